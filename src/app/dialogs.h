@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace glimmer {
+
+// Every modal dialog the editor opens goes through here, so tests can answer them.
+// standard() gives the real Qt dialogs.
+struct Dialogs {
+    // Returns the chosen path, or an empty string when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& filters)> open_file;
+    // Returns the chosen path (with `default_suffix` added to a name typed without one),
+    // or an empty string when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& filters, const QString& default_suffix)>
+        save_file;
+    // A colour, or nothing when cancelled. Starts from no particular colour.
+    std::function<std::optional<QColor>(QWidget* parent)> choose_color;
+    // A whole number from `min` to `max`, or nothing when cancelled. The field starts empty.
+    std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label, int min, int max)>
+        ask_integer;
+    // A modal error box.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+
+    static Dialogs standard();
+};
+
+}  // namespace glimmer

@@ -1,0 +1,67 @@
+// Construction order and the layout of the main window.
+#include "app/glimmerdraw.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include "panels/shortcut_filter.h"
+#include "resources/app_dir.h"
+
+QFont panel_heading_font() {
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Segoe UI")) ? QFont(QStringLiteral("Segoe UI"))
+                                                                                : QApplication::font();
+    font.setPointSize(10);
+    font.setBold(true);
+    return font;
+}
+
+Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
+    : root(root_window), dialogs(std::move(dialog_seam)) {
+    root->setWindowTitle(QStringLiteral("Glimmerdraw v6.2"));
+    resource_dir = glimmer::ensure_resources(
+        [this](const QString& title, const QString& text) { dialogs.show_error(root, title, text); });
+    toolbar_images.clear();
+    _set_window_icon();
+
+    frames.clear();
+    locked_frames.clear();
+    master_size = 256;
+    active_frame = 256;
+    scale_factor = 32;
+    current_color = {0, 0, 0, 255};
+    current_tool = QStringLiteral("pencil");
+    is_drawing = false;
+    undo_stack.clear();
+    redo_stack.clear();
+    file_path.clear();
+    _init_frames(256);
+
+    // The regions: tool bar across the top, then sidebar | canvas | frame manager.
+    auto* central = new QWidget;
+    _outer_layout = new QVBoxLayout(central);
+    _outer_layout->setContentsMargins(0, 0, 0, 0);
+    _outer_layout->setSpacing(0);
+    _body_layout = new QHBoxLayout;
+    _body_layout->setContentsMargins(0, 0, 0, 0);
+    _body_layout->setSpacing(0);
+    _outer_layout->addLayout(_body_layout, 1);
+    root->setCentralWidget(central);
+
+    _setup_menu();
+    _setup_toolbar();
+    _setup_sidebar();
+    _setup_canvas();
+    _setup_frame_manager();
+    _bind_shortcuts();
+    update_canvas();
+    _refresh_thumbnails();
+}
+
+Glimmerdraw::~Glimmerdraw() {
+    if (_shortcut_filter) {
+        qApp->removeEventFilter(_shortcut_filter);
+        delete _shortcut_filter;
+    }
+}

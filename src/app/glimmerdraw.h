@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "app/dialogs.h"
+#include "document/frame_set.h"
+#include "document/rgba.h"
+
+class QMainWindow;
+class QWidget;
+class QLabel;
+class QRadioButton;
+class QCheckBox;
+class QVBoxLayout;
+class QHBoxLayout;
+class QMenu;
+
+namespace glimmer {
+class CanvasView;
+class ShortcutFilter;
+}  // namespace glimmer
+
+// The editor: owns the document, the view state and every widget it creates. One object
+// per process; widgets reach it through lambdas and small forwarding widget classes.
+class Glimmerdraw {
+public:
+    static constexpr std::array<int, 5> ALL_SIZES = glimmer::ALL_SIZES;
+    static constexpr int MAX_UNDO = 50;
+    using Rgba = glimmer::Rgba;
+    using FrameMap = glimmer::FrameMap;
+
+    explicit Glimmerdraw(QMainWindow* root, glimmer::Dialogs dialogs = glimmer::Dialogs::standard());
+    ~Glimmerdraw();
+    Glimmerdraw(const Glimmerdraw&) = delete;
+    Glimmerdraw& operator=(const Glimmerdraw&) = delete;
+
+    // ---- Start-up (app/) -------------------------------------------------------------------
+    QMainWindow* root;
+    glimmer::Dialogs dialogs;
+    QString resource_dir;
+    std::map<QString, QPixmap> toolbar_images;
+    std::optional<QPixmap> _window_icon_ref;  // set only when the override icon's fallback ran
+    void _set_window_icon();
+
+    // ---- Document (document/) ----------------------------------------------------------------
+    FrameMap frames;
+    std::set<int> locked_frames;
+    int master_size = 256;
+    int active_frame = 256;
+    QString file_path;  // empty: none
+    std::deque<FrameMap> undo_stack;
+    std::deque<FrameMap> redo_stack;
+    std::vector<int> _sizes_for_master(int master) const;
+    void _init_frames(int master);
+    void _push_undo();
+    void undo();
+    void redo();
+
+    // ---- Canvas and tools (editing/) -----------------------------------------------------------
+    int scale_factor = 32;
+    Rgba current_color{0, 0, 0, 255};
+    QString current_tool = QStringLiteral("pencil");
+    bool is_drawing = false;
+    glimmer::CanvasView* canvas = nullptr;
+    QImage canvas_image;  // the active frame composited over white, one pixel per image pixel
+    void _setup_canvas();
+    void update_canvas();
+    void _zoom(int delta);
+    void _on_down(int cx, int cy);
+    void _on_drag(int cx, int cy);
+    void _on_up();
+    void _on_right_click();
+    void _set_tool(const QString& tool);
+    void _apply_tool(int cx, int cy);
+
+    // ---- Files (icofile/) ----------------------------------------------------------------------
+    bool _file_path_is_ico = false;  // Save may write over file_path without asking
+    void open_icon_dialog();
+    void open_icon(const QString& path);
+    void open_from_cli(const QString& path);
+    void save_icon();
+    void save_as_icon();
+    bool _save_multi_res_ico(const QString& path);
+
+    // ---- Panels (panels/) ----------------------------------------------------------------------
+    QVBoxLayout* _outer_layout = nullptr;  // tool bar above the body
+    QHBoxLayout* _body_layout = nullptr;   // sidebar | canvas | frame manager
+    QMenu* file_menu = nullptr;
+    void _setup_menu();
+    void new_icon();
+    void _bind_shortcuts();
+    glimmer::ShortcutFilter* _shortcut_filter = nullptr;
+
+    QWidget* toolbar = nullptr;
+    void _setup_toolbar();
+
+    QWidget* sidebar = nullptr;
+    QLabel* color_preview = nullptr;
+    void _setup_sidebar();
+    void _set_color(Rgba color);
+    void _choose_color();
+
+    QWidget* frame_manager = nullptr;
+    int frame_select_var = 256;
+    QWidget* fm_inner = nullptr;
+    std::map<int, QLabel*> thumb_labels;
+    std::map<int, int> frame_lock_vars;
+    std::map<int, QPixmap> thumb_images;
+    std::map<int, QRadioButton*> frame_radios;
+    std::map<int, QCheckBox*> frame_lock_boxes;
+    std::map<int, qint64> _thumb_keys;  // cacheKey of the frame each thumbnail was made from
+    void _setup_frame_manager();
+    void _rebuild_frame_rows();
+    void _select_frame(int size);
+    void _set_frame_select_var(int size);
+    void _toggle_lock(int size);
+    void _refresh_thumbnails();
+
+private:
+    void _after_document_replaced();
+    void _align_with_restored_frames();
+};
+
+// Free functions of the entry.
+void addIcon(QMainWindow* root);
+QPixmap load_icon_safe(const QString& path, int size = 32, const QString& label = QStringLiteral("?"));
+QPixmap generate_placeholder_icon(int size = 32, const QString& label = QStringLiteral("?"));
+
+// The heading font of the panels: "Segoe UI" 10 pt bold, or the platform's UI family.
+class QFont;
+QFont panel_heading_font();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace glimmer {
+
+// The standard icon sizes, largest first. No other size is ever a frame.
+inline constexpr std::array<int, 5> ALL_SIZES{256, 128, 64, 32, 16};
+
+// Size -> frame, iterated largest first. A frame is Format_RGBA8888 and as wide as its key.
+using FrameMap = std::map<int, QImage, std::greater<int>>;
+
+// The standard sizes not above `master`, largest first.
+std::vector<int> sizes_for_master(int master);
+
+// A size x size frame whose every pixel is (0, 0, 0, 0).
+QImage blank_frame(int size);
+
+// One blank frame for each size of sizes_for_master(master).
+FrameMap blank_frames(int master);
+
+bool is_standard_size(int size);
+
+// Bytes of pixel data that a set of frame maps keeps alive, counting storage that
+// several maps share (through Qt's implicit sharing) once.
+qsizetype distinct_pixel_bytes(const std::vector<const FrameMap*>& maps);
+
+}  // namespace glimmer

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <set>
+#include <vector>
+
+#include "document/frame_set.h"
+
+namespace glimmer {
+
+// ---- Codec -------------------------------------------------------------------------------
+
+struct DecodedImages {
+    std::vector<QImage> images;  // Format_RGBA8888, in the order the frame builder takes them
+    bool is_ico = false;         // the content was an ICO or CUR container
+    QString error;               // empty on success
+};
+
+// Decodes bytes whose format is decided by content, never by name.
+DecodedImages decode_image_data(const QByteArray& data);
+
+// An ICO file holding `images` in the given order (callers pass them largest first).
+QByteArray encode_ico(const std::vector<QImage>& images);
+
+// ---- Resampling --------------------------------------------------------------------------
+
+// Lanczos (a = 3) resampling of an RGBA8888 image, bit-identical to the common reference
+// implementation (premultiplied alpha, fixed point, horizontal pass first).
+QImage resize_lanczos(const QImage& src, int width, int height);
+
+// Nearest neighbour: source index = int((i + 0.5) * in / out).
+QImage resize_nearest(const QImage& src, int width, int height);
+
+// ---- Open and save pipeline ---------------------------------------------------------------
+
+struct OpenResult {
+    FrameMap frames;  // all five standard sizes on success
+    bool is_ico = false;
+    QString error;  // the description shown in "Open Error"; empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the file at `path` and builds the five standard frames from its images.
+OpenResult open_frames(const QString& path);
+
+// Builds the five standard frames from already decoded images (shared by open_frames).
+FrameMap frames_from_images(const std::vector<QImage>& images);
+
+// A copy of `frames` in which every size that is neither locked nor the largest is the
+// largest frame resized with Lanczos. `frames` itself is not changed.
+FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked);
+
+// Writes `frames`, largest first, as one ICO file, atomically: on failure the file that was
+// at `path` is left as it was and `error` holds the system's description.
+bool write_ico_file(const QString& path, const FrameMap& frames, QString* error);
+
+}  // namespace glimmer

@@ -1,0 +1,81 @@
+// The colour sidebar and the current colour.
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/glimmerdraw.h"
+#include "panels/panel_util.h"
+
+namespace {
+
+struct Preset {
+    const char* text;
+    Glimmerdraw::Rgba color;
+};
+
+constexpr Preset kPresets[] = {
+    {"Black", {0, 0, 0, 255}},   {"White", {255, 255, 255, 255}}, {"Red", {255, 0, 0, 255}},
+    {"Green", {0, 255, 0, 255}}, {"Blue", {0, 0, 255, 255}},      {"Yellow", {255, 255, 0, 255}},
+};
+
+QString hex_color(Glimmerdraw::Rgba c) {
+    return QString::asprintf("#%02x%02x%02x", c.r, c.g, c.b);
+}
+
+}  // namespace
+
+void Glimmerdraw::_setup_sidebar() {
+    auto* panel = glimmer::raised_panel();
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    auto* heading = new QLabel(QStringLiteral("Colors"));
+    heading->setFont(panel_heading_font());
+    heading->setAlignment(Qt::AlignCenter);
+    glimmer::add_padded(layout, heading, 0, 4);
+
+    for (const Preset& preset : kPresets) {
+        auto* button = new QPushButton(QString::fromLatin1(preset.text));
+        const Rgba c = preset.color;
+        const char* text_color = (c.r + c.g + c.b) < 400 ? "white" : "black";
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                                  .arg(hex_color(c), QString::fromLatin1(text_color)));
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, [this, c] { _set_color(c); });
+        glimmer::add_padded(layout, button, 4, 2);
+    }
+
+    auto* custom = new QPushButton(QStringLiteral("Custom..."));
+    custom->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(custom, &QPushButton::clicked, [this] { _choose_color(); });
+    glimmer::add_padded(layout, custom, 4, 6);
+
+    auto* clear = new QPushButton(QStringLiteral("Clear / Transparent"));
+    clear->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(clear, &QPushButton::clicked, [this] { _set_color({0, 0, 0, 0}); });
+    glimmer::add_padded(layout, clear, 4, 4);
+
+    color_preview = new QLabel;
+    color_preview->setFixedHeight(2 * color_preview->fontMetrics().lineSpacing());
+    color_preview->setStyleSheet(QStringLiteral("background-color: #000000;"));
+    glimmer::add_padded(layout, color_preview, 4, 8);
+
+    layout->addStretch(1);
+    sidebar = panel;
+    _body_layout->addWidget(panel);
+}
+
+void Glimmerdraw::_set_color(Rgba color) {
+    current_color = color;
+    const QString background = color.a == 0 ? QStringLiteral("white") : hex_color(color);
+    color_preview->setStyleSheet(QStringLiteral("background-color: %1;").arg(background));
+}
+
+void Glimmerdraw::_choose_color() {
+    const std::optional<QColor> chosen = dialogs.choose_color(root);
+    if (!chosen) return;
+    _set_color({static_cast<uchar>(chosen->red()), static_cast<uchar>(chosen->green()),
+                static_cast<uchar>(chosen->blue()), 255});
+}

@@ -1,0 +1,99 @@
+// The File menu, New and the application-wide keys.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "app/glimmerdraw.h"
+#include "panels/shortcut_filter.h"
+
+namespace glimmer {
+
+QString ShortcutFilter::action_for(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const QString text = event.text();
+    // The keysym where the platform reports one (X11): lower-case letters only.
+    const quint32 sym = event.nativeVirtualKey();
+    auto lower_letter = [&](char letter, Qt::Key key) {
+        if (event.key() != key) return false;
+        if (sym != 0 && sym >= 0x20 && sym < 0x7f) return sym == static_cast<quint32>(letter);
+        // No keysym: the text tells the case; with Control it may be a control character.
+        if (!text.isEmpty() && text.at(0).isLetter()) return text == QLatin1Char(letter);
+        return true;
+    };
+    if (mods == Qt::ControlModifier) {
+        if (lower_letter('z', Qt::Key_Z)) return QStringLiteral("undo");
+        if (lower_letter('y', Qt::Key_Y)) return QStringLiteral("redo");
+        return {};
+    }
+    if (mods != Qt::NoModifier) return {};
+    if (text == QLatin1String("p") && lower_letter('p', Qt::Key_P)) return QStringLiteral("pencil");
+    if (text == QLatin1String("e") && lower_letter('e', Qt::Key_E)) return QStringLiteral("eraser");
+    if (text == QLatin1String("f") && lower_letter('f', Qt::Key_F)) return QStringLiteral("fill");
+    if (text == QLatin1String("d") && lower_letter('d', Qt::Key_D)) return QStringLiteral("dropper");
+    return {};
+}
+
+bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    // A key press that nobody accepts travels up from the focused widget to its parents, and
+    // the filter sees it at each of them: act only on its first receiver.
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    const bool first_receiver = focus ? widget == focus : widget->isWindow();
+    if (!first_receiver) return false;
+
+    const QString action = action_for(*static_cast<QKeyEvent*>(event));
+    if (action == QLatin1String("undo")) {
+        if (on_undo) on_undo();
+    } else if (action == QLatin1String("redo")) {
+        if (on_redo) on_redo();
+    } else if (!action.isEmpty()) {
+        if (on_tool) on_tool(action);
+    }
+    return false;  // the key goes on to its widget
+}
+
+}  // namespace glimmer
+
+void Glimmerdraw::_setup_menu() {
+    file_menu = root->menuBar()->addMenu(QStringLiteral("File"));
+    file_menu->setTearOffEnabled(false);
+    file_menu->addAction(QStringLiteral("New"), [this] { new_icon(); });
+    file_menu->addAction(QStringLiteral("Open"), [this] { open_icon_dialog(); });
+    file_menu->addSeparator();
+    file_menu->addAction(QStringLiteral("Save"), [this] { save_icon(); });
+    file_menu->addAction(QStringLiteral("Save As"), [this] { save_as_icon(); });
+    file_menu->addSeparator();
+    file_menu->addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
+}
+
+void Glimmerdraw::new_icon() {
+    const std::optional<int> master =
+        dialogs.ask_integer(root, QStringLiteral("New Icon"), QStringLiteral("Master Size (32\u2013256):"), 32, 256);
+    if (!master) return;
+    _init_frames(*master);
+    locked_frames.clear();
+    // A new document starts a new history (a snapshot of other sizes has nothing to restore
+    // here) and is saved under a name the user chooses.
+    undo_stack.clear();
+    redo_stack.clear();
+    _file_path_is_ico = false;
+    _after_document_replaced();
+}
+
+void Glimmerdraw::_after_document_replaced() {
+    _set_frame_select_var(active_frame);
+    _rebuild_frame_rows();
+    update_canvas();
+    _refresh_thumbnails();
+}
+
+void Glimmerdraw::_bind_shortcuts() {
+    _shortcut_filter = new glimmer::ShortcutFilter;
+    _shortcut_filter->on_undo = [this] { undo(); };
+    _shortcut_filter->on_redo = [this] { redo(); };
+    _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
+    qApp->installEventFilter(_shortcut_filter);
+}
