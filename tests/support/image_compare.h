@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace glimmer::testing {
+
+// Compares two images channel by channel (both converted to RGBA8888) and reports the first
+// differing pixel with both colours.
+inline ::testing::AssertionResult SameRgba(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " != "
+                                             << expected.width() << "x" << expected.height();
+    const QImage a = actual.convertToFormat(QImage::Format_RGBA8888);
+    const QImage e = expected.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* pa = a.constScanLine(y);
+        const uchar* pe = e.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            const uchar* ca = pa + 4 * x;
+            const uchar* ce = pe + 4 * x;
+            if (memcmp(ca, ce, 4) != 0)
+                return ::testing::AssertionFailure()
+                       << "first difference at (" << x << ", " << y << "): got (" << int(ca[0]) << ", " << int(ca[1])
+                       << ", " << int(ca[2]) << ", " << int(ca[3]) << "), want (" << int(ce[0]) << ", " << int(ce[1])
+                       << ", " << int(ce[2]) << ", " << int(ce[3]) << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace glimmer::testing
