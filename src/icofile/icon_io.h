@@ -21,6 +21,19 @@ struct DecodedImages {
 // Decodes bytes whose format is decided by content, never by name.
 DecodedImages decode_image_data(const QByteArray& data);
 
+// One directory entry of an ICO or CUR file, as listed by `glimmerdraw-ico --list`.
+struct IcoEntryInfo {
+    int width = 0;   // from the entry's own data (PNG header or bitmap header) when readable
+    int height = 0;
+    int bits_per_pixel = 0;
+    bool is_png = false;
+    quint32 bytes = 0;  // bytes in resource, as the directory states
+};
+
+// The directory of an ICO/CUR file in directory order; empty with `error` set when `data`
+// is no ICO/CUR container.
+std::vector<IcoEntryInfo> list_ico_entries(const QByteArray& data, QString* error);
+
 // An ICO file holding `images` in the given order (callers pass them largest first).
 QByteArray encode_ico(const std::vector<QImage>& images);
 

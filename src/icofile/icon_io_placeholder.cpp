@@ -92,3 +92,10 @@ bool write_ico_file(const QString& path, const FrameMap& frames, QString* error)
 }
 
 }  // namespace glimmer
+
+namespace glimmer {
+std::vector<IcoEntryInfo> list_ico_entries(const QByteArray&, QString* error) {
+    if (error) *error = QStringLiteral("not implemented");
+    return {};
+}
+}  // namespace glimmer
