@@ -40,8 +40,9 @@ void Glimmerdraw::_setup_sidebar() {
         auto* button = new QPushButton(QString::fromLatin1(preset.text));
         const Rgba c = preset.color;
         const char* text_color = (c.r + c.g + c.b) < 400 ? "white" : "black";
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                                  .arg(hex_color(c), QString::fromLatin1(text_color)));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; padding: 3px; }")
+                .arg(hex_color(c), QString::fromLatin1(text_color)));
         button->setFocusPolicy(Qt::NoFocus);
         QObject::connect(button, &QPushButton::clicked, [this, c] { _set_color(c); });
         glimmer::add_padded(layout, button, 4, 2);

@@ -77,6 +77,8 @@ void Glimmerdraw::_rebuild_frame_rows() {
         thumb->setFrameStyle(QFrame::Box | QFrame::Plain);
         thumb->setLineWidth(1);
         thumb->setFixedSize(kThumb + 2, kThumb + 2);
+        // Transparent pixels show white, as on the canvas.
+        thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
         thumb->on_press = [this, s] { _select_frame(s); };
         auto* thumb_box = new QHBoxLayout;
         thumb_box->setContentsMargins(6, 0, 6, 0);

@@ -1,0 +1,130 @@
+// The editor's interactive paths, measured on the offscreen platform in a 1280 x 900 window.
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/glimmerdraw.h"
+#include "editing/canvas_view.h"
+#include "editing/flood_fill.h"
+
+namespace {
+
+struct Editor {
+    QTemporaryDir home;
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<Glimmerdraw> editor;
+
+    Editor() {
+        qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
+        qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
+        glimmer::Dialogs quiet = glimmer::Dialogs::standard();
+        quiet.show_error = [](QWidget*, const QString&, const QString&) {};
+        root = std::make_unique<QMainWindow>();
+        editor = std::make_unique<Glimmerdraw>(root.get(), quiet);
+        root->resize(1280, 900);
+        root->show();
+        QApplication::processEvents();
+    }
+    void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* canvas = editor->canvas;
+        QMouseEvent event(type, QPointF(pos), canvas->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+};
+
+// One motion event with the left button held on the 256 frame at scale 8: the pixel write,
+// the synchronous repaint of the canvas and the thumbnail refresh.
+void BM_PencilEvent(benchmark::State& state) {
+    Editor e;
+    e.send(QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = i % 80;
+        const int y = (i / 80) % 80;
+        e.send(QEvent::MouseMove, {x * 8 + 4, y * 8 + 4}, Qt::NoButton, Qt::LeftButton);
+        ++i;
+    }
+    e.send(QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_PencilEvent)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A fill of a whole uniform 256 x 256 frame (65,536 pixels).
+void BM_FillWholeFrame(benchmark::State& state) {
+    QImage frame = glimmer::blank_frame(256);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        glimmer::flood_fill(frame, 10, 10, flip ? glimmer::Rgba{255, 0, 0, 255} : glimmer::Rgba{0, 0, 0, 0});
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_FillWholeFrame)->Unit(benchmark::kMicrosecond);
+
+// Recording a snapshot of the five standard frames.
+void BM_Snapshot(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        e.editor->_push_undo();
+        benchmark::DoNotOptimize(e.editor->undo_stack.back().size());
+    }
+}
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
+
+// Undo (and redo) with the full redraw of the canvas and the thumbnails; every step changes
+// the active frame, so nothing is redrawn from a cache.
+void undo_redo(benchmark::State& state, bool redo) {
+    Editor e;
+    e.editor->_set_tool("fill");
+    for (int i = 0; i < 40; ++i) {
+        e.editor->_set_color({static_cast<uchar>(i * 5), 0, 0, 255});
+        e.editor->_on_down(4, 4);
+        e.editor->_on_up();
+    }
+    for (auto _ : state) {
+        if (redo) {
+            state.PauseTiming();
+            if (e.editor->redo_stack.empty())
+                while (!e.editor->undo_stack.empty()) e.editor->undo();
+            state.ResumeTiming();
+            e.editor->redo();
+        } else {
+            state.PauseTiming();
+            if (e.editor->undo_stack.empty())
+                while (!e.editor->redo_stack.empty()) e.editor->redo();
+            state.ResumeTiming();
+            e.editor->undo();
+        }
+    }
+}
+void BM_Undo(benchmark::State& state) {
+    undo_redo(state, false);
+}
+void BM_Redo(benchmark::State& state) {
+    undo_redo(state, true);
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redo)->Unit(benchmark::kMicrosecond);
+
+// Pixel data that the history keeps alive after 50 one-pixel strokes on the 256 frame.
+void BM_HistoryMemory(benchmark::State& state) {
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        Editor e;
+        for (int i = 0; i < 50; ++i) {
+            e.send(QEvent::MouseButtonPress, {i * 8 + 4, 4}, Qt::LeftButton, Qt::LeftButton);
+            e.send(QEvent::MouseButtonRelease, {i * 8 + 4, 4}, Qt::LeftButton, Qt::NoButton);
+        }
+        std::vector<const glimmer::FrameMap*> maps;
+        for (const auto& snap : e.editor->undo_stack) maps.push_back(&snap);
+        for (const auto& snap : e.editor->redo_stack) maps.push_back(&snap);
+        bytes = glimmer::distinct_pixel_bytes(maps);
+    }
+    state.counters["history_KiB"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["limit_KiB"] = 60.0 * 256.0;
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

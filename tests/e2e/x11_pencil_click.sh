@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts the real editor in a real X server, clicks inside the canvas with the pencil and
+# checks on screenshots that the clicked block turned black while the rest of the canvas
+# stays white under the #ddd grid.
+# Usage: x11_pencil_click.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$1"
+src="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
+    export GLIMMER_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
+fi
+
+export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
+unset QT_QPA_PLATFORM
+"$build/glimmerdraw" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
+
+wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
+[ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
+sleep 1
+import -window root "$work/before.png"
+
+# Find the canvas from the screen: the grid's top-left corner.
+read -r gx gy < <(/usr/bin/python3 "$src/tests/e2e/find_grid.py" "$work/before.png")
+echo "grid origin on screen: $gx $gy"
+# Image pixel (10, 5) at scale 8.
+xdotool mousemove --sync $((gx + 10 * 8 + 4)) $((gy + 5 * 8 + 4)) click 1
+sleep 1
+import -window root "$work/after.png"
+/usr/bin/python3 "$src/tests/e2e/check_click.py" "$work/before.png" "$work/after.png" "$gx" "$gy"
+
+# Quit from the File menu ends the process at once, with success, asking nothing.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 20)) $((Y + 8)) click 1
+sleep 0.5
+xdotool key Up Return
+status=0
+for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app 2>/dev/null; then echo "Quit did not end the editor"; exit 1; fi
+wait $app || status=$?
+[ "$status" -eq 0 ] || { echo "editor ended with status $status"; exit 1; }
+if [ -s "$work/stdout" ]; then echo "unexpected output on standard output:"; cat "$work/stdout"; exit 1; fi
+echo "x11 pencil click: ok"

@@ -1,0 +1,271 @@
+// The canvas view and the drawing tools on the real widgets.
+#include <QScreen>
+
+#include "editor_fixture.h"
+#include "icofile/icon_io.h"
+
+using namespace glimmer;
+using namespace glimmer::testing;
+
+namespace {
+const QRgb kGrid = qRgb(0xdd, 0xdd, 0xdd);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+// What the user sees on screen right now (the flushed backing store, not a fresh render).
+QImage screen_of(QWidget* widget) {
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    QImage shot =
+        widget->screen()->grabWindow(widget->window()->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(QRect(origin * shot.devicePixelRatio(), widget->size()));
+}
+}  // namespace
+
+using StartUp = EditorTest;
+
+TEST_F(StartUp, InitialDocumentAndViewState) {
+    EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
+    ASSERT_EQ(editor->frames.size(), 5u);
+    for (const auto& [size, image] : editor->frames) {
+        EXPECT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(pixel_at(image, size - 1, 0), rgba(0, 0, 0, 0));
+    }
+    EXPECT_EQ(editor->active_frame, 256);
+    EXPECT_EQ(editor->master_size, 256);
+    EXPECT_EQ(editor->scale_factor, 8);  // starts at 32, the first draw of the 256 frame lowers it
+    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
+    EXPECT_EQ(editor->current_tool, "pencil");
+    EXPECT_FALSE(editor->is_drawing);
+    EXPECT_TRUE(editor->locked_frames.empty());
+    EXPECT_TRUE(editor->undo_stack.empty());
+    EXPECT_TRUE(editor->redo_stack.empty());
+    EXPECT_TRUE(editor->file_path.isEmpty());
+}
+
+TEST_F(StartUp, LayoutPutsCanvasBetweenSidebarAndFrameManagerAndGivesItExtraWidth) {
+    const int sidebar_w = editor->sidebar->width();
+    const int fm_w = editor->frame_manager->width();
+    const int canvas_w = canvas()->width();
+    EXPECT_LT(editor->sidebar->x(), canvas()->mapTo(root.get(), QPoint()).x());
+    EXPECT_GT(editor->frame_manager->mapTo(root.get(), QPoint()).x(), canvas()->mapTo(root.get(), QPoint()).x());
+    root->resize(1480, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->sidebar->width(), sidebar_w);
+    EXPECT_EQ(editor->frame_manager->width(), fm_w);
+    EXPECT_EQ(canvas()->width(), canvas_w + 200);
+}
+
+using CanvasView_ = EditorTest;
+
+TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverWhite) {
+    set_pixel(frame(256), 1, 1, rgba(255, 0, 0, 255));
+    set_pixel(frame(256), 2, 1, rgba(0, 0, 255, 128));  // half transparent: blended with white
+    set_pixel(frame(256), 3, 1, rgba(255, 0, 0, 0));    // fully transparent: white
+    editor->update_canvas();
+    const QImage shot = canvas_pixels();
+    const int s = 8;
+    EXPECT_EQ(shot.pixel(1 * s + 1, 1 * s + 1), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(1 * s + 7, 1 * s + 7), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(2 * s + 4, 1 * s + 4), qRgb(127, 127, 255));
+    EXPECT_EQ(shot.pixel(3 * s + 4, 1 * s + 4), kWhite);
+    EXPECT_EQ(shot.pixel(0 + 4, 0 + 4), kWhite);
+    // Grid lines at every multiple of the scale, over the image, in both directions.
+    for (int i = 0; i <= 60 && i * s < shot.width(); ++i) {
+        EXPECT_EQ(shot.pixel(i * s, 13), kGrid) << "vertical line " << i;
+        EXPECT_EQ(shot.pixel(13, i * s), kGrid) << "horizontal line " << i;
+    }
+    EXPECT_EQ(shot.pixel(1 * s, 1 * s + 3), kGrid);  // the line lies over the red block's first column
+}
+
+TEST_F(CanvasView_, AreaBeyondTheFrameIsWhiteAndTheLastLineSitsJustPastIt) {
+    editor->_select_frame(16);
+    const int s = editor->scale_factor;
+    ASSERT_EQ(s, 8);
+    const QImage shot = canvas_pixels();
+    EXPECT_EQ(shot.pixel(16 * s, 5), kGrid);
+    EXPECT_EQ(shot.pixel(5, 16 * s), kGrid);
+    EXPECT_EQ(shot.pixel(16 * s + 1, 5), kWhite);
+    EXPECT_EQ(shot.pixel(300, 300), kWhite);
+}
+
+TEST_F(CanvasView_, WheelStepsWithinTheFrameLimits) {
+    wheel(120);
+    EXPECT_EQ(editor->scale_factor, 8);  // 256 frame: 8 only
+    editor->_select_frame(16);
+    for (int i = 0; i < 15; ++i) wheel(120);
+    EXPECT_EQ(editor->scale_factor, 128);
+    wheel(120);
+    EXPECT_EQ(editor->scale_factor, 128);
+    wheel(240);  // one step whatever the delta
+    wheel(0);    // zero is a step out
+    EXPECT_EQ(editor->scale_factor, 120);
+    wheel(0, Qt::ScrollBegin);  // touchpad phases carry no scrolling
+    wheel(0, Qt::ScrollEnd);
+    EXPECT_EQ(editor->scale_factor, 120);
+    wheel(-120);
+    EXPECT_EQ(editor->scale_factor, 112);
+}
+
+TEST_F(CanvasView_, SharedScaleIsOnlyLoweredByASmallerLimit) {
+    editor->_select_frame(16);
+    for (int i = 0; i < 15; ++i) wheel(120);
+    editor->_select_frame(32);
+    EXPECT_EQ(editor->scale_factor, 64);
+    editor->_select_frame(16);
+    EXPECT_EQ(editor->scale_factor, 64);
+}
+
+using Tools = EditorTest;
+
+TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
+    click({8 * 10 + 3, 8 * 5 + 3});
+    EXPECT_EQ(pixel_at(frame(256), 10, 5), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 11, 5), rgba(0, 0, 0, 0));
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_FALSE(editor->is_drawing);
+    const QImage shot = screen_of(canvas());
+    EXPECT_EQ(shot.pixel(8 * 10 + 4, 8 * 5 + 4), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(8 * 11 + 4, 8 * 5 + 4), kWhite);
+    EXPECT_EQ(shot.pixel(8 * 10, 8 * 5 + 4), kGrid);
+}
+
+TEST_F(Tools, PositionsMapByFloorDivision) {
+    struct Case {
+        QPoint pos;
+        int x, y;  // -1: nothing painted
+    };
+    const Case cases[] = {{{-1, 5}, -1, -1}, {{0, 0}, 0, 0}, {{7, 7}, 0, 0}, {{8, 0}, 1, 0}, {{16, 16}, 2, 2}};
+    for (const Case& c : cases) {
+        editor->frames = blank_frames(256);
+        click(c.pos);
+        const QImage& f = frame(256);
+        if (c.x < 0) {
+            EXPECT_EQ(pixel_at(f, 0, 0), rgba(0, 0, 0, 0)) << c.pos.x() << "," << c.pos.y();
+        } else {
+            EXPECT_EQ(pixel_at(f, c.x, c.y), rgba(0, 0, 0, 255)) << c.pos.x() << "," << c.pos.y();
+        }
+    }
+}
+
+TEST_F(Tools, EdgeOfTheEnlargedFrame) {
+    editor->_apply_tool(2047, 2047);
+    EXPECT_EQ(pixel_at(frame(256), 255, 255), rgba(0, 0, 0, 255));
+    const QImage before = frame(256);
+    editor->_apply_tool(2048, 0);
+    EXPECT_EQ(frame(256), before);
+}
+
+TEST_F(Tools, DragPaintsOnePixelPerMotionEventWithGapsAsOneUndoStep) {
+    press(at(2, 2));
+    drag(at(5, 2));
+    drag(at(9, 2));
+    release(at(9, 2));
+    EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 5, 2), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 9, 2), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 3, 2), rgba(0, 0, 0, 0));  // a gap: no line between events
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    editor->undo();
+    EXPECT_EQ(pixel_at(frame(256), 9, 2), rgba(0, 0, 0, 0));
+}
+
+TEST_F(Tools, PressOutsideRecordsASnapshotAndDraggingInPaints) {
+    press({3000, 3000});
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_TRUE(editor->is_drawing);
+    drag(at(4, 4));
+    release(at(4, 4));
+    EXPECT_EQ(pixel_at(frame(256), 4, 4), rgba(0, 0, 0, 255));
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+}
+
+TEST_F(Tools, EraserAndTransparentPencilWriteAllFourChannels) {
+    set_pixel(frame(256), 1, 1, rgba(9, 9, 9, 9));
+    set_pixel(frame(256), 2, 1, rgba(9, 9, 9, 9));
+    editor->_set_tool("eraser");
+    click(at(1, 1));
+    editor->_set_tool("pencil");
+    editor->_set_color(rgba(0, 0, 0, 0));
+    click(at(2, 1));
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(frame(256), 2, 1), rgba(0, 0, 0, 0));
+    editor->_set_color(rgba(10, 20, 30, 40));
+    click(at(3, 1));
+    EXPECT_EQ(pixel_at(frame(256), 3, 1), rgba(10, 20, 30, 40));  // stored, not blended
+}
+
+TEST_F(Tools, DropperTakesTheExactPixelAndRecordsASnapshotWithoutRedrawing) {
+    set_pixel(frame(256), 3, 3, rgba(200, 100, 50, 128));
+    set_pixel(frame(256), 4, 3, rgba(255, 0, 0, 0));
+    editor->update_canvas();
+    editor->_set_tool("dropper");
+    const qint64 canvas_key = editor->canvas_image.cacheKey();
+    editor->redo_stack.push_back(editor->frames);
+    click(at(3, 3));
+    EXPECT_EQ(editor->current_color, rgba(200, 100, 50, 128));
+    EXPECT_EQ(preview_style(), "background-color: #c86432;");
+    EXPECT_EQ(editor->canvas_image.cacheKey(), canvas_key);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_TRUE(editor->redo_stack.empty());
+    click(at(4, 3));
+    EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
+    EXPECT_EQ(preview_style(), "background-color: white;");
+    editor->undo();
+    EXPECT_EQ(pixel_at(frame(256), 3, 3), rgba(200, 100, 50, 128));
+    EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
+}
+
+TEST_F(Tools, FillEndsTheStrokeAndRedrawsEvenWhenNothingChanges) {
+    editor->_set_tool("fill");
+    editor->_set_color(rgba(0, 0, 0, 0));
+    const qint64 canvas_key = editor->canvas_image.cacheKey();
+    press(at(0, 0));
+    EXPECT_FALSE(editor->is_drawing);
+    EXPECT_NE(editor->canvas_image.cacheKey(), canvas_key);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    editor->_set_color(rgba(0, 255, 0, 255));
+    press(at(0, 0));
+    drag(at(1, 1));  // motion after a fill does nothing more
+    release(at(1, 1));
+    EXPECT_EQ(pixel_at(frame(256), 255, 255), rgba(0, 255, 0, 255));
+    EXPECT_EQ(editor->undo_stack.size(), 2u);
+}
+
+TEST_F(Tools, RightPressUndoesWithoutEndingTheStroke) {
+    click(at(1, 1));
+    press(at(2, 2));
+    press(at(2, 2), Qt::RightButton);  // undoes the stroke so far
+    EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
+    EXPECT_TRUE(editor->is_drawing);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);  // the right press records nothing
+    drag(at(3, 3));
+    EXPECT_EQ(pixel_at(frame(256), 3, 3), rgba(0, 0, 0, 255));
+    release(at(3, 3));
+}
+
+TEST_F(Tools, SwitchingToolMidStroke) {
+    set_pixel(frame(256), 6, 6, rgba(1, 1, 1, 255));
+    press(at(5, 5));
+    editor->_set_tool("eraser");
+    drag(at(6, 6));
+    editor->_set_tool("fill");
+    drag(at(7, 7));
+    release(at(7, 7));
+    EXPECT_EQ(pixel_at(frame(256), 5, 5), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 6, 6), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(frame(256), 7, 7), rgba(0, 0, 0, 0));
+}
+
+TEST_F(Tools, DrawingRefreshesTheActiveThumbnail) {
+    editor->_select_frame(16);
+    const int s = editor->scale_factor;
+    editor->_set_color(rgba(255, 0, 0, 255));
+    click({0, 0});
+    click({15 * s, 15 * s});
+    const QImage thumb = editor->thumb_labels.at(16)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(thumb.size(), QSize(64, 64));
+    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));
+    EXPECT_EQ(pixel_at(thumb, 3, 3), rgba(255, 0, 0, 255));  // enlarged four times
+    EXPECT_EQ(pixel_at(thumb, 4, 0), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(thumb, 63, 63), rgba(255, 0, 0, 255));
+}

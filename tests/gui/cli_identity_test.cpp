@@ -1,0 +1,123 @@
+// glimmerdraw-ico against the editor itself: Open then Save As in the editor and the converter
+// on the same input give the same bytes, and the same words when the input cannot be opened.
+#include <gtest/gtest.h>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "app/glimmerdraw.h"
+#include "core/cli_fixtures.h"
+
+using namespace glimmer;
+using namespace glimmer::testing;
+
+namespace {
+
+class CliIdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        // The editor provisions its per-user data folder: keep it out of the real home.
+        for (const char* name : {"XDG_DATA_HOME", "LOCALAPPDATA"}) {
+            saved_env.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            qputenv(name, home.filePath(name).toUtf8());
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_env) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    struct EditorRun {
+        QByteArray saved;  // empty when nothing was written
+        QStringList errors;
+    };
+    // A fresh editor opens `input` from the File menu's Open and saves it with Save As.
+    EditorRun open_and_save_in_editor(const QString& input, const QString& output) {
+        EditorRun run;
+        Dialogs dialogs = Dialogs::standard();
+        dialogs.open_file = [&](QWidget*, const QString&, const QString&) { return input; };
+        dialogs.save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return output; };
+        dialogs.show_error = [&](QWidget*, const QString& title, const QString& text) {
+            run.errors << title + ": " + text;
+        };
+        QMainWindow root;
+        Glimmerdraw editor(&root, dialogs);
+        editor.open_icon_dialog();
+        if (!run.errors.isEmpty()) return run;
+        editor.save_as_icon();
+        run.saved = cli_read_file(output);
+        return run;
+    }
+
+    QTemporaryDir home;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_env;
+};
+
+TEST_F(CliIdentityTest, TheConverterWritesByteForByteWhatTheEditorSaves) {
+    const QImage logo = cli_pattern(256, 256, 11);
+    const QImage wide = cli_pattern(300, 200, 12);
+    const QImage small48 = cli_pattern(48, 48, 13);
+    const QImage tiny = cli_pattern(16, 16, 14).convertToFormat(QImage::Format_RGB888);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"logo.png", cli_encode(logo, "PNG")},
+        {"small.png", cli_encode(small48, "PNG")},
+        {"photo.jpg", cli_encode(wide, "JPEG", 90)},
+        {"tiny.bmp", cli_encode(tiny, "BMP")},
+        {"multi.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
+                                     {cli_bmp32_entry(small48), 48, 48, 32},
+                                     {cli_bmp8_entry(32), 32, 32, 8},
+                                     {cli_bmp32_entry(cli_pattern(16, 16, 15)), 16, 16, 32}})},
+        {"no-256.ico", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}, {cli_bmp8_entry(16), 16, 16, 0}})},
+        {"icon-named.png", cli_build_ico({{cli_bmp32_entry(cli_pattern(64, 64, 16)), 64, 64, 32}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = home.filePath(c.name);
+        ASSERT_TRUE(cli_write_file(input, c.bytes));
+        const EditorRun editor = open_and_save_in_editor(input, home.filePath("editor.ico"));
+        ASSERT_TRUE(editor.errors.isEmpty()) << editor.errors.join('\n').toStdString();
+        ASSERT_FALSE(editor.saved.isEmpty());
+
+        const QString cli_output = home.filePath("cli.ico");
+        const CliRun cli = cli_run({input, "-o", cli_output});
+        ASSERT_EQ(cli.status, kCliOk) << cli.err.toStdString();
+        const QByteArray converted = cli_read_file(cli_output);
+        EXPECT_EQ(converted.size(), editor.saved.size());
+        EXPECT_TRUE(converted == editor.saved) << "the converter's file differs from the editor's Save";
+    }
+}
+
+TEST_F(CliIdentityTest, AnInputThatCannotBeOpenedGivesTheEditorsOpenErrorText) {
+    QByteArray truncated = cli_encode(cli_pattern(64, 64, 1), "PNG");
+    truncated.truncate(70);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"notes.txt", "plain text\n"},
+        {"truncated.png", truncated},
+        {"empty.ico", QByteArray()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString input = home.filePath(name);
+        ASSERT_TRUE(cli_write_file(input, bytes));
+        const EditorRun editor = open_and_save_in_editor(input, home.filePath("editor.ico"));
+        ASSERT_EQ(editor.errors.size(), 1);
+        ASSERT_TRUE(editor.errors[0].startsWith("Open Error: ")) << editor.errors[0].toStdString();
+        const QString description = editor.errors[0].mid(QStringLiteral("Open Error: ").size());
+
+        const CliRun cli = cli_run({input, "-o", home.filePath("cli.ico")});
+        EXPECT_EQ(cli.status, kCliFailure);
+        EXPECT_EQ(cli.err, "glimmerdraw-ico: " + input + ": " + description + "\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <deque>
+#include <memory>
+
+#include "app/glimmerdraw.h"
+#include "document/rgba.h"
+#include "editing/canvas_view.h"
+
+namespace glimmer::testing {
+
+// Answers to the editor's dialogs, queued by the test, and a record of what was asked.
+struct DialogScript {
+    std::deque<QString> open_paths;
+    std::deque<QString> save_paths;
+    std::deque<std::optional<QColor>> colors;
+    std::deque<std::optional<int>> integers;
+    std::function<std::optional<int>(QWidget*, const QString&, const QString&, int, int)> integer_handler;
+    struct Asked {
+        QString kind, title, text;
+    };
+    std::vector<Asked> asked;
+    std::vector<std::pair<QString, QString>> errors;  // title, text
+
+    Dialogs seam() {
+        Dialogs d;
+        d.open_file = [this](QWidget*, const QString& title, const QString& filters) {
+            asked.push_back({"open", title, filters});
+            if (open_paths.empty()) return QString();
+            QString p = open_paths.front();
+            open_paths.pop_front();
+            return p;
+        };
+        d.save_file = [this](QWidget*, const QString& title, const QString& filters, const QString& suffix) {
+            asked.push_back({"save", title, filters + " | " + suffix});
+            if (save_paths.empty()) return QString();
+            QString p = save_paths.front();
+            save_paths.pop_front();
+            return p;
+        };
+        d.choose_color = [this](QWidget*) -> std::optional<QColor> {
+            asked.push_back({"color", {}, {}});
+            if (colors.empty()) return std::nullopt;
+            auto c = colors.front();
+            colors.pop_front();
+            return c;
+        };
+        d.ask_integer = [this](QWidget* parent, const QString& title, const QString& label, int min,
+                               int max) -> std::optional<int> {
+            asked.push_back({"integer", title, label});
+            if (integer_handler) return integer_handler(parent, title, label, min, max);
+            if (integers.empty()) return std::nullopt;
+            auto v = integers.front();
+            integers.pop_front();
+            return v;
+        };
+        d.show_error = [this](QWidget*, const QString& title, const QString& text) {
+            errors.emplace_back(title, text);
+        };
+        return d;
+    }
+};
+
+// The editor in a shown 1280 x 900 window, with its per-user data folders in a temporary
+// folder and every dialog answered by `script`.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
+        qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
+        root = std::make_unique<QMainWindow>();
+        editor = std::make_unique<Glimmerdraw>(root.get(), script.seam());
+        root->resize(1280, 900);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+    void TearDown() override {
+        editor.reset();
+        root.reset();
+    }
+
+    CanvasView* canvas() { return editor->canvas; }
+    QImage& frame(int size) { return editor->frames.at(size); }
+
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), canvas()->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas(), &event);
+    }
+    void press(QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+        held_ |= button;
+        mouse(QEvent::MouseButtonPress, pos, button, held_);
+    }
+    void drag(QPoint pos) { mouse(QEvent::MouseMove, pos, Qt::NoButton, held_ | Qt::LeftButton); }
+    void release(QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+        held_ &= ~Qt::MouseButtons(button);
+        mouse(QEvent::MouseButtonRelease, pos, button, held_);
+    }
+    void click(QPoint pos) {
+        press(pos);
+        release(pos);
+    }
+    // Canvas position of the centre of image pixel (x, y) at the current scale.
+    QPoint at(int x, int y) const {
+        const int s = editor->scale_factor;
+        return {x * s + s / 2, y * s + s / 2};
+    }
+    void wheel(int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        const QPointF pos(10, 10);
+        QWheelEvent event(pos, canvas()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          phase, false);
+        QApplication::sendEvent(canvas(), &event);
+    }
+    QImage canvas_pixels() { return canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QString preview_style() const { return editor->color_preview->styleSheet(); }
+
+    QTemporaryDir home;
+    DialogScript script;
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<Glimmerdraw> editor;
+
+private:
+    Qt::MouseButtons held_;
+};
+
+inline Rgba rgba(int r, int g, int b, int a) {
+    return {static_cast<uchar>(r), static_cast<uchar>(g), static_cast<uchar>(b), static_cast<uchar>(a)};
+}
+
+}  // namespace glimmer::testing
