@@ -18,12 +18,21 @@ struct DecodedImages {
     QString error;               // empty on success
 };
 
-// Decodes bytes whose format is decided by content, never by name.
+// Decodes bytes whose format is decided by content, never by name. ICO and CUR data are read
+// by our own reader (every entry); anything else by Qt's image readers (the first image).
+// Images of one width come poorer first and richest last (more bits per pixel, then PNG),
+// so that the width map of frames_from_images keeps the best of them.
 DecodedImages decode_image_data(const QByteArray& data);
+
+// The most pixels that decoding one file may produce, over all of its images together.
+inline constexpr qint64 MAX_DECODED_PIXELS = 100'000'000;
+
+// True when `data` starts like an ICO or CUR container (reserved 0, type 1 or 2).
+bool looks_like_ico(const QByteArray& data);
 
 // One directory entry of an ICO or CUR file, as listed by `glimmerdraw-ico --list`.
 struct IcoEntryInfo {
-    int width = 0;   // from the entry's own data (PNG header or bitmap header) when readable
+    int width = 0;  // from the entry's own data (PNG header or bitmap header) when readable
     int height = 0;
     int bits_per_pixel = 0;
     bool is_png = false;
@@ -58,7 +67,12 @@ struct OpenResult {
 // Reads the file at `path` and builds the five standard frames from its images.
 OpenResult open_frames(const QString& path);
 
+// The same from bytes already in memory (open_frames and the fuzz target use it).
+OpenResult open_frames_from_data(const QByteArray& data);
+
 // Builds the five standard frames from already decoded images (shared by open_frames).
+// Only a square image of a standard width becomes a frame unchanged; a standard width with
+// another height is resized to a square; missing sizes come from the widest image.
 FrameMap frames_from_images(const std::vector<QImage>& images);
 
 // A copy of `frames` in which every size that is neither locked nor the largest is the

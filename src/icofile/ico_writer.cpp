@@ -1,0 +1,146 @@
+// Writing: our own ICO writer and the atomic save.
+//
+// Layout of what we write, one directory entry per image in the order given (largest first):
+// - the 256 entry is a PNG stream, 8-bit RGBA; its width and height bytes are 0 (= 256).
+//   Readers from before Vista cannot decode PNG at all, so only 256 uses it;
+// - every smaller entry is a 32-bit bitmap without file header: a 40-byte
+//   BITMAPINFOHEADER whose height is doubled (colour rows + mask rows), the colour rows
+//   bottom-up as B, G, R, A, then the 1-bit AND mask, bit set exactly where alpha is 0,
+//   each mask row padded to 32 bits. Windows ignores the mask of a 32-bit entry unless its
+//   alpha is zero everywhere, but older readers rely on it.
+// Every directory entry states 1 plane and 32 bits per pixel.
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+#include "icofile/le_bytes.h"
+
+namespace glimmer {
+
+namespace {
+
+using ico::put_u16;
+using ico::put_u32;
+using ico::put_u8;
+
+constexpr int kMaxIconSide = 256;
+constexpr int kBitmapHeaderSize = 40;
+
+// The PNG bytes depend on the pixels only: no text chunks carried over from a decoded file,
+// a fixed resolution (96 dpi) instead of the screen's.
+QByteArray encode_png(const QImage& rgba) {
+    QImage clean(rgba.constBits(), rgba.width(), rgba.height(), rgba.bytesPerLine(), QImage::Format_RGBA8888);
+    clean.setDotsPerMeterX(3780);
+    clean.setDotsPerMeterY(3780);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(clean)) return {};
+    return png;
+}
+
+QByteArray encode_bitmap(const QImage& rgba) {
+    const int w = rgba.width();
+    const int h = rgba.height();
+    const int mask_stride = ((w + 31) / 32) * 4;
+    const quint32 image_size = quint32(w) * 4 * h + quint32(mask_stride) * h;
+    QByteArray out;
+    out.reserve(kBitmapHeaderSize + int(image_size));
+    put_u32(out, kBitmapHeaderSize);
+    put_u32(out, quint32(w));
+    put_u32(out, quint32(2 * h));  // colour rows and mask rows
+    put_u16(out, 1);               // planes
+    put_u16(out, 32);              // bits per pixel
+    put_u32(out, 0);               // BI_RGB
+    put_u32(out, image_size);
+    put_u32(out, 0);  // x pixels per metre
+    put_u32(out, 0);  // y pixels per metre
+    put_u32(out, 0);  // colours used
+    put_u32(out, 0);  // important colours
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* p = rgba.constScanLine(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            put_u8(out, p[2]);
+            put_u8(out, p[1]);
+            put_u8(out, p[0]);
+            put_u8(out, p[3]);
+        }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* p = rgba.constScanLine(y);
+        QByteArray row(mask_stride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (p[4 * x + 3] == 0) row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
+        out.append(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray encode_ico(const std::vector<QImage>& images) {
+    if (images.empty() || images.size() > 0xffff) return {};
+    std::vector<QByteArray> payloads;
+    payloads.reserve(images.size());
+    for (const QImage& image : images) {
+        if (image.isNull() || image.width() > kMaxIconSide || image.height() > kMaxIconSide) return {};
+        const QImage rgba = to_rgba(image);
+        const bool png = rgba.width() == kMaxIconSide || rgba.height() == kMaxIconSide;
+        QByteArray payload = png ? encode_png(rgba) : encode_bitmap(rgba);
+        if (payload.isEmpty()) return {};
+        payloads.push_back(std::move(payload));
+    }
+    QByteArray out;
+    put_u16(out, 0);  // reserved
+    put_u16(out, 1);  // type: icon
+    put_u16(out, quint16(images.size()));
+    quint32 offset = quint32(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int w = images[i].width();
+        const int h = images[i].height();
+        put_u8(out, quint8(w == kMaxIconSide ? 0 : w));  // 0 stands for 256
+        put_u8(out, quint8(h == kMaxIconSide ? 0 : h));
+        put_u8(out, 0);    // colour count: 0 above 8 bits per pixel
+        put_u8(out, 0);    // reserved
+        put_u16(out, 1);   // planes
+        put_u16(out, 32);  // bits per pixel
+        put_u32(out, quint32(payloads[i].size()));
+        put_u32(out, offset);
+        offset += quint32(payloads[i].size());
+    }
+    for (const QByteArray& payload : payloads) out.append(payload);
+    return out;
+}
+
+bool write_ico_file(const QString& path, const FrameMap& frames, QString* error) {
+    auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (frames.empty()) return fail(QStringLiteral("There are no frames to write."));
+    std::vector<QImage> images;
+    for (const auto& [size, image] : frames) images.push_back(image);  // largest first
+    const QByteArray bytes = encode_ico(images);
+    if (bytes.isEmpty())
+        return fail(QStringLiteral(
+            "The frames cannot be written as an icon: each must be between 1 and 256 pixels wide and high."));
+
+    // The data goes to a temporary file beside the target, which replaces the target only
+    // once everything is written: a failed save leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, reason));
+    }
+    if (!file.commit()) return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
+    return true;
+}
+
+}  // namespace glimmer

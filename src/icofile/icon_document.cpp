@@ -1,0 +1,100 @@
+// The open and save pipelines: file -> decoded images -> five frames, and the regeneration
+// of the smaller frames from the largest before a save.
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+
+namespace glimmer {
+
+namespace {
+// No icon or picture we can open (at most MAX_DECODED_PIXELS) needs more bytes than this.
+constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
+}  // namespace
+
+FrameMap frames_from_images(const std::vector<QImage>& images) {
+    // The width map: of several images of one width, the later wins.
+    std::map<int, QImage> by_width;
+    for (const QImage& image : images)
+        if (!image.isNull()) by_width[image.width()] = image;
+    FrameMap frames;
+    if (by_width.empty()) return frames;
+    const QImage widest = to_rgba(by_width.rbegin()->second);
+    for (int s : ALL_SIZES) {
+        const auto it = by_width.find(s);
+        if (it == by_width.end()) {
+            frames[s] = resize_lanczos(widest, s, s);
+        } else if (it->second.height() != s) {
+            // A standard width with another height: squared like any other source.
+            frames[s] = resize_lanczos(it->second, s, s);
+        } else {
+            frames[s] = to_rgba(it->second);  // taken unchanged
+        }
+    }
+    return frames;
+}
+
+OpenResult open_frames_from_data(const QByteArray& data) {
+    OpenResult result;
+    DecodedImages decoded = decode_image_data(data);
+    if (!decoded.error.isEmpty()) {
+        result.error = decoded.error;
+        return result;
+    }
+    if (decoded.images.empty()) {
+        result.error = QStringLiteral("The file contains no images.");
+        return result;
+    }
+    result.is_ico = decoded.is_ico;
+    result.frames = frames_from_images(decoded.images);
+    return result;
+}
+
+OpenResult open_frames(const QString& path) {
+    OpenResult result;
+    if (path.isEmpty()) {
+        result.error = QStringLiteral("No file was named.");
+        return result;
+    }
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
+        return result;
+    }
+    if (info.exists() && !info.isFile()) {
+        // A device or a pipe could deliver data without end.
+        result.error = QStringLiteral("“%1” is not a regular file.").arg(path);
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open “%1”: %2.").arg(path, file.errorString());
+        return result;
+    }
+    if (file.size() > kMaxFileBytes) {
+        result.error = QStringLiteral("The file is too large to open (%1 bytes).").arg(file.size());
+        return result;
+    }
+    const QByteArray data = file.read(kMaxFileBytes);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read “%1”: %2.").arg(path, file.errorString());
+        return result;
+    }
+    return open_frames_from_data(data);
+}
+
+FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked) {
+    FrameMap out = frames;  // shares every frame's pixels until one is replaced
+    if (frames.empty()) return out;
+    const int master_size = frames.begin()->first;
+    const QImage& master = frames.begin()->second;
+    for (auto& [size, image] : out) {
+        if (size == master_size || locked.count(size)) continue;
+        image = resize_lanczos(master, size, size);
+    }
+    return out;
+}
+
+}  // namespace glimmer
