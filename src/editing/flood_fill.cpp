@@ -23,25 +23,39 @@ int flood_fill(QImage& image, int x, int y, Rgba new_color) {
     const quint32 from = word(target);
     const quint32 to = word(new_color);
 
-    // Breadth-first over pixel indices. A pixel is painted when it is taken from the queue
-    // and still has the target colour; painting is what marks it visited, since the new
-    // colour differs from the target.
-    std::vector<int> queue;
-    queue.reserve(static_cast<size_t>(w) * 4);
-    queue.push_back(y * w + x);
+    // Span filling: paints the whole run of target-coloured pixels through a seed, then seeds
+    // each run of target-coloured pixels directly above and below it. The region is the same
+    // 4-connected one a pixel-by-pixel breadth-first walk finds, at a fraction of the cost.
+    // Painting marks a pixel visited, since the new colour differs from the target.
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> stack;
+    stack.push_back({x, y});
     int painted = 0;
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const int index = queue[head];
-        const int px = index % w;
-        const int py = index / w;
-        quint32* row = reinterpret_cast<quint32*>(image.scanLine(py));
-        if (row[px] != from) continue;
-        row[px] = to;
-        ++painted;
-        if (px + 1 < w) queue.push_back(index + 1);
-        if (px > 0) queue.push_back(index - 1);
-        if (py + 1 < h) queue.push_back(index + w);
-        if (py > 0) queue.push_back(index - w);
+    auto seed_runs = [&](const quint32* row, int ny, int left, int right) {
+        bool in_run = false;
+        for (int i = left; i <= right; ++i) {
+            const bool match = row[i] == from;
+            if (match && !in_run) stack.push_back({i, ny});
+            in_run = match;
+        }
+    };
+    while (!stack.empty()) {
+        const Seed seed = stack.back();
+        stack.pop_back();
+        quint32* row = reinterpret_cast<quint32*>(image.scanLine(seed.y));
+        if (row[seed.x] != from) continue;
+        int left = seed.x;
+        while (left > 0 && row[left - 1] == from) --left;
+        int right = seed.x;
+        while (right + 1 < w && row[right + 1] == from) ++right;
+        for (int i = left; i <= right; ++i) row[i] = to;
+        painted += right - left + 1;
+        if (seed.y > 0)
+            seed_runs(reinterpret_cast<const quint32*>(image.constScanLine(seed.y - 1)), seed.y - 1, left, right);
+        if (seed.y + 1 < h)
+            seed_runs(reinterpret_cast<const quint32*>(image.constScanLine(seed.y + 1)), seed.y + 1, left, right);
     }
     return painted;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
+#include <set>
+
 #include "document/frame_set.h"
 #include "document/rgba.h"
 #include "editing/flood_fill.h"
@@ -109,4 +113,42 @@ TEST(FloodFill, CornerSeedAndDiagonalOnlyNeighbours) {
     EXPECT_EQ(flood_fill(image, 0, 0, {5, 5, 5, 255}), 1);  // (1, 1) touches only at a corner
     EXPECT_EQ(pixel_at(image, 1, 1), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(flood_fill(image, 2, 2, {5, 5, 5, 255}), 6);
+}
+
+// The breadth-first walk the fill must match: queue of unchecked positions, visited set,
+// neighbours right, left, down, up.
+static void reference_fill(QImage& image, int x, int y, Rgba new_color) {
+    const Rgba target = pixel_at(image, x, y);
+    if (target == new_color) return;
+    std::set<std::pair<int, int>> visited;
+    std::deque<std::pair<int, int>> queue{{x, y}};
+    while (!queue.empty()) {
+        auto [px, py] = queue.front();
+        queue.pop_front();
+        if (visited.count({px, py}) || px < 0 || px >= image.width() || py < 0 || py >= image.height()) continue;
+        if (!(pixel_at(image, px, py) == target)) continue;
+        visited.insert({px, py});
+        set_pixel(image, px, py, new_color);
+        queue.push_back({px + 1, py});
+        queue.push_back({px - 1, py});
+        queue.push_back({px, py + 1});
+        queue.push_back({px, py - 1});
+    }
+}
+
+TEST(FloodFill, MatchesTheBreadthFirstRegionOnRandomImages) {
+    std::mt19937 rng(1234);
+    const Rgba palette[] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 255}};
+    for (int round = 0; round < 200; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 24), h = 1 + static_cast<int>(rng() % 24);
+        QImage image(w, h, QImage::Format_RGBA8888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) set_pixel(image, x, y, palette[rng() % 3]);
+        QImage expected = image.copy();
+        const int sx = static_cast<int>(rng() % w), sy = static_cast<int>(rng() % h);
+        const Rgba color = palette[rng() % 3];
+        reference_fill(expected, sx, sy, color);
+        flood_fill(image, sx, sy, color);
+        ASSERT_EQ(image, expected) << "round " << round;
+    }
 }
