@@ -1,5 +1,97 @@
-// Stand-in until the window icon components land.
-#include "app/glimmerdraw.h"
+// Window icons: the maker's shared icon (addIcon) and the override icon in the app-data
+// folder (_set_window_icon).
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMainWindow>
+#include <cstdio>
 
-void addIcon(QMainWindow*) {}
-void Glimmerdraw::_set_window_icon() {}
+#include "app/glimmerdraw.h"
+#include "icofile/icon_io.h"
+#include "mint_badge/mint_badge.h"
+#include "resources/platform.h"
+
+namespace {
+
+// Every image of the file read strictly as ICO; a null icon when Qt's ICO reader refuses
+// the file (missing, a folder, damaged, or another format under an .ico name).
+QIcon icon_from_ico_file(const QString& path) {
+    QIcon icon;
+    if (!QFileInfo(path).isFile()) return icon;
+    QImageReader reader(path, "ico");
+    reader.setAutoDetectImageFormat(false);
+    for (int i = 0, n = std::max(1, reader.imageCount()); i < n; ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+void print_line(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// Makes the ICO file the icon of `root` and the default of every window created later;
+// a file the toolkit refuses leaves both as they were.
+void install_shared_icon(QMainWindow* root, const QString& icon_path) {
+    const QIcon icon = icon_from_ico_file(icon_path);
+    if (icon.isNull()) return;
+    root->setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+}
+
+}  // namespace
+
+void addIcon(QMainWindow* root) {
+    if (glimmer::current_platform().platform != glimmer::Platform::Windows) return;
+    const QString local = glimmer::env_value(QStringLiteral("LOCALAPPDATA"));
+    if (local.isEmpty()) {
+        print_line(QStringLiteral("ERROR: LOCALAPPDATA environment variable not found."));
+        return;
+    }
+    // The component's own file name: Windows ignores the case of names, other file systems
+    // do not, and the two must denote the same file.
+    const QString icon_path = glimmer::join_path(
+        local, {QString::fromLatin1(glimmer::mint_badge::APP_NAME), QString::fromLatin1(glimmer::mint_badge::TITLE),
+                QString::fromLatin1(glimmer::mint_badge::TITLE) + QString::fromLatin1(glimmer::mint_badge::EXT)});
+    if (QFileInfo::exists(icon_path)) {
+        install_shared_icon(root, icon_path);
+        return;
+    }
+    try {
+        glimmer::mint_badge::load();
+    } catch (const std::exception& e) {
+        print_line(QStringLiteral("ERROR: Icon creation failed: ") + QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (QFileInfo::exists(icon_path)) {
+        install_shared_icon(root, icon_path);
+        return;
+    }
+    print_line(QStringLiteral("ERROR: Icon file was not created as expected."));
+}
+
+void Glimmerdraw::_set_window_icon() {
+    const QString icon_path = QDir(resource_dir).filePath(QStringLiteral("icon.ico"));
+    if (!QFileInfo(icon_path).isFile()) return;
+    const QIcon icon = icon_from_ico_file(icon_path);
+    if (!icon.isNull()) {
+        root->setWindowIcon(icon);  // this window only; later windows keep the default
+        return;
+    }
+    // Not an ICO file Qt reads: decode whatever image it is and use it at 32 x 32.
+    QImageReader reader(icon_path);
+    reader.setDecideFormatFromContent(true);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) return;
+    const QImage resized = glimmer::resize_lanczos(decoded.convertToFormat(QImage::Format_RGBA8888), 32, 32);
+    if (resized.isNull()) return;
+    _window_icon_ref = QPixmap::fromImage(resized);
+    const QIcon fallback(*_window_icon_ref);
+    root->setWindowIcon(fallback);
+    QApplication::setWindowIcon(fallback);
+}

@@ -1,36 +1,92 @@
-// Stand-in until the tool bar pictures land.
+// The tool bar: four image buttons that choose the current tool, and the loading of their
+// pictures with lettered placeholders in place of anything that cannot be read.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPainter>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "app/glimmerdraw.h"
+#include "icofile/icon_io.h"
 #include "panels/panel_util.h"
 
-QPixmap generate_placeholder_icon(int size, const QString&) {
-    QPixmap p(size, size);
-    p.fill(QColor(200, 200, 200));
-    return p;
+QPixmap generate_placeholder_icon(int size, const QString& label) {
+    if (size <= 0) return QPixmap();
+    QImage image(size, size, QImage::Format_RGBA8888);
+    image.fill(QColor(200, 200, 200, 255));
+    // The outermost ring of pixels, set directly so that it is exactly one pixel wide.
+    const QRgb ring = qRgba(120, 120, 120, 255);
+    for (int i = 0; i < size; ++i) {
+        image.setPixel(i, 0, ring);
+        image.setPixel(i, size - 1, ring);
+        image.setPixel(0, i, ring);
+        image.setPixel(size - 1, i, ring);
+    }
+
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    // The text's box relative to its drawing origin, the top-left corner of its line (the
+    // baseline lies `ascent` below it).
+    const QRect tight = metrics.tightBoundingRect(label);
+    const int tw = tight.width();
+    const int th = tight.height();
+    // Floor division, and the box's own offset (left, top) is not subtracted: the letter sits
+    // `top` pixels lower and `left` pixels further right than an exactly centred one.
+    const auto floor_half = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+    const int x0 = floor_half(size - tw);
+    const int y0 = floor_half(size - th);
+
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(80, 80, 80, 255));
+    painter.drawText(QPoint(x0, y0 + metrics.ascent()), label);
+    painter.end();
+    return QPixmap::fromImage(image);
 }
 
-QPixmap load_icon_safe(const QString&, int size, const QString& label) {
+QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
+    if (size > 0 && QFileInfo::exists(path)) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImage decoded = reader.read();
+        if (!decoded.isNull()) {
+            const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
+            const QImage resized = glimmer::resize_lanczos(rgba, size, size);
+            if (!resized.isNull()) return QPixmap::fromImage(resized);
+        }
+    }
     return generate_placeholder_icon(size, label);
 }
 
 void Glimmerdraw::_setup_toolbar() {
     auto* strip = glimmer::raised_panel();
     auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(1, 1, 1, 1);
-    const std::pair<const char*, const char*> tools[] = {
-        {"pencil", "P"}, {"eraser", "E"}, {"fill", "F"}, {"dropper", "D"}};
-    for (const auto& [tool, letter] : tools) {
-        const QString id = QString::fromLatin1(tool);
-        QPixmap image = load_icon_safe(resource_dir + "/" + id + ".png", 32, QString::fromLatin1(letter));
-        auto* button = new QPushButton;
-        button->setIcon(image);
-        button->setIconSize(QSize(32, 32));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    struct Tool {
+        const char* id;
+        const char* file;
+        const char* letter;
+    };
+    static constexpr Tool tools[] = {{"pencil", "pencil.png", "P"},
+                                     {"eraser", "eraser.png", "E"},
+                                     {"fill", "fill.png", "F"},
+                                     {"dropper", "dropper.png", "D"}};
+    for (const Tool& tool : tools) {
+        const QString id = QString::fromLatin1(tool.id);
+        const QPixmap image = load_icon_safe(QDir(resource_dir).filePath(QString::fromLatin1(tool.file)), 32,
+                                             QString::fromLatin1(tool.letter));
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("tool_") + id);
+        button->setIcon(QIcon(image));
+        button->setIconSize(image.size());
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QPushButton::clicked, [this, id] { _set_tool(id); });
-        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, [this, id] { _set_tool(id); });
+        glimmer::add_padded(layout, button, 2, 0);
         toolbar_images[id] = image;
     }
     layout->addStretch(1);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open and
+# the 32 x 32 frame zoomed in. Needs a built editor (scripts/run or scripts/test builds one).
+# Usage: tools/screenshot.sh [BUILD_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+
+if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
+    export GLIMMER_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A demo picture: a badge with a soft shadow on a transparent ground.
+convert -size 256x256 xc:none \
+    -fill 'rgba(0,0,0,0.35)' -draw 'circle 136,140 136,24' \
+    -fill '#2f7de1' -draw 'circle 128,128 128,16' \
+    -fill '#ffd23f' -draw 'polygon 128,48 150,104 210,104 162,140 180,198 128,162 76,198 94,140 46,104 106,104' \
+    "PNG32:$work/demo.png"
+
+export XDG_DATA_HOME="$work/xdg" HOME="$work"
+unset QT_QPA_PLATFORM
+"$build/glimmerdraw" "$work/demo.png" &
+app=$!
+trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
+wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+
+# Show the 32 x 32 frame: press its thumbnail (the fourth black-bordered box on the right),
+# then zoom in with the wheel over the canvas.
+import -window root "$work/full.png"
+read -r tx ty < <(/usr/bin/python3 - "$work/full.png" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+w, h = img.size
+px = img.load()
+boxes = []
+for y in range(h - 66):
+    for x in range(w // 2, w - 66):
+        if all(px[a, b] == (0, 0, 0) for a, b in ((x, y), (x + 65, y), (x, y + 65), (x + 65, y + 65))):
+            if not boxes or y - boxes[-1][1] > 10:
+                boxes.append((x, y))
+            break
+x, y = boxes[3]
+print(x + 33, y + 33)
+PY
+)
+xdotool mousemove --sync "$tx" "$ty" click 1
+xdotool mousemove --sync $((X + 400)) $((Y + 300))
+for _ in 1 2 3 4 5; do
+    xdotool click 4
+    sleep 0.1
+done
+sleep 1
+import -window root "$work/full.png"
+convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/docs/screenshot.png"
+echo "wrote docs/screenshot.png (${WIDTH}x${HEIGHT})"
