@@ -33,16 +33,18 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # Show the 32 x 32 frame: press its thumbnail (the fourth black-bordered box on the right),
 # then zoom in with the wheel over the canvas.
 import -window root "$work/full.png"
-read -r tx ty < <(/usr/bin/python3 - "$work/full.png" <<'PY'
+read -r tx ty < <(/usr/bin/python3 - "$work/full.png" "$X" "$Y" "$WIDTH" "$HEIGHT" <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
 px = img.load()
+left, top, width, height = map(int, sys.argv[2:6])
 boxes = []
-for y in range(h - 66):
-    for x in range(w // 2, w - 66):
-        if all(px[a, b] == (0, 0, 0) for a, b in ((x, y), (x + 65, y), (x, y + 65), (x + 65, y + 65))):
+for y in range(top, top + height - 66):
+    for x in range(left + width // 2, left + width - 66):
+        edges = [(x + d, y) for d in range(66)] + [(x, y + d) for d in range(66)]
+        edges += [(x + 65, y + d) for d in range(66)] + [(x + d, y + 65) for d in range(66)]
+        if all(px[a, b] == (0, 0, 0) for a, b in edges):
             if not boxes or y - boxes[-1][1] > 10:
                 boxes.append((x, y))
             break
@@ -52,7 +54,7 @@ PY
 )
 xdotool mousemove --sync "$tx" "$ty" click 1
 xdotool mousemove --sync $((X + 400)) $((Y + 300))
-for _ in 1 2 3 4 5; do
+for _ in 1; do
     xdotool click 4
     sleep 0.1
 done
