@@ -1,0 +1,216 @@
+// glimmerdraw-ico: opens a picture exactly as the editor's Open does and writes exactly the
+// file that the editor's Save would write, for build scripts and CI.
+#include "icofile/cli/cli.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <set>
+
+#include "document/frame_set.h"
+#include "icofile/icon_io.h"
+
+namespace glimmer {
+namespace {
+
+const QString kProgram = QStringLiteral("glimmerdraw-ico");
+
+const char* const kUsage =
+    "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST]\n"
+    "       glimmerdraw-ico --list FILE\n"
+    "       glimmerdraw-ico --help | --version\n";
+
+const char* const kHelp =
+    "Converts a picture into a multi-resolution Windows icon, exactly as Glimmerdraw's\n"
+    "Open followed by Save would, without a window.\n"
+    "\n"
+    "  INPUT -o OUTPUT     Open INPUT (ICO, CUR, PNG, BMP, JPEG, GIF, ...; the format is\n"
+    "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
+    "                      file with the 256, 128, 64, 32 and 16 pixel images: the 256 image\n"
+    "                      is the one INPUT supplies (or INPUT's widest image resized), the\n"
+    "                      others are made from it with Lanczos resampling. An existing\n"
+    "                      OUTPUT is replaced; the file is written atomically.\n"
+    "  --output OUTPUT     Same as -o.\n"
+    "  --sizes LIST        Write only the sizes in LIST, comma-separated, from 256, 128, 64,\n"
+    "                      32 and 16 (for example 32,16), largest first. Every size but 256\n"
+    "                      is made from the 256 image, as without --sizes, so\n"
+    "                      --sizes 256,128,64,32,16 writes the same file as no --sizes.\n"
+    "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
+    "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
+    "                      bytes in resource, separated by tabs.\n"
+    "  -h, --help          Print this help and exit.\n"
+    "  --version           Print the version and exit.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when INPUT cannot be opened or OUTPUT cannot be\n"
+    "written (OUTPUT is then left as it was), 2 when the command line is wrong.\n";
+
+struct Options {
+    QString input;
+    QString output;
+    QString list_file;
+    bool has_output = false;
+    bool has_list = false;
+    std::optional<std::set<int>> sizes;
+};
+
+// A failure of the command line: one line that names the fault, then the usage.
+int usage_error(QTextStream& err, const QString& message) {
+    err << kProgram << ": " << message << '\n' << kUsage;
+    err.flush();
+    return kCliUsage;
+}
+
+// "256,32,16" -> {256, 32, 16}; std::nullopt with `problem` set on any other content.
+std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) {
+    std::set<int> sizes;
+    const QStringList parts = list.split(QLatin1Char(','));
+    for (const QString& raw : parts) {
+        const QString part = raw.trimmed();
+        if (part.isEmpty()) {
+            *problem = QStringLiteral("--sizes: empty size in '%1'").arg(list);
+            return std::nullopt;
+        }
+        bool ok = false;
+        const int size = part.toInt(&ok);
+        if (!ok || !is_standard_size(size)) {
+            *problem = QStringLiteral("--sizes: '%1' is not one of 256, 128, 64, 32, 16").arg(part);
+            return std::nullopt;
+        }
+        sizes.insert(size);
+    }
+    return sizes;
+}
+
+// Writes straight into an existing output that is no regular file (/dev/stdout, a pipe):
+// such a target cannot be replaced by a rename, and replacing a device node would be worse.
+bool write_to_stream_target(const QString& path, const FrameMap& frames, QString* error) {
+    std::vector<QImage> images;
+    images.reserve(frames.size());
+    for (const auto& [size, image] : frames) images.push_back(image);
+    const QByteArray bytes = encode_ico(images);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+int convert(const Options& options, QTextStream& err) {
+    // Open: the editor's own pipeline, so that the two cannot drift apart.
+    OpenResult opened = open_frames(options.input);
+    if (!opened.ok()) {
+        err << kProgram << ": " << options.input << ": " << opened.error << '\n';
+        return kCliFailure;
+    }
+    // Save with nothing locked: every frame but the largest regenerated from the largest.
+    FrameMap frames = regenerate_frames(opened.frames, {});
+    if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+
+    QString error;
+    const QFileInfo target(options.output);
+    const bool stream_target = target.exists() && !target.isFile() && !target.isDir();
+    const bool written = stream_target ? write_to_stream_target(options.output, frames, &error)
+                                       : write_ico_file(options.output, frames, &error);
+    if (!written) {
+        err << kProgram << ": " << options.output << ": " << error << '\n';
+        return kCliFailure;
+    }
+    return kCliOk;
+}
+
+int list(const QString& path, QTextStream& out, QTextStream& err) {
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        err << kProgram << ": " << path << ": "
+            << "Is a directory" << '\n';
+        return kCliFailure;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << kProgram << ": " << path << ": " << file.errorString() << '\n';
+        return kCliFailure;
+    }
+    QString error;
+    const std::vector<IcoEntryInfo> entries = list_ico_entries(file.readAll(), &error);
+    if (!error.isEmpty()) {
+        err << kProgram << ": " << path << ": " << error << '\n';
+        return kCliFailure;
+    }
+    int index = 1;
+    for (const IcoEntryInfo& entry : entries) {
+        out << index++ << '\t' << entry.width << 'x' << entry.height << '\t' << entry.bits_per_pixel << '\t'
+            << (entry.is_png ? "PNG" : "BMP") << '\t' << entry.bytes << '\n';
+    }
+    return kCliOk;
+}
+
+}  // namespace
+
+int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    Options options;
+    bool only_operands = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (only_operands || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            if (!options.input.isNull()) return usage_error(err, QStringLiteral("unexpected argument '%1'").arg(arg));
+            options.input = arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            only_operands = true;
+            continue;
+        }
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            out << kUsage << '\n' << kHelp;
+            return kCliOk;
+        }
+        if (arg == QLatin1String("--version")) {
+            out << kProgram << ' ' << GLIMMER_VERSION << '\n';
+            return kCliOk;
+        }
+
+        // Options with a value: "--name VALUE" or "--name=VALUE" ("-o VALUE" only).
+        QString name = arg;
+        std::optional<QString> value;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            name = arg.section(QLatin1Char('='), 0, 0);
+            value = arg.section(QLatin1Char('='), 1);
+        }
+        const bool takes_value = name == QLatin1String("-o") || name == QLatin1String("--output") ||
+                                 name == QLatin1String("--sizes") || name == QLatin1String("--list");
+        if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
+        if (!value) {
+            if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
+            value = args.at(++i);
+        }
+        if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
+            if (options.has_output) return usage_error(err, QStringLiteral("more than one output given"));
+            if (value->isEmpty()) return usage_error(err, QStringLiteral("empty output file name"));
+            options.output = *value;
+            options.has_output = true;
+        } else if (name == QLatin1String("--sizes")) {
+            if (options.sizes) return usage_error(err, QStringLiteral("--sizes given more than once"));
+            QString problem;
+            options.sizes = parse_sizes(*value, &problem);
+            if (!options.sizes) return usage_error(err, problem);
+        } else {
+            if (options.has_list) return usage_error(err, QStringLiteral("--list given more than once"));
+            if (value->isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
+            options.list_file = *value;
+            options.has_list = true;
+        }
+    }
+
+    if (options.has_list) {
+        if (!options.input.isNull()) return usage_error(err, QStringLiteral("--list takes no other file"));
+        if (options.has_output || options.sizes)
+            return usage_error(err, QStringLiteral("--list cannot be combined with -o or --sizes"));
+        return list(options.list_file, out, err);
+    }
+    if (options.input.isNull()) return usage_error(err, QStringLiteral("no input file given"));
+    if (options.input.isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
+    if (!options.has_output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
+    return convert(options, err);
+}
+
+}  // namespace glimmer

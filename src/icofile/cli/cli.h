@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace glimmer {
+
+// Exit statuses of glimmerdraw-ico.
+inline constexpr int kCliOk = 0;
+inline constexpr int kCliFailure = 1;  // the input could not be opened or the output not written
+inline constexpr int kCliUsage = 2;    // the command line itself is wrong
+
+// The whole of glimmerdraw-ico, without the process around it: `args` are the arguments
+// after the program name. Normal output goes to `out`, messages to `err`; the result is the
+// exit status. Needs a Q(Gui|Core)Application for the image plug-ins.
+int run_cli(const QStringList& args, QTextStream& out, QTextStream& err);
+
+}  // namespace glimmer

@@ -1,0 +1,303 @@
+// glimmerdraw-ico driven in-process: the command line, the files it writes, its failures.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+#include "core/cli_fixtures.h"
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+#include "support/image_compare.h"
+
+using namespace glimmer;
+using namespace glimmer::testing;
+
+namespace {
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) {
+        EXPECT_TRUE(cli_write_file(path(name), bytes)) << name.toStdString();
+        return path(name);
+    }
+    // The images of an ICO file by width, decoded by the project's reader.
+    static std::map<int, QImage> decoded_by_width(const QByteArray& ico) {
+        const DecodedImages decoded = decode_image_data(ico);
+        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+        std::map<int, QImage> out;
+        for (const QImage& image : decoded.images) out[image.width()] = image;
+        return out;
+    }
+    static std::vector<int> directory_widths(const QByteArray& ico) {
+        std::vector<int> widths;
+        for (const CliDirEntry& e : cli_read_directory(ico)) {
+            EXPECT_EQ(e.width, e.height);
+            widths.push_back(e.width);
+        }
+        return widths;
+    }
+    QStringList listing() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoWithOneLineThenTheUsage) {
+    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 1), "PNG"));
+    const QString out = path("out.ico");
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {{}, "no input file given"},
+        {{in}, "no output file given (-o OUTPUT)"},
+        {{"-o", out}, "no input file given"},
+        {{in, "-o"}, "option '-o' needs a value"},
+        {{in, "-o", ""}, "empty output file name"},
+        {{in, "--output=" + out, "-o", out}, "more than one output given"},
+        {{in, "extra", "-o", out}, "unexpected argument 'extra'"},
+        {{"--bogus", in, "-o", out}, "unknown option '--bogus'"},
+        {{"-x", in, "-o", out}, "unknown option '-x'"},
+        {{"--help=yes"}, "unknown option '--help'"},
+        {{in, "-o", out, "--sizes", "48"}, "--sizes: '48' is not one of 256, 128, 64, 32, 16"},
+        {{in, "-o", out, "--sizes", "512,256"}, "--sizes: '512' is not one of 256, 128, 64, 32, 16"},
+        {{in, "-o", out, "--sizes", "32,x"}, "--sizes: 'x' is not one of 256, 128, 64, 32, 16"},
+        {{in, "-o", out, "--sizes", "-16"}, "--sizes: '-16' is not one of 256, 128, 64, 32, 16"},
+        {{in, "-o", out, "--sizes", "256,,16"}, "--sizes: empty size in '256,,16'"},
+        {{in, "-o", out, "--sizes="}, "--sizes: empty size in ''"},
+        {{in, "-o", out, "--sizes", "32", "--sizes", "16"}, "--sizes given more than once"},
+        {{in, "-o", out, "--sizes"}, "option '--sizes' needs a value"},
+        {{"--list"}, "option '--list' needs a value"},
+        {{"--list", in, "-o", out}, "--list cannot be combined with -o or --sizes"},
+        {{"--list", in, "--sizes", "16"}, "--list cannot be combined with -o or --sizes"},
+        {{"--list", in, in}, "--list takes no other file"},
+        {{"--list", in, "--list", in}, "--list given more than once"},
+        {{"", "-o", out}, "empty input file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun run = cli_run(c.args);
+        EXPECT_EQ(run.status, kCliUsage);
+        EXPECT_TRUE(run.out.isEmpty());
+        const QStringList lines = run.err.split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], "glimmerdraw-ico: " + c.message);
+        EXPECT_TRUE(lines[1].startsWith("Usage: glimmerdraw-ico INPUT -o OUTPUT")) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << "a usage error wrote the output";
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"in.png", "--help"}}) {
+        const CliRun run = cli_run(args);
+        EXPECT_EQ(run.status, kCliOk);
+        EXPECT_TRUE(run.err.isEmpty());
+        EXPECT_TRUE(run.out.startsWith("Usage: glimmerdraw-ico INPUT -o OUTPUT")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("--sizes LIST")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("--list FILE")) << run.out.toStdString();
+    }
+    const CliRun run = cli_run({"--version"});
+    EXPECT_EQ(run.status, kCliOk);
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_EQ(run.out, "glimmerdraw-ico 6.2\n");
+}
+
+// The file is the editor's Save of the opened document with nothing locked: the 256 frame
+// as opened, every smaller frame the 256 frame reduced with Lanczos, largest first.
+TEST_F(CliTest, WritesTheFiveFramesRegeneratedFromTheOpened256Frame) {
+    const QImage logo = cli_pattern(256, 256, 3);
+    const QImage small48 = cli_pattern(48, 48, 5);
+    const QImage supplied32 = cli_pattern(32, 32, 9);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QImage master;  // the document's 256 frame after Open
+    };
+    const Case cases[] = {
+        {"256 PNG", cli_encode(logo, "PNG"), logo},
+        // No standard size: the 256 frame is the 48 image enlarged, and the others come from
+        // that 256 frame, not from the 48 image.
+        {"48 PNG", cli_encode(small48, "PNG"), resize_lanczos(small48, 256, 256)},
+        // An ICO that supplies 256 and 32: its 32 image does not survive the Save.
+        {"ICO 256+48+32",
+         cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
+                        {cli_bmp32_entry(small48), 48, 48, 32},
+                        {cli_bmp32_entry(supplied32), 32, 32, 32}}),
+         logo},
+        {"ICO named .png", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}), resize_lanczos(small48, 256, 256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = write(QStringLiteral("in-%1.png").arg(c.name).replace(' ', '_'), c.bytes);
+        const QString out = path("out.ico");
+        const CliRun run = cli_run({in, "-o", out});
+        ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.isEmpty());
+        const QByteArray ico = cli_read_file(out);
+        EXPECT_EQ(directory_widths(ico), (std::vector<int>{256, 128, 64, 32, 16}));
+        std::map<int, QImage> images = decoded_by_width(ico);
+        ASSERT_EQ(images.size(), 5u);
+        EXPECT_TRUE(SameRgba(images[256], c.master));
+        for (int s : {128, 64, 32, 16}) EXPECT_TRUE(SameRgba(images[s], resize_lanczos(c.master, s, s))) << s;
+        EXPECT_FALSE(SameRgba(images[32], supplied32));
+    }
+}
+
+TEST_F(CliTest, SizesKeepsTheListedFramesLargestFirstEachFromThe256Frame) {
+    const QImage logo = cli_pattern(256, 256, 4);
+    // The input supplies its own 32 image; --sizes 32 still regenerates it from the 256 frame.
+    const QString in = write("in.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
+                                                      {cli_bmp32_entry(cli_pattern(32, 32, 8)), 32, 32, 32}}));
+    const QString full = path("full.ico");
+    ASSERT_EQ(cli_run({in, "-o", full}).status, kCliOk);
+    struct Case {
+        QStringList option;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {{"--sizes", "32,16"}, {32, 16}},
+        {{"--sizes", "16,256"}, {256, 16}},
+        {{"--sizes=64"}, {64}},
+        {{"--sizes", " 128 , 128"}, {128}},
+        {{"--sizes", "16,32,64,128,256"}, {256, 128, 64, 32, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.join(' ').toStdString());
+        const QString out = path("sized.ico");
+        const CliRun run = cli_run(QStringList{in, "-o", out} + c.option);
+        ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+        const QByteArray ico = cli_read_file(out);
+        EXPECT_EQ(directory_widths(ico), c.widths);
+        std::map<int, QImage> images = decoded_by_width(ico);
+        ASSERT_EQ(images.size(), c.widths.size());
+        for (int s : c.widths)
+            EXPECT_TRUE(SameRgba(images[s], s == 256 ? logo : resize_lanczos(logo, s, s))) << "size " << s;
+        if (c.widths.size() == 5) {
+            EXPECT_EQ(ico, cli_read_file(full)) << "all five sizes differ from no --sizes";
+        }
+    }
+}
+
+TEST_F(CliTest, AnInputThatCannotBeOpenedReportsTheOpenErrorAndLeavesTheOutput) {
+    QByteArray truncated = cli_encode(cli_pattern(64, 64, 2), "PNG");
+    truncated.truncate(60);
+    const QString cases[] = {
+        path("missing.png"),
+        write("notes.txt", "not a picture at all\n"),
+        write("empty.ico", QByteArray()),
+        write("truncated.png", truncated),
+        write("bad.ico", QByteArray("\0\0\1\0\1\0", 6)),  // one entry promised, no directory
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    const QString out = write("out.ico", "previous contents");
+    for (const QString& in : {cases[0], cases[1], cases[2], cases[3], cases[4], path("folder.png")}) {
+        SCOPED_TRACE(in.toStdString());
+        const QStringList before = listing();
+        const OpenResult opened = open_frames(in);
+        ASSERT_FALSE(opened.ok());
+        const CliRun run = cli_run({in, "-o", out});
+        EXPECT_EQ(run.status, kCliFailure);
+        EXPECT_TRUE(run.out.isEmpty());
+        // The description that the editor's "Open Error" box shows, after the file's name.
+        EXPECT_EQ(run.err, "glimmerdraw-ico: " + in + ": " + opened.error + "\n");
+        EXPECT_EQ(cli_read_file(out), "previous contents");
+        EXPECT_EQ(listing(), before) << "a file was left behind";
+    }
+}
+
+TEST_F(CliTest, AFailedWriteReportsTheSystemErrorAndLeavesNoFile) {
+    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 6), "PNG"));
+    const QStringList before = listing();
+    for (const QString& out : {path("no-such-folder/out.ico"), dir.path()}) {
+        SCOPED_TRACE(out.toStdString());
+        const CliRun run = cli_run({in, "-o", out});
+        EXPECT_EQ(run.status, kCliFailure);
+        const QString prefix = "glimmerdraw-ico: " + out + ": ";
+        EXPECT_TRUE(run.err.startsWith(prefix)) << run.err.toStdString();
+        EXPECT_GT(run.err.trimmed().size(), prefix.trimmed().size()) << "no description";
+        EXPECT_EQ(listing(), before);
+    }
+}
+
+TEST_F(CliTest, AnExistingOutputIsReplacedWholeKeepingItsPermissions) {
+    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 7), "PNG"));
+    const QString reference = path("reference.ico");
+    ASSERT_EQ(cli_run({in, "-o", reference}).status, kCliOk);
+    const QByteArray expected = cli_read_file(reference);
+    ASSERT_FALSE(expected.isEmpty());
+
+    // Longer than the new file: nothing of it may remain at the end.
+    const QString out = write("out.ico", QByteArray(expected.size() * 2, 'x'));
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(out, mode));
+    ASSERT_EQ(cli_run({in, "-o", out}).status, kCliOk);
+    EXPECT_EQ(cli_read_file(out), expected);
+    EXPECT_EQ(QFile::permissions(out) & 0x0fff, QFileDevice::Permissions(mode) & 0x0fff);
+
+    // An icon converted onto itself: read whole before it is replaced.
+    const QString self = write("self.ico", expected);
+    ASSERT_EQ(cli_run({self, "-o", self}).status, kCliOk);
+    EXPECT_EQ(cli_read_file(self), expected);
+}
+
+TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
+    const QByteArray png256 = cli_encode(cli_pattern(256, 256, 1), "PNG");
+    const QByteArray bmp32 = cli_bmp32_entry(cli_pattern(32, 32, 2));
+    const QByteArray bmp16 = cli_bmp8_entry(16);
+    const QByteArray png48 = cli_encode(cli_pattern(48, 48, 3), "PNG");
+    // Smallest first, a directory that says 0 bits for the 8-bit entry, two entries of one width.
+    const QString ico = write("mixed.ico", cli_build_ico({{bmp16, 16, 16, 0},
+                                                          {bmp32, 32, 32, 32},
+                                                          {png256, 0, 0, 32},
+                                                          {png48, 48, 48, 32},
+                                                          {cli_bmp32_entry(cli_pattern(32, 32, 4)), 32, 32, 32}}));
+    const CliRun run = cli_run({"--list", ico});
+    ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_EQ(run.out, QStringLiteral("1\t16x16\t8\tBMP\t%1\n"
+                                      "2\t32x32\t32\tBMP\t%2\n"
+                                      "3\t256x256\t32\tPNG\t%3\n"
+                                      "4\t48x48\t32\tPNG\t%4\n"
+                                      "5\t32x32\t32\tBMP\t%2\n")
+                           .arg(bmp16.size())
+                           .arg(bmp32.size())
+                           .arg(png256.size())
+                           .arg(png48.size()));
+
+    // The file that the converter writes lists as it is laid out.
+    const QString out = path("out.ico");
+    ASSERT_EQ(cli_run({write("in.png", png256), "-o", out}).status, kCliOk);
+    const CliRun listed = cli_run({"--list=" + out});
+    ASSERT_EQ(listed.status, kCliOk) << listed.err.toStdString();
+    QString expected;
+    int index = 1;
+    for (const CliDirEntry& e : cli_read_directory(cli_read_file(out)))
+        expected += QStringLiteral("%1\t%2x%3\t32\t%4\t%5\n")
+                        .arg(index++)
+                        .arg(e.width)
+                        .arg(e.height)
+                        .arg(e.png ? "PNG" : "BMP")
+                        .arg(e.bytes);
+    EXPECT_EQ(listed.out, expected);
+    EXPECT_EQ(listed.out.count('\n'), 5);
+}
+
+TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
+    const QString png = write("logo.ico", cli_encode(cli_pattern(16, 16, 1), "PNG"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ico"));
+    for (const QString& file : {png, path("missing.ico"), path("folder.ico")}) {
+        SCOPED_TRACE(file.toStdString());
+        const CliRun run = cli_run({"--list", file});
+        EXPECT_EQ(run.status, kCliFailure);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith("glimmerdraw-ico: " + file + ": ")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    }
+}
+
+}  // namespace
