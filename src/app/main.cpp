@@ -3,16 +3,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "app/command_line.h"
 #include "app/glimmerdraw.h"
-
-namespace {
-// Double quotes are removed from both ends of the argument, however many there are.
-QString strip_outer_quotes(QString arg) {
-    while (arg.startsWith(QLatin1Char('"'))) arg.remove(0, 1);
-    while (arg.endsWith(QLatin1Char('"'))) arg.chop(1);
-    return arg;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     // Every motion event paints one pixel: none may be merged away.
@@ -25,8 +17,8 @@ int main(int argc, char** argv) {
     Glimmerdraw editor(&root);
     root.show();
 
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1) editor.open_from_cli(strip_outer_quotes(args.at(1)));
+    if (QCoreApplication::arguments().size() > 1)
+        editor.open_from_cli(glimmer::file_argument(QCoreApplication::arguments()));
 
     app.exec();
     return 0;
