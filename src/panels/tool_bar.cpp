@@ -26,7 +26,9 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
         image.setPixel(size - 1, i, ring);
     }
 
-    const QFont font = QApplication::font();
+    // The default font, drawn without smoothing: the letter is solid (80, 80, 80) on the grey.
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics metrics(font);
     // The text's box relative to its drawing origin, the top-left corner of its line (the
     // baseline lies `ascent` below it).
@@ -40,6 +42,7 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
     const int y0 = floor_half(size - th);
 
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);
     painter.setPen(QColor(80, 80, 80, 255));
     painter.drawText(QPoint(x0, y0 + metrics.ascent()), label);

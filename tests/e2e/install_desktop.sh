@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: the editor, its menu entry and its icons.
+set -u
+BUILD=$1
+SRC=$2
+PREFIX=$(mktemp -d)
+trap 'rm -rf "$PREFIX"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null || fail "cmake --install"
+
+[ -x "$PREFIX/bin/glimmerdraw" ] || fail "no bin/glimmerdraw"
+ENTRY="$PREFIX/share/applications/glimmerdraw.desktop"
+[ -f "$ENTRY" ] || fail "no desktop entry"
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate missing (Debian package desktop-file-utils)"
+OUT=$(desktop-file-validate "$ENTRY" 2>&1) || fail "desktop-file-validate: $OUT"
+[ -z "$OUT" ] || fail "desktop-file-validate: $OUT"
+
+grep -qx 'Name=Glimmerdraw' "$ENTRY" || fail "Name"
+grep -qx 'Exec=glimmerdraw %f' "$ENTRY" || fail "Exec"
+grep -qx 'Icon=glimmerdraw' "$ENTRY" || fail "Icon"
+grep -qx 'Type=Application' "$ENTRY" || fail "Type"
+grep -q '^Categories=.*Graphics;' "$ENTRY" || fail "Categories"
+grep -q '^MimeType=.*image/vnd.microsoft.icon;' "$ENTRY" || fail "MimeType ico"
+grep -q '^MimeType=.*image/x-icon;' "$ENTRY" || fail "MimeType x-icon"
+
+# The icon in the hicolor theme: PNG files whose header size matches their folder.
+for n in 16 24 32 48 64 128 256; do
+  f="$PREFIX/share/icons/hicolor/${n}x${n}/apps/glimmerdraw.png"
+  [ -f "$f" ] || fail "no $f"
+  [ "$(head -c 8 "$f" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$f is no PNG"
+  w=$(od -An -tu1 -j16 -N4 "$f" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+  h=$(od -An -tu1 -j20 -N4 "$f" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+  [ "$w" = "$n" ] && [ "$h" = "$n" ] || fail "$f is ${w}x${h}"
+done
+echo PASS
