@@ -1,0 +1,279 @@
+// Interoperability with real peers from Debian: Pillow (/usr/bin/python3), ImageMagick
+// (convert, identify) and icoutils (icotool). Files that we write must read back with the
+// same pixels in every peer; files that the peers write must open in our reader with the
+// pixels that the peer itself reads from them. A peer that is not installed skips its test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/ico_fixture_builder.h"
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+#include "support/image_compare.h"
+
+using namespace glimmer;
+using namespace glimmer::fixtures;
+using glimmer::testing::SameRgba;
+
+namespace {
+
+struct PeerRun {
+    bool ok = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+PeerRun run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    PeerRun r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(30000)) return r;
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    r.ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool has_program(const QString& name) {
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+bool has_pillow() {
+    return QFile::exists("/usr/bin/python3") && run("/usr/bin/python3", {"-c", "import PIL.IcoImagePlugin"}).ok;
+}
+
+QImage from_raw(const QByteArray& bytes, int w, int h) {
+    if (bytes.size() != qint64(w) * h * 4) return {};
+    QImage img(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), bytes.constData() + qint64(y) * w * 4, size_t(w) * 4);
+    return img;
+}
+
+// For peers that define no colour for a fully transparent pixel (they store or return it as
+// (0, 0, 0, 0)): compare alpha there, and all four channels everywhere else.
+::testing::AssertionResult SameVisible(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) return SameRgba(actual, expected);
+    QImage a = actual.convertToFormat(QImage::Format_RGBA8888), e = expected.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (pixel_at(e, x, y).a == 0 && pixel_at(a, x, y).a == 0) {
+                set_pixel(a, x, y, {0, 0, 0, 0});
+                set_pixel(e, x, y, {0, 0, 0, 0});
+            }
+    return SameRgba(a, e);
+}
+
+// Five frames of random colours with every alpha value, fully transparent pixels included
+// (with non-zero colour, so that a channel lost on the way shows).
+FrameMap test_frames() {
+    FrameMap frames;
+    for (int s : ALL_SIZES) frames[s] = random_rgba(s, s, quint32(1000 + s));
+    return frames;
+}
+
+class Peers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ours = dir.filePath("ours.ico");
+        QString error;
+        ASSERT_TRUE(write_ico_file(ours, frames, &error)) << error.toStdString();
+    }
+    QTemporaryDir dir;
+    FrameMap frames = test_frames();
+    QString ours;
+};
+
+// Pillow's own reading of every entry of an ICO file, as raw RGBA, largest first.
+std::map<int, QImage> pillow_read(const QString& path) {
+    const QString script = QStringLiteral(
+        "import sys\nfrom PIL import Image\n"
+        "im = Image.open(sys.argv[1])\n"
+        "for w, h in sorted(im.info['sizes'], reverse=True):\n"
+        "    e = im.ico.getimage((w, h)).convert('RGBA')\n"
+        "    sys.stdout.buffer.write(b'%d %d\\n' % e.size + e.tobytes())\n");
+    const PeerRun r = run("/usr/bin/python3", {"-c", script, path});
+    std::map<int, QImage> out;
+    if (!r.ok) return out;
+    qint64 at = 0;
+    while (at < r.out.size()) {
+        const qint64 nl = r.out.indexOf('\n', at);
+        if (nl < 0) break;
+        const QList<QByteArray> wh = r.out.mid(at, nl - at).split(' ');
+        const int w = wh.value(0).toInt(), h = wh.value(1).toInt();
+        out[w] = from_raw(r.out.mid(nl + 1, qint64(w) * h * 4), w, h);
+        at = nl + 1 + qint64(w) * h * 4;
+    }
+    return out;
+}
+
+// ImageMagick's reading of entry `index` (file order) as raw RGBA.
+QImage magick_read(const QString& path, int index, int w, int h) {
+    const PeerRun r = run("convert", {QStringLiteral("%1[%2]").arg(path).arg(index), "-depth", "8", "rgba:-"});
+    return r.ok ? from_raw(r.out, w, h) : QImage();
+}
+
+}  // namespace
+
+TEST_F(Peers, PillowReadsOurFilesWithIdenticalPixels) {
+    if (!has_pillow()) GTEST_SKIP() << "/usr/bin/python3 with PIL is not installed";
+    const std::map<int, QImage> read = pillow_read(ours);
+    ASSERT_EQ(read.size(), 5u);
+    // Pillow returns the stored colour of transparent pixels too: all four channels compare.
+    for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(read.at(s), frames.at(s))) << s;
+}
+
+TEST_F(Peers, ImageMagickReadsOurFilesWithIdenticalPixels) {
+    if (!has_program("convert") || !has_program("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+    const PeerRun id = run("identify", {"-format", "%w %h\\n", ours});
+    ASSERT_TRUE(id.ok) << id.err.toStdString();
+    EXPECT_EQ(id.out, QByteArray("256 256\n128 128\n64 64\n32 32\n16 16\n"));
+    int index = 0;
+    for (int s : ALL_SIZES) {
+        SCOPED_TRACE(s);
+        const QImage img = magick_read(ours, index++, s, s);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_TRUE(SameRgba(img, frames.at(s)));
+    }
+}
+
+TEST_F(Peers, IcotoolListsAndExtractsOurFilesWithIdenticalPixels) {
+    if (!has_program("icotool")) GTEST_SKIP() << "icoutils is not installed";
+    const PeerRun list = run("icotool", {"-l", ours});
+    ASSERT_TRUE(list.ok) << list.err.toStdString();
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    int index = 0;
+    for (int s : ALL_SIZES) {
+        const QByteArray line = lines[index++];
+        EXPECT_TRUE(line.contains(QStringLiteral("--width=%1 --height=%1 --bit-depth=32").arg(s).toUtf8()))
+            << line.toStdString();
+    }
+    const QString out = dir.filePath("extracted");
+    QDir().mkpath(out);
+    const PeerRun x = run("icotool", {"-x", "-o", out, ours});
+    ASSERT_TRUE(x.ok) << x.err.toStdString();
+    index = 1;
+    for (int s : ALL_SIZES) {
+        SCOPED_TRACE(s);
+        const QString png = QStringLiteral("%1/ours_%2_%3x%3x32.png").arg(out).arg(index++).arg(s);
+        const QImage img(png);
+        ASSERT_FALSE(img.isNull()) << png.toStdString();
+        EXPECT_TRUE(SameRgba(img, frames.at(s)));
+    }
+}
+
+TEST_F(Peers, WeReadPillowsPngAndBitmapIcons) {
+    if (!has_pillow()) GTEST_SKIP() << "/usr/bin/python3 with PIL is not installed";
+    const QString src = dir.filePath("master.png");
+    ASSERT_TRUE(frames.at(256).save(src, "png"));
+    for (const char* format : {"png", "bmp"}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QStringLiteral("pillow-%1.ico").arg(format));
+        const QString script = QStringLiteral(
+            "import sys\nfrom PIL import Image\n"
+            "Image.open(sys.argv[1]).save(sys.argv[2], sizes=[(256, 256), (128, 128), (64, 64), (48, 48), (32, 32), "
+            "(16, 16)], bitmap_format=sys.argv[3])\n");
+        const PeerRun w = run("/usr/bin/python3", {"-c", script, src, path, format});
+        ASSERT_TRUE(w.ok) << w.err.toStdString();
+        const std::map<int, QImage> theirs = pillow_read(path);
+        ASSERT_EQ(theirs.size(), 6u);
+        const OpenResult r = open_frames(path);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        // Pillow keeps the colour of transparent pixels in both encodings.
+        for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(r.frames.at(s), theirs.at(s))) << s;
+        EXPECT_TRUE(SameRgba(r.frames.at(256), frames.at(256)));
+    }
+}
+
+TEST_F(Peers, WeReadImageMagicksAutoResizedIcons) {
+    if (!has_program("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+    const QString src = dir.filePath("master.png");
+    ASSERT_TRUE(frames.at(256).save(src, "png"));
+    const QString path = dir.filePath("magick.ico");
+    const PeerRun w = run("convert", {src, "-define", "icon:auto-resize=256,128,64,32,16", path});
+    ASSERT_TRUE(w.ok) << w.err.toStdString();
+    const OpenResult r = open_frames(path);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    int index = 0;
+    for (int s : ALL_SIZES) {
+        SCOPED_TRACE(s);
+        const QImage theirs = magick_read(path, index++, s, s);
+        ASSERT_FALSE(theirs.isNull());
+        // ImageMagick's own reading of its file defines no colour under alpha 0.
+        EXPECT_TRUE(SameVisible(r.frames.at(s), theirs));
+    }
+}
+
+TEST_F(Peers, WeReadIcotoolsBitmapAndRawPngIcons) {
+    if (!has_program("icotool")) GTEST_SKIP() << "icoutils is not installed";
+    QStringList args = {"-c", "-o", dir.filePath("icotool.ico")};
+    for (int s : ALL_SIZES) {
+        const QString png = dir.filePath(QStringLiteral("f%1.png").arg(s));
+        ASSERT_TRUE(frames.at(s).save(png, "png"));
+        if (s == 256)
+            args << QStringLiteral("--raw=%1").arg(png);
+        else
+            args << png;
+    }
+    const PeerRun c = run("icotool", args);
+    ASSERT_TRUE(c.ok) << c.err.toStdString();
+    const OpenResult r = open_frames(dir.filePath("icotool.ico"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    // The raw PNG keeps everything; icotool's bitmap entries store (0, 0, 0, 0) for every
+    // fully transparent pixel, so there only alpha is defined.
+    EXPECT_TRUE(SameRgba(r.frames.at(256), frames.at(256)));
+    for (int s : {128, 64, 32, 16}) EXPECT_TRUE(SameVisible(r.frames.at(s), frames.at(s))) << s;
+}
+
+TEST(PeersCorpus, OurDecodeOfTheCorpusMatchesPillowWherePillowIsRight) {
+    QString dir;
+    for (const QString& c :
+         {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/ico-corpus"), QStringLiteral("/work/shared/ico-corpus")})
+        if (QFile::exists(c + "/MANIFEST.tsv")) dir = c;
+    if (dir.isEmpty()) GTEST_SKIP() << "the shared corpus is not present";
+    if (!has_pillow()) GTEST_SKIP() << "/usr/bin/python3 with PIL is not installed";
+    // Well-formed files of every depth; Pillow reads these correctly (it gets 0RGB wrong, reads no .cur here, and
+    // takes the largest entry of a width where several exist, so those stay out).
+    const QStringList files = {"imagers_bmp-24bpp-mask.ico",
+                               "imagers_bmp-32bpp-alpha.ico",
+                               "imagers_png-32bpp-alpha.ico",
+                               "imagers_png_l8.ico",
+                               "imagers_png_rgb8.ico",
+                               "imagers_smile.ico",
+                               "pillow_black_and_white.ico",
+                               "pillow_hopper.ico",
+                               "pillow_hopper_256x256.ico",
+                               "pillow_hopper_mask.ico",
+                               "pillow_pillow.ico",
+                               "pillow_python.ico",
+                               "qt_35FLOPPY.ICO",
+                               "qt_AddPerfMon.ico",
+                               "qt_App.ico",
+                               "qt_Qt.ico",
+                               "qt_icon_32bpp.ico",
+                               "qt_icon_8bpp.ico",
+                               "qt_trolltechlogo_tiny.ico"};
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const std::map<int, QImage> theirs = pillow_read(dir + "/" + name);
+        ASSERT_FALSE(theirs.empty());
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const DecodedImages ours = decode_image_data(f.readAll());
+        ASSERT_TRUE(ours.error.isEmpty()) << ours.error.toStdString();
+        for (const auto& [w, img] : theirs) {
+            QImage mine;
+            for (const QImage& i : ours.images)
+                if (i.width() == w) mine = i;
+            // Below 32 bits the colour under a transparent mask bit is whatever the file holds.
+            EXPECT_TRUE(SameVisible(mine, img)) << "width " << w;
+        }
+    }
+}
