@@ -160,6 +160,12 @@ inline QByteArray cli_read_file(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What the converter says about a file: "glimmerdraw-ico: PATH: DESCRIPTION", the path left
+// out when the description names it already.
+inline QString cli_message(const QString& path, const QString& description) {
+    return "glimmerdraw-ico: " + (description.contains(path) ? QString() : path + ": ") + description + "\n";
+}
+
 struct CliRun {
     int status = -1;
     QString out;

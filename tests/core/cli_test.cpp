@@ -204,7 +204,7 @@ TEST_F(CliTest, AnInputThatCannotBeOpenedReportsTheOpenErrorAndLeavesTheOutput) 
         EXPECT_EQ(run.status, kCliFailure);
         EXPECT_TRUE(run.out.isEmpty());
         // The description that the editor's "Open Error" box shows, after the file's name.
-        EXPECT_EQ(run.err, "glimmerdraw-ico: " + in + ": " + opened.error + "\n");
+        EXPECT_EQ(run.err, cli_message(in, opened.error));
         EXPECT_EQ(cli_read_file(out), "previous contents");
         EXPECT_EQ(listing(), before) << "a file was left behind";
     }
@@ -217,9 +217,11 @@ TEST_F(CliTest, AFailedWriteReportsTheSystemErrorAndLeavesNoFile) {
         SCOPED_TRACE(out.toStdString());
         const CliRun run = cli_run({in, "-o", out});
         EXPECT_EQ(run.status, kCliFailure);
-        const QString prefix = "glimmerdraw-ico: " + out + ": ";
-        EXPECT_TRUE(run.err.startsWith(prefix)) << run.err.toStdString();
-        EXPECT_GT(run.err.trimmed().size(), prefix.trimmed().size()) << "no description";
+        // One line that names the output and says why.
+        EXPECT_TRUE(run.err.startsWith("glimmerdraw-ico: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(out)) << run.err.toStdString();
+        EXPECT_GT(run.err.size(), QStringLiteral("glimmerdraw-ico: ").size() + out.size() + 4) << "no description";
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_EQ(listing(), before);
     }
 }
@@ -237,7 +239,10 @@ TEST_F(CliTest, AnExistingOutputIsReplacedWholeKeepingItsPermissions) {
     ASSERT_TRUE(QFile::setPermissions(out, mode));
     ASSERT_EQ(cli_run({in, "-o", out}).status, kCliOk);
     EXPECT_EQ(cli_read_file(out), expected);
-    EXPECT_EQ(QFile::permissions(out) & 0x0fff, QFileDevice::Permissions(mode) & 0x0fff);
+    // Owner, group and others; the "User" flags describe this process's own access.
+    const auto stated =
+        ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(QFile::permissions(out) & stated, QFileDevice::Permissions(mode));
 
     // An icon converted onto itself: read whole before it is replaced.
     const QString self = write("self.ico", expected);
@@ -295,7 +300,8 @@ TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
         const CliRun run = cli_run({"--list", file});
         EXPECT_EQ(run.status, kCliFailure);
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.startsWith("glimmerdraw-ico: " + file + ": ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("glimmerdraw-ico: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
 }

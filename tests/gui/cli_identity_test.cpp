@@ -116,7 +116,7 @@ TEST_F(CliIdentityTest, AnInputThatCannotBeOpenedGivesTheEditorsOpenErrorText) {
 
         const CliRun cli = cli_run({input, "-o", home.filePath("cli.ico")});
         EXPECT_EQ(cli.status, kCliFailure);
-        EXPECT_EQ(cli.err, "glimmerdraw-ico: " + input + ": " + description + "\n");
+        EXPECT_EQ(cli.err, cli_message(input, description));
     }
 }
 

@@ -53,6 +53,14 @@ struct Options {
     std::optional<std::set<int>> sizes;
 };
 
+// One line about a file: "glimmerdraw-ico: PATH: DESCRIPTION", without repeating the path
+// when the description already names it ("Cannot open “in.png”: ...").
+void report(QTextStream& err, const QString& path, const QString& description) {
+    err << kProgram << ": ";
+    if (!description.contains(path)) err << path << ": ";
+    err << description << '\n';
+}
+
 // A failure of the command line: one line that names the fault, then the usage.
 int usage_error(QTextStream& err, const QString& message) {
     err << kProgram << ": " << message << '\n' << kUsage;
@@ -100,7 +108,7 @@ int convert(const Options& options, QTextStream& err) {
     // Open: the editor's own pipeline, so that the two cannot drift apart.
     OpenResult opened = open_frames(options.input);
     if (!opened.ok()) {
-        err << kProgram << ": " << options.input << ": " << opened.error << '\n';
+        report(err, options.input, opened.error);
         return kCliFailure;
     }
     // Save with nothing locked: every frame but the largest regenerated from the largest.
@@ -113,7 +121,7 @@ int convert(const Options& options, QTextStream& err) {
     const bool written = stream_target ? write_to_stream_target(options.output, frames, &error)
                                        : write_ico_file(options.output, frames, &error);
     if (!written) {
-        err << kProgram << ": " << options.output << ": " << error << '\n';
+        report(err, options.output, error);
         return kCliFailure;
     }
     return kCliOk;
@@ -122,18 +130,17 @@ int convert(const Options& options, QTextStream& err) {
 int list(const QString& path, QTextStream& out, QTextStream& err) {
     QFile file(path);
     if (QFileInfo(path).isDir()) {
-        err << kProgram << ": " << path << ": "
-            << "Is a directory" << '\n';
+        report(err, path, QStringLiteral("Is a directory"));
         return kCliFailure;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        err << kProgram << ": " << path << ": " << file.errorString() << '\n';
+        report(err, path, file.errorString());
         return kCliFailure;
     }
     QString error;
     const std::vector<IcoEntryInfo> entries = list_ico_entries(file.readAll(), &error);
     if (!error.isEmpty()) {
-        err << kProgram << ": " << path << ": " << error << '\n';
+        report(err, path, error);
         return kCliFailure;
     }
     int index = 1;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 #include "icofile/cli/cli.h"
 
@@ -30,5 +31,8 @@ int main(int argc, char** argv) {
         std::fputs("glimmerdraw-ico: error writing standard output\n", stderr);
         status = glimmer::kCliFailure;
     }
-    return status;
+    std::fflush(stderr);
+    // Everything is written and closed by now. Leaving without Qt's teardown (unloading the
+    // image plug-ins, destroying its globals) is a measurable part of a run this short.
+    std::_Exit(status);
 }
