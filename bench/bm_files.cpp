@@ -9,28 +9,32 @@
 
 namespace {
 
-// A picture with smooth regions, edges and partial transparency, like a drawn icon.
-QImage icon_like(int size, quint32 seed) {
+// A drawn icon: gradients, a disc with a soft edge, stripes and a transparent surround.
+// With `noisy`, one channel is random in every pixel: the worst case for PNG compression,
+// as from a photograph.
+QImage icon_like(int size, bool noisy) {
     QImage img(size, size, QImage::Format_RGBA8888);
-    QRandomGenerator rng(seed);
+    QRandomGenerator rng{quint32(size)};
     for (int y = 0; y < size; ++y) {
         uchar* p = img.scanLine(y);
         for (int x = 0; x < size; ++x, p += 4) {
             const int dx = x - size / 2, dy = y - size / 2;
-            const bool inside = dx * dx + dy * dy < size * size / 5;
+            const int d2 = dx * dx + dy * dy, r2 = size * size / 5;
             p[0] = uchar(x * 255 / size);
             p[1] = uchar(y * 255 / size);
-            p[2] = uchar(rng.bounded(256));
-            p[3] = inside ? 255 : uchar(rng.bounded(3) == 0 ? 0 : 128);
+            p[2] = noisy ? uchar(rng.bounded(256)) : uchar(((x + y) / 8) % 2 ? 200 : 60);
+            p[3] = d2 < r2 - size ? 255 : d2 < r2 + size ? 128 : 0;
         }
     }
     return img;
 }
 
-// Save: regenerate the four smaller frames from the 256 frame, encode, write a file.
+// Save: regenerate the four smaller frames from the 256 frame, encode, write a file in a
+// temporary folder (atomically, including the flush to disk that makes it durable).
 void BM_Save(benchmark::State& state) {
+    const bool noisy = state.range(0) != 0;
     glimmer::FrameMap frames;
-    for (int s : glimmer::ALL_SIZES) frames[s] = icon_like(s, quint32(s));
+    for (int s : glimmer::ALL_SIZES) frames[s] = icon_like(s, noisy);
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.ico");
     for (auto _ : state) {
@@ -38,14 +42,15 @@ void BM_Save(benchmark::State& state) {
         QString error;
         if (!glimmer::write_ico_file(path, regenerated, &error)) state.SkipWithError(qPrintable(error));
     }
+    state.SetLabel(noisy ? "photographic" : "drawn icon");
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Open: an ICO of six entries (256 as PNG; 48, 32, 24, 20 and 16 as bitmaps) in which 128
-// and 64 are missing: decode all six and build the five frames.
+// and 64 are missing: read, decode all six and build the five frames.
 void BM_Open(benchmark::State& state) {
     std::vector<QImage> images;
-    for (int s : {256, 48, 32, 24, 20, 16}) images.push_back(icon_like(s, quint32(s)));
+    for (int s : {256, 48, 32, 24, 20, 16}) images.push_back(icon_like(s, false));
     QTemporaryDir dir;
     const QString path = dir.filePath("six.ico");
     QFile file(path);
@@ -60,6 +65,6 @@ void BM_Open(benchmark::State& state) {
         benchmark::DoNotOptimize(result.frames.size());
     }
 }
-BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

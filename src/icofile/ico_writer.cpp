@@ -38,6 +38,9 @@ QByteArray encode_png(const QImage& rgba) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // Qt maps quality 50 to zlib level 4: within a few per cent of the default level's size
+    // at a fraction of its time on detailed pictures.
+    writer.setQuality(50);
     if (!writer.write(clean)) return {};
     return png;
 }
@@ -60,21 +63,21 @@ QByteArray encode_bitmap(const QImage& rgba) {
     put_u32(out, 0);  // y pixels per metre
     put_u32(out, 0);  // colours used
     put_u32(out, 0);  // important colours
-    for (int y = h - 1; y >= 0; --y) {
-        const uchar* p = rgba.constScanLine(y);
-        for (int x = 0; x < w; ++x, p += 4) {
-            put_u8(out, p[2]);
-            put_u8(out, p[1]);
-            put_u8(out, p[0]);
-            put_u8(out, p[3]);
+    out.resize(kBitmapHeaderSize + qsizetype(image_size), '\0');
+    uchar* colour = reinterpret_cast<uchar*>(out.data()) + kBitmapHeaderSize;
+    uchar* mask = colour + qsizetype(w) * 4 * h;
+    // Rows bottom-up: file row r holds image row h - 1 - r.
+    for (int r = 0; r < h; ++r) {
+        const uchar* p = rgba.constScanLine(h - 1 - r);
+        uchar* c = colour + qsizetype(r) * w * 4;
+        uchar* m = mask + qsizetype(r) * mask_stride;
+        for (int x = 0; x < w; ++x, p += 4, c += 4) {
+            c[0] = p[2];
+            c[1] = p[1];
+            c[2] = p[0];
+            c[3] = p[3];
+            if (p[3] == 0) m[x / 8] |= uchar(0x80 >> (x % 8));
         }
-    }
-    for (int y = h - 1; y >= 0; --y) {
-        const uchar* p = rgba.constScanLine(y);
-        QByteArray row(mask_stride, '\0');
-        for (int x = 0; x < w; ++x)
-            if (p[4 * x + 3] == 0) row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
-        out.append(row);
     }
     return out;
 }
