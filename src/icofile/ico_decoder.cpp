@@ -52,6 +52,18 @@ void ensure_allocation_limit() {
     (void)once;
 }
 
+// Compressed formats can claim far more pixels than their data holds, and some readers
+// fill what is missing instead of failing: a few bytes would then cost seconds of decoding
+// and resampling. No real picture packs more than about 1000 pixels into a byte (deflate and
+// LZW top out near that on flat colour), so beyond a floor that every small picture passes,
+// a claim larger than that is refused before anything is decoded.
+constexpr qint64 kPixelsWithoutProof = 4'000'000;
+constexpr qint64 kMaxPixelsPerByte = 1024;
+
+bool plausible_pixels(qint64 pixels, qint64 bytes) {
+    return pixels <= std::max(kPixelsWithoutProof, bytes * kMaxPixelsPerByte);
+}
+
 QString sentence(QString text) {
     text = text.trimmed();
     if (text.isEmpty()) text = QStringLiteral("Unknown error");
@@ -458,7 +470,8 @@ bool decode_png(const ByteView& file, const DirEntry& e, int count, qint64* pixe
     }
     // Decide on the header's size before anything is decoded or allocated.
     if (ph.width == 0 || ph.height == 0 || ph.width > 0x7fffffffu || ph.height > 0x7fffffffu ||
-        qint64(ph.width) * qint64(ph.height) > *pixel_budget) {
+        qint64(ph.width) * qint64(ph.height) > *pixel_budget ||
+        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size())) {
         *error = too_large_message(e, count, ph.width, ph.height);
         return false;
     }
@@ -555,7 +568,8 @@ DecodedImages decode_other(const QByteArray& data) {
         if (!reader.canRead()) continue;
         // The header's size first: refuse before the reader allocates it.
         const QSize size = reader.size();
-        if (size.isValid() && qint64(size.width()) * size.height() > MAX_DECODED_PIXELS) {
+        if (size.isValid() && (qint64(size.width()) * size.height() > MAX_DECODED_PIXELS ||
+                               !plausible_pixels(qint64(size.width()) * size.height(), data.size()))) {
             out.error = QStringLiteral("The image is too large to open: it claims %1 × %2 pixels.")
                             .arg(size.width())
                             .arg(size.height());
@@ -566,7 +580,8 @@ DecodedImages decode_other(const QByteArray& data) {
             out.error = sentence(reader.errorString());
             return out;
         }
-        if (qint64(image.width()) * image.height() > MAX_DECODED_PIXELS) {
+        if (qint64(image.width()) * image.height() > MAX_DECODED_PIXELS ||
+            !plausible_pixels(qint64(image.width()) * image.height(), data.size())) {
             out.error = QStringLiteral("The image is too large to open: it has %1 × %2 pixels.")
                             .arg(image.width())
                             .arg(image.height());

@@ -95,18 +95,16 @@ QImage horizontal_pass(const QImage& src, int out_width) {
         for (int i = 0; i < out_width; ++i) {
             const int* w = &t.weight[size_t(i) * t.ksize];
             const uchar* p = in + 4 * t.first[i];
-            int s0 = 1 << (kPrecisionBits - 1), s1 = s0, s2 = s0, s3 = s0;
+            // One accumulator per channel, written as a small array so that the compiler
+            // can keep all four in one vector register.
+            int sum[4] = {1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1),
+                          1 << (kPrecisionBits - 1)};
             for (int x = 0; x < t.count[i]; ++x, p += 4) {
-                s0 += p[0] * w[x];
-                s1 += p[1] * w[x];
-                s2 += p[2] * w[x];
-                s3 += p[3] * w[x];
+                const int wx = w[x];
+                for (int c = 0; c < 4; ++c) sum[c] += p[c] * wx;
             }
             uchar* o = outp + 4 * i;
-            o[0] = clip8(s0);
-            o[1] = clip8(s1);
-            o[2] = clip8(s2);
-            o[3] = clip8(s3);
+            for (int c = 0; c < 4; ++c) o[c] = clip8(sum[c]);
         }
     }
     return dst;

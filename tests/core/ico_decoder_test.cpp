@@ -217,6 +217,13 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
     // IHDR claims 100000 x 100000 (CRC left wrong: the size alone must refuse it).
     huge_png[16] = 0, huge_png[17] = 1, huge_png[18] = char(0x86), huge_png[19] = char(0xa0);
     huge_png[20] = 0, huge_png[21] = 1, huge_png[22] = char(0x86), huge_png[23] = char(0xa0);
+    // A real 8 x 8 BMP whose header claims 10000 x 10000 (Qt's reader would fill the rest).
+    QByteArray bmp_claim = encode_with_qt(img.convertToFormat(QImage::Format_RGB32), "bmp");
+    set_le32(bmp_claim, 18, 10000);
+    set_le32(bmp_claim, 22, 10000);
+    const QByteArray gif_claim = QByteArray::fromHex(
+        "474946383961ffffffff800000ffffff0000002c00000000ffffffff00000202440100"
+        "3b");
     QByteArray broken_png = png_bytes(img);
     broken_png.truncate(60);
 
@@ -239,6 +246,8 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         {"12-byte header", three_with_second(core_header), "bitmap header of 12 bytes"},
         {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels"},
         {"PNG cut short", three_with_second(broken_png), "image 2 of 3"},
+        {"BMP claims 10000 x 10000", bmp_claim, "claims 10000 × 10000 pixels"},
+        {"GIF claims 65535 x 65535", gif_claim, "claims 65535 × 65535 pixels"},
         {"Windows 1.0 icon", QByteArray::fromHex("010210000100") + QByteArray(200, '\x7f'), "not in an image format"},
     };
     for (const Case& c : cases) {
