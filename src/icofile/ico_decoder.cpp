@@ -64,6 +64,14 @@ bool plausible_pixels(qint64 pixels, qint64 bytes) {
     return pixels <= std::max(kPixelsWithoutProof, bytes * kMaxPixelsPerByte);
 }
 
+// The resampler's taps grow with the source's side (about six per source pixel), so a
+// 100-megapixel image one pixel high would need gigabytes of them: sides are capped too.
+constexpr qint64 kMaxSide = 32768;
+
+bool acceptable_size(qint64 w, qint64 h, qint64 budget) {
+    return w <= kMaxSide && h <= kMaxSide && w * h <= budget;
+}
+
 QString sentence(QString text) {
     text = text.trimmed();
     if (text.isEmpty()) text = QStringLiteral("Unknown error");
@@ -279,7 +287,7 @@ bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* p
         *error = QStringLiteral("The file is damaged: %1 has a negative width.").arg(label);
         return false;
     }
-    if (width * height > *pixel_budget) {
+    if (!acceptable_size(width, height, *pixel_budget)) {
         *error = too_large_message(e, count, width, height);
         return false;
     }
@@ -470,7 +478,7 @@ bool decode_png(const ByteView& file, const DirEntry& e, int count, qint64* pixe
     }
     // Decide on the header's size before anything is decoded or allocated.
     if (ph.width == 0 || ph.height == 0 || ph.width > 0x7fffffffu || ph.height > 0x7fffffffu ||
-        qint64(ph.width) * qint64(ph.height) > *pixel_budget ||
+        !acceptable_size(ph.width, ph.height, *pixel_budget) ||
         !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size())) {
         *error = too_large_message(e, count, ph.width, ph.height);
         return false;
@@ -568,7 +576,7 @@ DecodedImages decode_other(const QByteArray& data) {
         if (!reader.canRead()) continue;
         // The header's size first: refuse before the reader allocates it.
         const QSize size = reader.size();
-        if (size.isValid() && (qint64(size.width()) * size.height() > MAX_DECODED_PIXELS ||
+        if (size.isValid() && (!acceptable_size(size.width(), size.height(), MAX_DECODED_PIXELS) ||
                                !plausible_pixels(qint64(size.width()) * size.height(), data.size()))) {
             out.error = QStringLiteral("The image is too large to open: it claims %1 × %2 pixels.")
                             .arg(size.width())
@@ -580,7 +588,7 @@ DecodedImages decode_other(const QByteArray& data) {
             out.error = sentence(reader.errorString());
             return out;
         }
-        if (qint64(image.width()) * image.height() > MAX_DECODED_PIXELS ||
+        if (!acceptable_size(image.width(), image.height(), MAX_DECODED_PIXELS) ||
             !plausible_pixels(qint64(image.width()) * image.height(), data.size())) {
             out.error = QStringLiteral("The image is too large to open: it has %1 × %2 pixels.")
                             .arg(image.width())

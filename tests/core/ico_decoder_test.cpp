@@ -209,6 +209,8 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
     BitmapOptions bomb;
     bomb.width_field = 65535;
     bomb.height_field = 2 * 65535;
+    // 1 bit per pixel, 40000 x 1: the data is there (5 KB), but no side may exceed 32768.
+    QByteArray long_row = bitmap_entry(patterned(40000, 1, 2, false), 1);
     QByteArray odd_depth = good;
     odd_depth[14] = 7;
     QByteArray core_header = good;
@@ -242,6 +244,7 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file."},
         {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed"},
         {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3"},
+        {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels"},
         {"7 bits per pixel", three_with_second(odd_depth), "7 bits per pixel"},
         {"12-byte header", three_with_second(core_header), "bitmap header of 12 bytes"},
         {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels"},
