@@ -161,9 +161,10 @@ inline QByteArray cli_read_file(const QString& path) {
 }
 
 // What the converter says about a file: "glimmerdraw-ico: PATH: DESCRIPTION", the path left
-// out when the description names it already.
+// out when the description names it already, in quotes.
 inline QString cli_message(const QString& path, const QString& description) {
-    return "glimmerdraw-ico: " + (description.contains(path) ? QString() : path + ": ") + description + "\n";
+    const bool named = description.contains(QStringLiteral("“%1”").arg(path));
+    return "glimmerdraw-ico: " + (named ? QString() : path + ": ") + description + "\n";
 }
 
 struct CliRun {

@@ -71,6 +71,9 @@ check 2 "^glimmerdraw-ico: option '-o' needs a value$" "" logo.png -o
 check 2 '^glimmerdraw-ico: --list cannot be combined' "" --list peer.ico -o x.ico
 check 1 '^glimmerdraw-ico: .*missing.png.*No such file or directory' "" missing.png -o x.ico
 check 1 '^glimmerdraw-ico: notes.txt: .+' "" notes.txt -o x.ico
+# A short name that the description happens to contain is still given.
+cp notes.txt a
+check 1 '^glimmerdraw-ico: a: .+' "" a -o x.ico
 check 1 '^glimmerdraw-ico: logo.png: .+' "" --list logo.png
 check 1 '^glimmerdraw-ico: .*no-such-folder.*' "" logo.png -o no-such-folder/x.ico
 [ ! -e x.ico ] || fail "a failed run wrote its output"

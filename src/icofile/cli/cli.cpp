@@ -38,6 +38,8 @@ const char* const kHelp =
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource, separated by tabs.\n"
+    "                      OUTPUT may also be a stream such as /dev/stdout; it is then\n"
+    "                      written directly.\n"
     "  -h, --help          Print this help and exit.\n"
     "  --version           Print the version and exit.\n"
     "\n"
@@ -57,7 +59,7 @@ struct Options {
 // when the description already names it ("Cannot open “in.png”: ...").
 void report(QTextStream& err, const QString& path, const QString& description) {
     err << kProgram << ": ";
-    if (!description.contains(path)) err << path << ": ";
+    if (!description.contains(QStringLiteral("“%1”").arg(path))) err << path << ": ";
     err << description << '\n';
 }
 
