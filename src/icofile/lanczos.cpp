@@ -12,15 +12,29 @@
 // - RGBA is premultiplied before and un-premultiplied after, with 8-bit rounding rules.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace glimmer {
 
 namespace {
+
+// The passes multiply 32-bit integers, which x86-64's baseline instruction set cannot do in
+// vector registers; where the processor has AVX2, a second copy of each pass uses it
+// (chosen once at load time). The arithmetic, and so the result, is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define GLIMMER_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GLIMMER_VECTOR_CLONES
+#endif
 
 constexpr int kPrecisionBits = 32 - 8 - 2;
 constexpr double kSupport = 3.0;
@@ -86,31 +100,69 @@ inline uchar clip8(int sum) {
     return uchar(sum >> kPrecisionBits);
 }
 
+// One output row of the horizontal pass: every output pixel sums its taps, four channels at
+// a time.
+void horizontal_row(const uchar* in, uchar* out, const Taps& t, int out_width) {
+    for (int i = 0; i < out_width; ++i) {
+        const int* w = &t.weight[size_t(i) * t.ksize];
+        const uchar* p = in + 4 * t.first[i];
+        int sum[4] = {1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1),
+                      1 << (kPrecisionBits - 1)};
+        for (int x = 0; x < t.count[i]; ++x, p += 4) {
+            const int wx = w[x];
+            for (int c = 0; c < 4; ++c) sum[c] += p[c] * wx;
+        }
+        for (int c = 0; c < 4; ++c) out[4 * i + c] = clip8(sum[c]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the four channels in one SSE4.1 register (same integer arithmetic).
+__attribute__((target("sse4.1"))) void horizontal_row_sse41(const uchar* in, uchar* out, const Taps& t, int out_width) {
+    for (int i = 0; i < out_width; ++i) {
+        const int* w = &t.weight[size_t(i) * t.ksize];
+        const uchar* p = in + 4 * t.first[i];
+        __m128i acc = _mm_set1_epi32(1 << (kPrecisionBits - 1));
+        for (int x = 0; x < t.count[i]; ++x, p += 4) {
+            int bytes;
+            std::memcpy(&bytes, p, 4);
+            const __m128i px = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+            acc = _mm_add_epi32(acc, _mm_mullo_epi32(px, _mm_set1_epi32(w[x])));
+        }
+        alignas(16) int sum[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sum), acc);
+        for (int c = 0; c < 4; ++c) out[4 * i + c] = clip8(sum[c]);
+    }
+}
+
+bool has_sse41() {
+    static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+#endif
+
 QImage horizontal_pass(const QImage& src, int out_width) {
     const Taps t = make_taps(src.width(), out_width);
-    QImage dst(out_width, src.height(), QImage::Format_RGBA8888);
-    for (int y = 0; y < src.height(); ++y) {
-        const uchar* in = src.constScanLine(y);
-        uchar* outp = dst.scanLine(y);
-        for (int i = 0; i < out_width; ++i) {
-            const int* w = &t.weight[size_t(i) * t.ksize];
-            const uchar* p = in + 4 * t.first[i];
-            // One accumulator per channel, written as a small array so that the compiler
-            // can keep all four in one vector register.
-            int sum[4] = {1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1), 1 << (kPrecisionBits - 1),
-                          1 << (kPrecisionBits - 1)};
-            for (int x = 0; x < t.count[i]; ++x, p += 4) {
-                const int wx = w[x];
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * wx;
-            }
-            uchar* o = outp + 4 * i;
-            for (int c = 0; c < 4; ++c) o[c] = clip8(sum[c]);
+    const int height = src.height();
+    QImage dst(out_width, height, QImage::Format_RGBA8888);
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool vector = has_sse41();
+#else
+    const bool vector = false;
+#endif
+    for (int y = 0; y < height; ++y) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (vector) {
+            horizontal_row_sse41(src.constScanLine(y), dst.scanLine(y), t, out_width);
+            continue;
         }
+#endif
+        horizontal_row(src.constScanLine(y), dst.scanLine(y), t, out_width);
     }
     return dst;
 }
 
-QImage vertical_pass(const QImage& src, int out_height) {
+GLIMMER_VECTOR_CLONES QImage vertical_pass(const QImage& src, int out_height) {
     const Taps t = make_taps(src.height(), out_height);
     const int width = src.width();
     QImage dst(width, out_height, QImage::Format_RGBA8888);
@@ -131,11 +183,12 @@ QImage vertical_pass(const QImage& src, int out_height) {
 
 // c' = ((t >> 8) + t) >> 8 with t = c * a + 128.
 QImage premultiplied(const QImage& src) {
-    QImage dst(src.size(), QImage::Format_RGBA8888);
-    for (int y = 0; y < src.height(); ++y) {
+    const int width = src.width(), height = src.height();
+    QImage dst(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y) {
         const uchar* in = src.constScanLine(y);
         uchar* out = dst.scanLine(y);
-        for (int x = 0; x < src.width(); ++x, in += 4, out += 4) {
+        for (int x = 0; x < width; ++x, in += 4, out += 4) {
             const int a = in[3];
             for (int c = 0; c < 3; ++c) {
                 const int t = in[c] * a + 128;
@@ -149,9 +202,10 @@ QImage premultiplied(const QImage& src) {
 
 // Alpha 0 and 255 leave the channels as they are; otherwise c = min(255, 255 * c' / a).
 void unpremultiply(QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         uchar* p = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x, p += 4) {
+        for (int x = 0; x < width; ++x, p += 4) {
             const int a = p[3];
             if (a == 0 || a == 255) continue;
             for (int c = 0; c < 3; ++c) p[c] = uchar(std::min(255, (255 * p[c]) / a));
