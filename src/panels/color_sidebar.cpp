@@ -27,14 +27,7 @@ QString hex_color(Glimmerdraw::Rgba c) {
 
 void Glimmerdraw::_setup_sidebar() {
     auto* panel = glimmer::raised_panel();
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-
-    auto* heading = new QLabel(QStringLiteral("Colors"));
-    heading->setFont(panel_heading_font());
-    heading->setAlignment(Qt::AlignCenter);
-    glimmer::add_padded(layout, heading, 0, 4);
+    auto* layout = glimmer::column_with_heading(panel, QStringLiteral("Colors"), panel_heading_font());
 
     for (const Preset& preset : kPresets) {
         auto* button = new QPushButton(QString::fromLatin1(preset.text));

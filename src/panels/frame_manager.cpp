@@ -30,14 +30,7 @@ constexpr int kThumb = 64;
 
 void Glimmerdraw::_setup_frame_manager() {
     auto* panel = glimmer::raised_panel();
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-
-    auto* heading = new QLabel(QStringLiteral("Frames"));
-    heading->setFont(panel_heading_font());
-    heading->setAlignment(Qt::AlignCenter);
-    glimmer::add_padded(layout, heading, 0, 4);
+    auto* layout = glimmer::column_with_heading(panel, QStringLiteral("Frames"), panel_heading_font());
 
     frame_select_var = active_frame;
     thumb_labels.clear();

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QWidget>
 
 namespace glimmer {
@@ -22,6 +23,19 @@ inline QFrame* raised_panel() {
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setLineWidth(1);
     return frame;
+}
+
+// Lays `panel` out as a column under a centred heading with 4 pixels above and below it;
+// returns the column for the panel's content.
+inline QVBoxLayout* column_with_heading(QWidget* panel, const QString& title, const QFont& font) {
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto* heading = new QLabel(title);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    add_padded(layout, heading, 0, 4);
+    return layout;
 }
 
 }  // namespace glimmer
