@@ -552,12 +552,19 @@ DecodedImages decode_ico(const QByteArray& data) {
     return out;
 }
 
-// Every format Qt can read except its ICO plug-in, common formats first.
-QList<QByteArray> other_formats() {
+// The formats tried for anything that is not ICO: the common ones first; the rest of what
+// Qt can read (never its ICO plug-in) only when none of those takes the data, since listing
+// them loads every image plug-in.
+const QList<QByteArray>& common_formats() {
+    static const QList<QByteArray> formats = {"png", "jpeg", "gif", "bmp"};
+    return formats;
+}
+
+const QList<QByteArray>& further_formats() {
     static const QList<QByteArray> formats = [] {
-        QList<QByteArray> list = {"png", "jpeg", "gif", "bmp"};
+        QList<QByteArray> list;
         for (const QByteArray& f : QImageReader::supportedImageFormats()) {
-            if (f == "ico" || f == "cur" || f == "jpg" || list.contains(f)) continue;
+            if (f == "ico" || f == "cur" || f == "jpg" || common_formats().contains(f)) continue;
             list.push_back(f);
         }
         return list;
@@ -565,39 +572,46 @@ QList<QByteArray> other_formats() {
     return formats;
 }
 
+// Reads `data` as `format`. False when that format does not take the data; otherwise true,
+// with the image or the error in `out`.
+bool read_as(const QByteArray& data, const QByteArray& format, DecodedImages* out) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.canRead()) return false;
+    // The header's size first: refuse before the reader allocates it.
+    const QSize size = reader.size();
+    if (size.isValid() && (!acceptable_size(size.width(), size.height(), MAX_DECODED_PIXELS) ||
+                           !plausible_pixels(qint64(size.width()) * size.height(), data.size()))) {
+        out->error = QStringLiteral("The image is too large to open: it claims %1 × %2 pixels.")
+                         .arg(size.width())
+                         .arg(size.height());
+        return true;
+    }
+    QImage image = reader.read();  // of a multi-image file, the first image
+    if (image.isNull()) {
+        out->error = sentence(reader.errorString());
+        return true;
+    }
+    if (!acceptable_size(image.width(), image.height(), MAX_DECODED_PIXELS) ||
+        !plausible_pixels(qint64(image.width()) * image.height(), data.size())) {
+        out->error = QStringLiteral("The image is too large to open: it has %1 × %2 pixels.")
+                         .arg(image.width())
+                         .arg(image.height());
+        return true;
+    }
+    out->images.push_back(to_rgba(image));
+    return true;
+}
+
 DecodedImages decode_other(const QByteArray& data) {
     DecodedImages out;
-    for (const QByteArray& format : other_formats()) {
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
-        if (!reader.canRead()) continue;
-        // The header's size first: refuse before the reader allocates it.
-        const QSize size = reader.size();
-        if (size.isValid() && (!acceptable_size(size.width(), size.height(), MAX_DECODED_PIXELS) ||
-                               !plausible_pixels(qint64(size.width()) * size.height(), data.size()))) {
-            out.error = QStringLiteral("The image is too large to open: it claims %1 × %2 pixels.")
-                            .arg(size.width())
-                            .arg(size.height());
-            return out;
-        }
-        QImage image = reader.read();  // of a multi-image file, the first image
-        if (image.isNull()) {
-            out.error = sentence(reader.errorString());
-            return out;
-        }
-        if (!acceptable_size(image.width(), image.height(), MAX_DECODED_PIXELS) ||
-            !plausible_pixels(qint64(image.width()) * image.height(), data.size())) {
-            out.error = QStringLiteral("The image is too large to open: it has %1 × %2 pixels.")
-                            .arg(image.width())
-                            .arg(image.height());
-            return out;
-        }
-        out.images.push_back(to_rgba(image));
-        return out;
-    }
+    for (const QByteArray& format : common_formats())
+        if (read_as(data, format, &out)) return out;
+    for (const QByteArray& format : further_formats())
+        if (read_as(data, format, &out)) return out;
     out.error = QStringLiteral("The file is not in an image format that can be read.");
     return out;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
 }  // namespace
 
-FrameMap frames_from_images(const std::vector<QImage>& images) {
+FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope) {
     // The width map: of several images of one width, the later wins.
     std::map<int, QImage> by_width;
     for (const QImage& image : images)
@@ -32,11 +32,12 @@ FrameMap frames_from_images(const std::vector<QImage>& images) {
         } else {
             frames[s] = to_rgba(it->second);  // taken unchanged
         }
+        if (scope == FrameScope::LargestOnly) break;
     }
     return frames;
 }
 
-OpenResult open_frames_from_data(const QByteArray& data) {
+OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope) {
     OpenResult result;
     DecodedImages decoded = decode_image_data(data);
     if (!decoded.error.isEmpty()) {
@@ -48,11 +49,11 @@ OpenResult open_frames_from_data(const QByteArray& data) {
         return result;
     }
     result.is_ico = decoded.is_ico;
-    result.frames = frames_from_images(decoded.images);
+    result.frames = frames_from_images(decoded.images, scope);
     return result;
 }
 
-OpenResult open_frames(const QString& path) {
+OpenResult open_frames(const QString& path, FrameScope scope) {
     OpenResult result;
     if (path.isEmpty()) {
         result.error = QStringLiteral("No file was named.");
@@ -77,12 +78,13 @@ OpenResult open_frames(const QString& path) {
         result.error = QStringLiteral("The file is too large to open (%1 bytes).").arg(file.size());
         return result;
     }
-    const QByteArray data = file.read(kMaxFileBytes);
+    // readAll, not read(kMaxFileBytes): the latter reserves the whole maximum up front.
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.error = QStringLiteral("Cannot read “%1”: %2.").arg(path, file.errorString());
         return result;
     }
-    return open_frames_from_data(data);
+    return open_frames_from_data(data, scope);
 }
 
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked) {

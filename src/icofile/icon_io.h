@@ -64,16 +64,20 @@ struct OpenResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Which frames an open builds: all five, or only the largest (for a caller that regenerates
+// every other frame from it straight away, as a save with nothing locked does).
+enum class FrameScope { All, LargestOnly };
+
 // Reads the file at `path` and builds the five standard frames from its images.
-OpenResult open_frames(const QString& path);
+OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All);
 
 // The same from bytes already in memory (open_frames and the fuzz target use it).
-OpenResult open_frames_from_data(const QByteArray& data);
+OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All);
 
 // Builds the five standard frames from already decoded images (shared by open_frames).
 // Only a square image of a standard width becomes a frame unchanged; a standard width with
 // another height is resized to a square; missing sizes come from the widest image.
-FrameMap frames_from_images(const std::vector<QImage>& images);
+FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope = FrameScope::All);
 
 // A copy of `frames` in which every size that is neither locked nor the largest is the
 // largest frame resized with Lanczos. `frames` itself is not changed.

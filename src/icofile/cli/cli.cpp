@@ -108,13 +108,17 @@ bool write_to_stream_target(const QString& path, const FrameMap& frames, QString
 
 int convert(const Options& options, QTextStream& err) {
     // Open: the editor's own pipeline, so that the two cannot drift apart.
-    OpenResult opened = open_frames(options.input);
+    // Save with nothing locked regenerates every frame but the largest from the largest, so
+    // the open builds the largest alone; the others are made once, by the regeneration.
+    OpenResult opened = open_frames(options.input, FrameScope::LargestOnly);
     if (!opened.ok()) {
         report(err, options.input, opened.error);
         return kCliFailure;
     }
-    // Save with nothing locked: every frame but the largest regenerated from the largest.
-    FrameMap frames = regenerate_frames(opened.frames, {});
+    FrameMap frames = std::move(opened.frames);
+    for (int size : ALL_SIZES)
+        if (!options.sizes || options.sizes->count(size)) frames.try_emplace(size);  // replaced below
+    frames = regenerate_frames(frames, {});
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
 
     QString error;
