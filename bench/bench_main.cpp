@@ -1,6 +1,6 @@
 // Benchmark entry: the editor's code runs on the offscreen platform, as in the tests.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,8 +17,14 @@ TEST(FrameSet, SizesForMasterTable) {
         std::vector<int> sizes;
     };
     const Case cases[] = {
-        {256, {256, 128, 64, 32, 16}}, {255, {128, 64, 32, 16}}, {200, {128, 64, 32, 16}}, {128, {128, 64, 32, 16}},
-        {100, {64, 32, 16}},           {64, {64, 32, 16}},       {33, {32, 16}},           {32, {32, 16}},
+        {256, {256, 128, 64, 32, 16}},
+        {255, {128, 64, 32, 16}},
+        {200, {128, 64, 32, 16}},
+        {128, {128, 64, 32, 16}},
+        {100, {64, 32, 16}},
+        {64, {64, 32, 16}},
+        {33, {32, 16}},
+        {32, {32, 16}},
         {16, {16}},
     };
     for (const Case& c : cases) EXPECT_EQ(sizes_for_master(c.master), c.sizes) << "master " << c.master;
@@ -40,7 +46,7 @@ TEST(PointerMap, FloorDivisionNeverMapsNegativePositionsOntoPixelZero) {
     struct Case {
         int cx, cy, x, y;
     };
-    const Case cases[] = {{-1, 5, -1, 0},      {0, 0, 0, 0},       {7, 7, 0, 0},     {8, 0, 1, 0},
+    const Case cases[] = {{-1, 5, -1, 0},         {0, 0, 0, 0},      {7, 7, 0, 0},     {8, 0, 1, 0},
                           {2047, 2047, 255, 255}, {2048, 0, 256, 0}, {-8, -9, -1, -2}, {-7, 0, -1, 0}};
     for (const Case& c : cases) {
         const PixelPos p = canvas_to_pixel(c.cx, c.cy, 8);

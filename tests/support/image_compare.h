@@ -1,8 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QString>
-#include <gtest/gtest.h>
 
 namespace glimmer::testing {
 
@@ -10,8 +10,8 @@ namespace glimmer::testing {
 // differing pixel with both colours.
 inline ::testing::AssertionResult SameRgba(const QImage& actual, const QImage& expected) {
     if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " != "
-                                             << expected.width() << "x" << expected.height();
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height()
+                                             << " != " << expected.width() << "x" << expected.height();
     const QImage a = actual.convertToFormat(QImage::Format_RGBA8888);
     const QImage e = expected.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < a.height(); ++y) {
