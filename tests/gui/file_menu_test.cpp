@@ -280,3 +280,24 @@ TEST_F(Shortcuts, LetterTypedIntoTheSizePromptIsEnteredAndChoosesTheTool) {
     EXPECT_EQ(typed, "p");
     EXPECT_EQ(editor->current_tool, "pencil");
 }
+
+TEST_F(FileMenu, SaveAfterNewAsksForANameInsteadOfOverwritingTheLastFile) {
+    const QString out = home.filePath("first.ico");
+    script.save_paths = {out};
+    editor->save_as_icon();
+    ASSERT_TRUE(QFile::exists(out));
+    const QByteArray saved = [&] {
+        QFile f(out);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    script.integers = {32};
+    editor->new_icon();
+    const size_t asked = script.asked.size();
+    editor->save_icon();  // cancelled
+    ASSERT_EQ(script.asked.size(), asked + 1);
+    EXPECT_EQ(script.asked.back().kind, "save");
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+}
