@@ -124,6 +124,7 @@ public:
     void _refresh_thumbnails();
 
 private:
+    void _step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to);
     void _after_document_replaced();
     void _align_with_restored_frames();
 };

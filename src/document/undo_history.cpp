@@ -13,20 +13,20 @@ void Glimmerdraw::_push_undo() {
 }
 
 void Glimmerdraw::undo() {
-    if (undo_stack.empty()) return;
-    redo_stack.push_back(frames);
-    frames = std::move(undo_stack.back());
-    undo_stack.pop_back();
-    _align_with_restored_frames();
-    update_canvas();
-    _refresh_thumbnails();
+    _step_history(undo_stack, redo_stack);
 }
 
 void Glimmerdraw::redo() {
-    if (redo_stack.empty()) return;
-    undo_stack.push_back(frames);
-    frames = std::move(redo_stack.back());
-    redo_stack.pop_back();
+    _step_history(redo_stack, undo_stack);
+}
+
+// Undo and redo alike: the newest state of `from` becomes the document and the document goes
+// onto `to`. The total held by both stacks stays the same, so no trimming is needed.
+void Glimmerdraw::_step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to) {
+    if (from.empty()) return;
+    to.push_back(frames);
+    frames = std::move(from.back());
+    from.pop_back();
     _align_with_restored_frames();
     update_canvas();
     _refresh_thumbnails();
