@@ -8,6 +8,7 @@
 #include "mint_badge/mint_badge.h"
 
 using glimmer::Platform;
+using glimmer::testing::carried_icon;
 using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
@@ -15,10 +16,6 @@ using glimmer::testing::write_all;
 namespace mb = glimmer::mint_badge;
 
 namespace {
-
-QByteArray carried_icon() {
-    return QByteArray::fromBase64(QByteArray(mb::ICON_BASE64().data(), mb::ICON_BASE64().size()));
-}
 
 quint16 le16(const QByteArray& d, int at) {
     return qFromLittleEndian<quint16>(d.constData() + at);

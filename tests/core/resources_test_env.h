@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "mint_badge/mint_badge.h"
 #include "resources/platform.h"
 
 namespace glimmer::testing {
@@ -53,6 +54,12 @@ inline bool write_all(const QString& path, const QByteArray& data) {
 // The files of a folder, sorted, hidden ones included (a leftover temporary file shows up).
 inline QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The shared window icon exactly as the component carries it.
+inline QByteArray carried_icon() {
+    const auto text = mint_badge::ICON_BASE64();
+    return QByteArray::fromBase64(QByteArray(text.data(), text.size()));
 }
 
 }  // namespace glimmer::testing

@@ -13,6 +13,7 @@
 #include "mint_badge/mint_badge.h"
 
 using glimmer::Platform;
+using glimmer::testing::carried_icon;
 using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
@@ -20,10 +21,6 @@ using glimmer::testing::write_all;
 namespace mb = glimmer::mint_badge;
 
 namespace {
-
-QByteArray carried_icon() {
-    return QByteArray::fromBase64(QByteArray(mb::ICON_BASE64().data(), mb::ICON_BASE64().size()));
-}
 
 // Each test starts with no application icon and a fresh load step.
 class WindowIcons : public ::testing::Test {
