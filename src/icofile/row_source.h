@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace glimmer {
+
+// A decoded picture handed over row by row, so that a big picture never has to exist whole
+// in memory: the PNG, JPEG and bitmap decoders write into a RowSink, and the resampler (or
+// a collector that builds a QImage) reads from it.
+
+enum class RowLayout {
+    Rgba8888,  // bytes R, G, B, A; straight (not premultiplied) alpha
+    Rgb888,    // bytes R, G, B; every pixel opaque
+};
+
+struct RowFormat {
+    int width = 0;
+    int height = 0;
+    RowLayout layout = RowLayout::Rgba8888;
+};
+
+// Receives the rows of one picture, top to bottom, each exactly once. Decoders whose data
+// is stored in another order (bottom-up bitmaps, interlaced PNG) buffer it and deliver the
+// rows in this order.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Called once, before the first row. Returning false stops decoding without an error.
+    virtual bool begin(const RowFormat& format) = 0;
+    // Row `y` (0 is the top): `width` pixels in the announced layout, valid only during the call.
+    virtual void row(int y, const uchar* pixels) = 0;
+};
+
+}  // namespace glimmer
