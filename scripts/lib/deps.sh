@@ -21,3 +21,7 @@ RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-de
 # What the tests need besides: test frameworks, a real X server, the peer readers, desktop tools.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick icoutils
                python3 python3-pil desktop-file-utils xdotool)
+
+# Compiler cache, when the machine has one: rebuilds of several checkouts share objects.
+CMAKE_LAUNCHER=()
+command -v ccache >/dev/null 2>&1 && CMAKE_LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
