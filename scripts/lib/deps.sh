@@ -17,10 +17,12 @@ ensure_packages() {
 }
 
 # What building and running the editor needs.
-RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+# librsvg (with cairo) is the SVG renderer of glimmerdraw-svg-render; zlib inflates SVGZ.
+RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+              librsvg2-dev libcairo2-dev zlib1g-dev)
 # What the tests need besides: test frameworks, a real X server, the peer readers, desktop tools.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick icoutils
-               python3 python3-pil desktop-file-utils xdotool)
+               python3 python3-pil desktop-file-utils xdotool librsvg2-bin)
 
 # Compiler cache, when the machine has one: rebuilds of several checkouts share objects.
 CMAKE_LAUNCHER=()

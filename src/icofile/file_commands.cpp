@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "app/glimmerdraw.h"
+#include "app/modal_wait.h"
 #include "icofile/icon_io.h"
 
 namespace {
@@ -17,13 +18,19 @@ void Glimmerdraw::open_icon_dialog() {
 }
 
 void Glimmerdraw::open_icon(const QString& path) {
-    glimmer::OpenResult result = glimmer::open_frames(path);
+    glimmer::OpenResult result;
+    {
+        // An SVG is rendered in another process, waited for in a local event loop: the window
+        // keeps painting and takes no input until the open ends.
+        glimmer::ModalWait wait;
+        result = glimmer::open_frames(path);
+    }
     if (!result.ok()) {
         dialogs.show_error(root, QStringLiteral("Open Error"), result.error);
         return;
     }
     frames = std::move(result.frames);
-    locked_frames.clear();
+    locked_frames = result.taken;
     master_size = frames.begin()->first;
     active_frame = master_size;
     file_path = path;

@@ -15,6 +15,7 @@
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
 #include "icofile/le_bytes.h"
+#include "icofile/svg_input.h"
 
 namespace glimmer {
 
@@ -629,6 +630,12 @@ DecodedImages decode_image_data(const QByteArray& data) {
     if (data.isEmpty()) {
         DecodedImages out;
         out.error = QStringLiteral("The file is empty.");
+        return out;
+    }
+    if (looks_like_svg(data)) {
+        // Vector pictures go to the renderer process (open_frames), never to an image reader.
+        DecodedImages out;
+        out.error = QStringLiteral("SVG pictures are opened through the SVG renderer.");
         return out;
     }
     if (looks_like_ico(data)) {

@@ -6,6 +6,8 @@
 
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
+#include "icofile/svg_input.h"
+#include "icofile/svg_render.h"
 
 namespace glimmer {
 
@@ -37,7 +39,33 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope)
     return frames;
 }
 
-OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope) {
+namespace {
+// Every frame of a vector picture is rendered from it at its own side, never resampled.
+OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes) {
+    OpenResult result;
+    if (!svg.error.isEmpty()) {
+        result.error = svg.error;
+        return result;
+    }
+    const std::vector<int> sides =
+        vector_sizes.empty() ? std::vector<int>(ALL_SIZES.begin(), ALL_SIZES.end()) : vector_sizes;
+    SvgFrames rendered = render_svg(svg.text, sides);
+    if (!rendered.error.isEmpty()) {
+        result.error = rendered.error;
+        return result;
+    }
+    for (auto& [side, frame] : rendered.frames) {
+        result.taken.insert(side);
+        result.frames[side] = std::move(frame);
+    }
+    result.is_vector = true;
+    return result;
+}
+}  // namespace
+
+OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const std::vector<int>& vector_sizes) {
+    const SvgInput svg = read_svg_input(data);
+    if (svg.is_svg) return open_vector(svg, vector_sizes);
     OpenResult result;
     DecodedImages decoded = decode_image_data(data);
     if (!decoded.error.isEmpty()) {
@@ -53,7 +81,7 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope) {
     return result;
 }
 
-OpenResult open_frames(const QString& path, FrameScope scope) {
+OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
     OpenResult result;
     if (path.isEmpty()) {
         result.error = QStringLiteral("No file was named.");
@@ -84,7 +112,7 @@ OpenResult open_frames(const QString& path, FrameScope scope) {
         result.error = QStringLiteral("Cannot read “%1”: %2.").arg(path, file.errorString());
         return result;
     }
-    return open_frames_from_data(data, scope);
+    return open_frames_from_data(data, scope, vector_sizes);
 }
 
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked) {

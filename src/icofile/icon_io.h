@@ -60,7 +60,9 @@ QImage resize_nearest(const QImage& src, int width, int height);
 struct OpenResult {
     FrameMap frames;  // all five standard sizes on success
     bool is_ico = false;
-    QString error;  // the description shown in "Open Error"; empty on success
+    bool is_vector = false;  // an SVG or SVGZ picture, every frame rendered at its own side
+    std::set<int> taken;     // the frames taken from the file as it holds them (locked after Open)
+    QString error;           // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -68,11 +70,15 @@ struct OpenResult {
 // every other frame from it straight away, as a save with nothing locked does).
 enum class FrameScope { All, LargestOnly };
 
-// Reads the file at `path` and builds the five standard frames from its images.
-OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All);
+// Reads the file at `path` and builds the five standard frames from its images. A vector
+// picture (SVG, SVGZ) is rendered at each side of `vector_sizes` instead (the five standard
+// sizes when it is empty), whatever `scope` says, and all of its frames count as taken.
+OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All,
+                       const std::vector<int>& vector_sizes = {});
 
 // The same from bytes already in memory (open_frames and the fuzz target use it).
-OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All);
+OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All,
+                                 const std::vector<int>& vector_sizes = {});
 
 // Builds the five standard frames from already decoded images (shared by open_frames).
 // Only a square image of a standard width becomes a frame unchanged; a standard width with

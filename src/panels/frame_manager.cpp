@@ -87,7 +87,9 @@ void Glimmerdraw::_rebuild_frame_rows() {
         radio->setChecked(s == frame_select_var);
         QObject::connect(radio, &QRadioButton::clicked, [this, s] { _select_frame(s); });
         auto* lock = new QCheckBox(QStringLiteral("Lock"));
-        frame_lock_vars[s] = 0;
+        // The boxes show the locks: Open locks the frames it took from the file.
+        frame_lock_vars[s] = locked_frames.count(s) ? 1 : 0;
+        lock->setChecked(frame_lock_vars[s] != 0);
         QObject::connect(lock, &QCheckBox::clicked, [this, s](bool checked) {
             frame_lock_vars[s] = checked ? 1 : 0;
             _toggle_lock(s);

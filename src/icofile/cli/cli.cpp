@@ -30,6 +30,8 @@ const char* const kHelp =
     "                      is the one INPUT supplies (or INPUT's widest image resized), the\n"
     "                      others are made from it with Lanczos resampling. An existing\n"
     "                      OUTPUT is replaced; the file is written atomically.\n"
+    "                      An SVG or SVGZ INPUT is rendered from the vector at each size\n"
+    "                      (with --sizes, at each listed size): nothing is resampled.\n"
     "  --output OUTPUT     Same as -o.\n"
     "  --sizes LIST        Write only the sizes in LIST, comma-separated, from 256, 128, 64,\n"
     "                      32 and 16 (for example 32,16), largest first. Every size but 256\n"
@@ -110,16 +112,22 @@ int convert(const Options& options, QTextStream& err) {
     // Open: the editor's own pipeline, so that the two cannot drift apart.
     // Save with nothing locked regenerates every frame but the largest from the largest, so
     // the open builds the largest alone; the others are made once, by the regeneration.
-    OpenResult opened = open_frames(options.input, FrameScope::LargestOnly);
+    // A vector picture is rendered at every size that is written, and those frames are
+    // locked, as Open locks them: nothing is regenerated.
+    std::vector<int> vector_sizes;
+    if (options.sizes) vector_sizes.assign(options.sizes->rbegin(), options.sizes->rend());
+    OpenResult opened = open_frames(options.input, FrameScope::LargestOnly, vector_sizes);
     if (!opened.ok()) {
         report(err, options.input, opened.error);
         return kCliFailure;
     }
     FrameMap frames = std::move(opened.frames);
-    for (int size : ALL_SIZES)
-        if (!options.sizes || options.sizes->count(size)) frames.try_emplace(size);  // replaced below
-    frames = regenerate_frames(frames, {});
-    if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+    if (!opened.is_vector) {
+        for (int size : ALL_SIZES)
+            if (!options.sizes || options.sizes->count(size)) frames.try_emplace(size);  // replaced below
+        frames = regenerate_frames(frames, {});
+        if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+    }
 
     QString error;
     const QFileInfo target(options.output);

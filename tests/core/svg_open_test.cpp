@@ -1,0 +1,449 @@
+// SVG and SVGZ: recognition, caps and refusals before the renderer; the renderer process and
+// its answer; every frame rendered at its own side; nothing read from disk or the network.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "icofile/icon_io.h"
+#include "icofile/le_bytes.h"
+#include "icofile/straight_alpha.h"
+#include "icofile/svg_input.h"
+#include "icofile/svg_protocol.h"
+#include "icofile/svg_render.h"
+#include "support/image_compare.h"
+
+using namespace glimmer;
+using glimmer::testing::SameRgba;
+
+namespace {
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 64), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// A red square in the left half of a 2:1 picture.
+const QByteArray kWideRed =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 1'><rect width='1' height='1' fill='#ff0000'/></svg>";
+
+QImage render_one(const QByteArray& svg, int side) {
+    const SvgInput input = read_svg_input(svg);
+    EXPECT_TRUE(input.is_svg);
+    EXPECT_EQ(input.error, QString());
+    const SvgFrames out = render_svg(input.text, {side});
+    EXPECT_EQ(out.error, QString());
+    return out.frames.count(side) ? out.frames.at(side) : QImage();
+}
+
+QColor pixel(const QImage& image, int x, int y) {
+    const uchar* p = image.constScanLine(y) + 4 * x;
+    return QColor(p[0], p[1], p[2], p[3]);
+}
+
+// Stand-in renderer programs for the failure paths.
+class StandIn {
+public:
+    StandIn() { original_ = svg_renderer_settings(); }
+    ~StandIn() { svg_renderer_settings() = original_; }
+    void use(const QByteArray& script, int time_limit_ms = 5000) {
+        const QString path = dir_.filePath(QStringLiteral("renderer"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        svg_renderer_settings().program = path;
+        svg_renderer_settings().time_limit_ms = time_limit_ms;
+    }
+
+private:
+    QTemporaryDir dir_;
+    SvgRendererSettings original_;
+};
+
+}  // namespace
+
+// ---- Recognition, caps and refusals ------------------------------------------------------------
+
+TEST(SvgInput, RecognisesSvgByContentAndOnlySvg) {
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool is_svg;
+    };
+    const Case cases[] = {
+        {"plain", kWideRed, true},
+        {"BOM, declaration, comment, PI, DOCTYPE with a '>' inside its subset",
+         "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- a > b -->\n<?pi x?>\n<!DOCTYPE svg [<!ENTITY e 'a>b'>]>\n<svg/>",
+         true},
+        {"prefixed root", "<s:svg xmlns:s='http://www.w3.org/2000/svg'/>", true},
+        {"gzip-wrapped", gzip(kWideRed), true},
+        {"another root", "<?xml version='1.0'?><html><svg/></html>", false},
+        {"a root that only starts like svg", "<svgx/>", false},
+        {"plain text", "This is not a picture <svg/>", false},
+        {"UTF-16", QByteArray("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14), false},
+        {"gzip of something else", gzip("GIF89a..."), false},
+        {"empty", "", false},
+        {"truncated before the root's name ends", "<?xml version='1.0'?><sv", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_svg_input(c.data).is_svg, c.is_svg);
+        EXPECT_EQ(looks_like_svg(c.data), c.is_svg);
+    }
+}
+
+TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
+    const QByteArray svg_open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* message;  // a part of the refusal; nullptr: accepted
+    };
+    const Case cases[] = {
+        {"external entity", "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg>&x;</svg>",
+         "external entity (“x”)"},
+        {"public external entity", "<!DOCTYPE svg [<!ENTITY x PUBLIC 'p' 'http://127.0.0.1/x'>]><svg/>",
+         "external entity"},
+        {"parameter entity", "<!DOCTYPE svg [<!ENTITY % p SYSTEM 'file:///etc/passwd'> %p;]><svg/>",
+         "parameter entities"},
+        {"entity made of entities",
+         "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;'>]><svg><text>&b;</text></svg>",
+         "made of other entities (“b”)"},
+        {"entities expanding past the cap",
+         "<!DOCTYPE svg [<!ENTITY a '" + QByteArray(1000, 'a') + "'>]><svg><text>" + QByteArray("&a;").repeated(1100) +
+             "</text></svg>",
+         "expand to more than 1 MB"},
+        {"XInclude without a fallback", svg_open + "<xi:include href='other.svg'/></svg>",
+         "XInclude without a fallback"},
+        {"XInclude whose fallback is elsewhere",
+         svg_open + "<xi:include href='/etc/passwd' parse='text'></xi:include><xi:fallback/></svg>",
+         "XInclude without a fallback"},
+        {"XInclude of a data: URL",
+         svg_open + "<xi:include href=' DATA:text/plain,x'><xi:fallback/></xi:include></svg>", "data: URL"},
+        {"XInclude as the default namespace", "<svg><include xmlns='http://www.w3.org/2001/XInclude'/></svg>",
+         "XInclude"},
+        {"XInclude inside an entity",
+         "<!DOCTYPE svg [<!ENTITY i \"<xi:include href='/etc/passwd'/>\">]>" + svg_open + "&i;</svg>", "XInclude"},
+        {"a file over 16 MB", "<svg>" + QByteArray(16 * 1024 * 1024, ' ') + "</svg>", "larger than 16 MB"},
+        {"SVGZ inflating past 64 MB", gzip("<svg><!--" + QByteArray(65 * 1024 * 1024, ' ') + "--></svg>"),
+         "expands to more than 64 MB"},
+        {"SVGZ cut short", gzip(kWideRed).chopped(4), "ends too early"},
+        // Accepted: what cannot reach another file or blow up.
+        {"internal entities, used often",
+         "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'http://x/svg11.dtd' ["
+         "<!ENTITY c 'green'>]><svg><rect fill='&c;'/>&#38;&amp;&c;</svg>",
+         nullptr},
+        {"XInclude with its fallback",
+         svg_open +
+             "<text><xi:include href='/etc/passwd' parse='text'><xi:fallback>x</xi:fallback></xi:include></text></svg>",
+         nullptr},
+        {"XInclude namespace declared, never used", svg_open + "<rect/></svg>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SvgInput input = read_svg_input(c.data);
+        EXPECT_TRUE(input.is_svg);
+        if (c.message) {
+            EXPECT_TRUE(input.error.startsWith("The SVG picture is not opened: ")) << input.error.toStdString();
+            EXPECT_TRUE(input.error.contains(QString::fromUtf8(c.message))) << input.error.toStdString();
+            EXPECT_TRUE(input.text.isEmpty());
+        } else {
+            EXPECT_EQ(input.error, QString());
+            EXPECT_FALSE(input.text.isEmpty());
+        }
+    }
+}
+
+TEST(SvgInput, InflatesSvgzBeforeTheRendererSeesIt) {
+    const SvgInput input = read_svg_input(gzip(kWideRed));
+    EXPECT_EQ(input.error, QString());
+    EXPECT_EQ(input.text, kWideRed);
+}
+
+// ---- The renderer's pixels and its answer ------------------------------------------------------
+
+TEST(SvgRender, StraightAlphaIsExactAndClearsTransparentPixels) {
+    struct Case {
+        std::uint32_t argb;  // premultiplied, as cairo stores it
+        std::uint8_t rgba[4];
+    };
+    const Case cases[] = {
+        {0xff'c8'64'00, {200, 100, 0, 255}},  // opaque: unchanged
+        {0x80'40'80'00, {128, 255, 0, 128}},  // 64 × 255 ÷ 128 = 127.5 → 128
+        {0x03'01'02'03, {85, 170, 255, 3}},  {0x01'01'00'01, {255, 0, 255, 1}},
+        {0x00'12'34'56, {0, 0, 0, 0}},     // alpha 0 keeps no colour
+        {0x10'ff'00'00, {255, 0, 0, 16}},  // a channel above alpha (not premultiplied) is clamped
+    };
+    for (const Case& c : cases) {
+        std::uint8_t out[4];
+        premultiplied_argb32_to_rgba(&c.argb, 1, out);
+        EXPECT_EQ(std::vector<int>(out, out + 4), std::vector<int>(c.rgba, c.rgba + 4)) << std::hex << c.argb;
+    }
+}
+
+TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
+    namespace proto = svg_protocol;
+    auto frames_answer = [](std::vector<std::pair<quint32, qsizetype>> frames, quint32 count) {
+        QByteArray a(proto::kAnswerMagic, 8);
+        ico::put_u32(a, proto::kStatusFrames);
+        ico::put_u32(a, count);
+        for (auto [side, bytes] : frames) {
+            ico::put_u32(a, side);
+            a += QByteArray(bytes, '\x7f');
+        }
+        return a;
+    };
+    auto refused_answer = [](const QByteArray& text, quint32 length) {
+        QByteArray a(proto::kAnswerMagic, 8);
+        ico::put_u32(a, proto::kStatusRefused);
+        ico::put_u32(a, length);
+        return a + text;
+    };
+    const std::vector<int> sides = {2, 1};
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        const char* error;  // nullptr: frames
+    };
+    const Case cases[] = {
+        {"two frames", frames_answer({{2, 16}, {1, 4}}, 2), nullptr},
+        {"empty", "", "answer could not be read"},
+        {"wrong magic", "GDSVGAN2" + frames_answer({{2, 16}, {1, 4}}, 2).mid(8), "answer could not be read"},
+        {"one frame short", frames_answer({{2, 16}}, 1), "answer could not be read"},
+        {"count says two, one given", frames_answer({{2, 16}}, 2), "answer could not be read"},
+        {"sides swapped", frames_answer({{1, 4}, {2, 16}}, 2), "answer could not be read"},
+        {"pixels cut short", frames_answer({{2, 16}, {1, 3}}, 2), "answer could not be read"},
+        {"a byte too many", frames_answer({{2, 16}, {1, 5}}, 2), "answer could not be read"},
+        {"huge side claimed", frames_answer({{0xffffffffu, 16}, {1, 4}}, 2), "answer could not be read"},
+        {"refusal", refused_answer("XML parse error", 15), "The SVG picture could not be read: XML parse error."},
+        {"refusal longer than it says", refused_answer("abc", 2), "answer could not be read"},
+        {"refusal claiming 4 GB", refused_answer("abc", 0xfffffff0u), "answer could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, QImage> frames;
+        QString error;
+        const bool ok = parse_svg_answer(c.answer, sides, &frames, &error);
+        EXPECT_EQ(ok, c.error == nullptr);
+        if (c.error) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+            EXPECT_TRUE(frames.empty());
+        } else {
+            ASSERT_EQ(frames.size(), 2u);
+            EXPECT_EQ(frames.at(2).size(), QSize(2, 2));
+            EXPECT_EQ(pixel(frames.at(1), 0, 0), QColor(0x7f, 0x7f, 0x7f, 0x7f));
+        }
+    }
+}
+
+TEST(SvgRender, FitsThePictureCentredInEachSquareOnTransparency) {
+    for (int side : {16, 32, 7}) {
+        SCOPED_TRACE(side);
+        const QImage frame = render_one(kWideRed, side);
+        ASSERT_EQ(frame.size(), QSize(side, side));
+        ASSERT_EQ(frame.format(), QImage::Format_RGBA8888);
+        // A 2:1 picture: full width, half height, the margins above and below rounded down.
+        const int top = (side - side / 2) / 2;
+        const int half = side / 2;
+        EXPECT_EQ(pixel(frame, 0, 0), QColor(0, 0, 0, 0));
+        EXPECT_EQ(pixel(frame, side - 1, side - 1), QColor(0, 0, 0, 0));
+        if (side % 2 == 0) {
+            EXPECT_EQ(pixel(frame, 0, top), QColor(255, 0, 0, 255));
+            EXPECT_EQ(pixel(frame, half - 1, top + half - 1), QColor(255, 0, 0, 255));
+            EXPECT_EQ(pixel(frame, half, top), QColor(0, 0, 0, 0));  // the right half is empty
+            EXPECT_EQ(pixel(frame, 0, top - 1), QColor(0, 0, 0, 0));
+            EXPECT_EQ(pixel(frame, 0, top + half), QColor(0, 0, 0, 0));
+        }
+    }
+}
+
+TEST(SvgRender, PicturesWithoutViewBoxFitByTheirSizeOrWhatTheyDraw) {
+    struct Case {
+        const char* what;
+        QByteArray svg;
+    };
+    const Case cases[] = {
+        {"width and height only",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'><rect width='2' height='2' "
+         "fill='#00ff00'/></svg>"},
+        {"no size at all",
+         "<svg xmlns='http://www.w3.org/2000/svg'><rect x='10' y='10' width='2' height='2' fill='#00ff00'/>"
+         "<rect x='12' y='10' width='2' height='2' fill-opacity='0'/></svg>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage frame = render_one(c.svg, 16);
+        ASSERT_EQ(frame.size(), QSize(16, 16));
+        EXPECT_EQ(pixel(frame, 0, 4), QColor(0, 255, 0, 255));
+        EXPECT_EQ(pixel(frame, 7, 11), QColor(0, 255, 0, 255));
+        EXPECT_EQ(pixel(frame, 8, 4), QColor(0, 0, 0, 0));
+        EXPECT_EQ(pixel(frame, 0, 3), QColor(0, 0, 0, 0));
+    }
+}
+
+TEST(SvgRender, HalfTransparentColoursComeOutStraight) {
+    const QImage frame = render_one(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><rect width='1' height='1' fill='#3366cc' "
+        "fill-opacity='0.4'/></svg>",
+        4);
+    // Straight again, up to what 8-bit premultiplied storage keeps of a colour at alpha 102.
+    const QColor c = pixel(frame, 2, 2);
+    EXPECT_NEAR(c.alpha(), 102, 1);
+    EXPECT_NEAR(c.red(), 0x33, 2);
+    EXPECT_NEAR(c.green(), 0x66, 2);
+    EXPECT_NEAR(c.blue(), 0xcc, 2);
+}
+
+// ---- The renderer process: its limits and failures -------------------------------------------
+
+TEST(SvgRenderer, EveryWayItCanFailBecomesAMessage) {
+    const QByteArray text = read_svg_input(kWideRed).text;
+    struct Case {
+        const char* what;
+        QByteArray script;  // empty: no program at the path
+        int limit_ms;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"runs too long", "exec sleep 30", 300, "The picture could not be rendered: the renderer stopped after 0.3 s."},
+        {"crashes", "cat >/dev/null; kill -SEGV $$", 5000, "The picture could not be rendered: the renderer crashed"},
+        {"fails", "cat >/dev/null; exit 7", 5000, "the renderer failed (exit status 7)"},
+        {"answers garbage", "cat >/dev/null; echo garbage", 5000, "the renderer's answer could not be read"},
+        {"answers without end", "cat >/dev/null; exec cat /dev/zero", 5000, "the renderer's answer could not be read"},
+        {"ignores its input", "echo; exit 0", 5000, "answer could not be read"},
+        // The address-space limit holds in the renderer: 1.5 GB cannot be had.
+        {"needs more than 1 GB", "cat >/dev/null; exec /usr/bin/python3 -c 'bytearray(1536 << 20)'", 5000,
+         "the renderer failed (exit status 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandIn stand_in;
+        stand_in.use(c.script, c.limit_ms);
+        const SvgFrames out = render_svg(text, {16, 32});
+        EXPECT_TRUE(out.error.contains(QString::fromUtf8(c.message))) << out.error.toStdString();
+        EXPECT_TRUE(out.frames.empty());
+    }
+    StandIn missing;
+    svg_renderer_settings().program = QStringLiteral("/nonexistent/glimmerdraw-svg-render");
+    EXPECT_TRUE(render_svg(text, {16}).error.contains("is not installed beside the program"));
+}
+
+TEST(SvgRenderer, ReadsNoFileAndOpensNoConnection) {
+    QTemporaryDir dir;
+    // A real picture on disk, named by file:// URL and by absolute path.
+    QImage red(8, 8, QImage::Format_RGBA8888);
+    red.fill(QColor(255, 0, 0));
+    const QString png = dir.filePath("red.png");
+    ASSERT_TRUE(red.save(png));
+    // A listener of our own on the loopback interface.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(ntohs(addr.sin_port));
+
+    const QByteArray svg =
+        "<?xml-stylesheet type='text/css' href='" + url +
+        "/a.css'?>\n"
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' viewBox='0 0 8 8'>"
+        "<style>@import url(" +
+        url +
+        "/b.css);</style>"
+        "<image href='file://" +
+        png.toUtf8() +
+        "' width='8' height='8'/>"
+        "<image xlink:href='" +
+        png.toUtf8() +
+        "' width='8' height='8'/>"
+        "<image href='" +
+        url +
+        "/c.png' width='8' height='8'/>"
+        "<rect width='8' height='8' fill='url(" +
+        url +
+        "/d.svg#p)'/>"
+        "<use href='" +
+        url + "/e.svg#x'/></svg>";
+    const QImage frame = render_one(svg, 16);
+    ASSERT_EQ(frame.size(), QSize(16, 16));
+    QImage blank(16, 16, QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    EXPECT_TRUE(SameRgba(frame, blank));  // nothing of the picture on disk, nothing fetched
+    // No connection came, not even one that was closed again.
+    fcntl(listener, F_SETFL, O_NONBLOCK);
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    close(listener);
+}
+
+// ---- Open: every frame rendered at its own side ----------------------------------------------------
+
+TEST(SvgOpen, EveryFrameIsRenderedAtItsOwnSideAndTaken) {
+    // Thin lines on a 3-unit grid: every size draws them differently, so a frame resampled
+    // from a larger one differs from the frame rendered at its own side.
+    const QByteArray svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 3 3'><path d='M0 0.5H3M0 2.5H3M1.5 0V3' "
+        "stroke='#102030' stroke-width='0.2' fill='none'/></svg>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("logo.png");  // the name plays no part
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gzip(svg));
+    f.close();
+
+    const OpenResult result = open_frames(path);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.is_vector);
+    EXPECT_FALSE(result.is_ico);
+    EXPECT_EQ(result.taken, std::set<int>(ALL_SIZES.begin(), ALL_SIZES.end()));
+    ASSERT_EQ(result.frames.size(), ALL_SIZES.size());
+    const SvgFrames direct = render_svg(svg, {256, 128, 64, 32, 16});
+    ASSERT_EQ(direct.error, QString());
+    for (int s : ALL_SIZES) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(SameRgba(result.frames.at(s), direct.frames.at(s)));
+    }
+    EXPECT_FALSE(SameRgba(result.frames.at(16), resize_lanczos(result.frames.at(256), 16, 16)));
+
+    // Other sizes on request (the converter's --sizes), and the raster decoder never takes SVG.
+    const OpenResult some = open_frames(path, FrameScope::LargestOnly, {48, 20});
+    ASSERT_TRUE(some.ok());
+    EXPECT_EQ(some.taken, (std::set<int>{48, 20}));
+    EXPECT_EQ(some.frames.at(20).size(), QSize(20, 20));
+    EXPECT_FALSE(decode_image_data(svg).error.isEmpty());
+}
+
+TEST(SvgOpen, RefusalsAndRendererErrorsLeaveNoFrames) {
+    for (const QByteArray& data : {QByteArray("<!DOCTYPE svg [<!ENTITY x SYSTEM '/etc/passwd'>]><svg>&x;</svg>"),
+                                   QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'")}) {
+        const OpenResult result = open_frames_from_data(data);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.frames.empty());
+        EXPECT_TRUE(result.taken.empty());
+    }
+    EXPECT_TRUE(open_frames_from_data("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'")
+                    .error.startsWith("The SVG picture could not be read: "));
+}
