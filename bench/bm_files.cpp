@@ -67,4 +67,25 @@ void BM_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Open of an SVG logo: read the file, check it, start the renderer process, render the five
+// frames there and read them back. The logo is the median-sized one of the 150 real logos of
+// the shared SVG corpus (../shared/svg-corpus), which must be present.
+void BM_OpenSvgLogo(benchmark::State& state) {
+    QString path;
+    for (const QString& dir :
+         {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/svg-corpus"), QStringLiteral("/work/shared/svg-corpus")})
+        if (QFile::exists(dir + "/logos_skype.svg")) path = dir + "/logos_skype.svg";
+    if (path.isEmpty()) {
+        state.SkipWithError("the shared SVG corpus is not present");
+        return;
+    }
+    for (auto _ : state) {
+        const glimmer::OpenResult result = glimmer::open_frames(path);
+        if (!result.ok() || result.frames.size() != 5) state.SkipWithError(qPrintable(result.error));
+        benchmark::DoNotOptimize(result.frames);
+    }
+    state.SetLabel("logos_skype.svg, five frames");
+}
+BENCHMARK(BM_OpenSvgLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -250,12 +252,18 @@ struct BodyScan {
         return false;
     }
 
-    // Counts the entity references in [from, to) of `s`.
+    // Counts the entity references in [from, to) of `s` (searching that range only: the
+    // scan stays linear in the length of the document).
     bool count_references(const QByteArray& s, qsizetype from, qsizetype to) {
-        for (qsizetype k = s.indexOf('&', from); k >= 0 && k < to; k = s.indexOf('&', k + 1)) {
-            const qsizetype semi = s.indexOf(';', k);
-            if (semi < 0 || semi > to) break;
-            const auto it = entities->find(s.mid(k + 1, semi - k - 1));
+        const char* base = s.constData();
+        const char* end = base + std::min(to, s.size());
+        for (const char* p = base + from; p < end;) {
+            const char* amp = static_cast<const char*>(std::memchr(p, '&', size_t(end - p)));
+            if (!amp) break;
+            const char* semi = static_cast<const char*>(std::memchr(amp, ';', size_t(end - amp)));
+            if (!semi) break;
+            const auto it = entities->find(QByteArray::fromRawData(amp + 1, semi - amp - 1));
+            p = amp + 1;
             if (it == entities->end()) continue;
             expansion += it->second.size();
             if (expansion > MAX_SVG_ENTITY_EXPANSION)

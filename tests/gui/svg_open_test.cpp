@@ -86,9 +86,15 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
         QString message;
     };
     const Case cases[] = {
-        {"refused before rendering", "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg>&x;</svg>", {}, 5000,
+        {"refused before rendering",
+         "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg>&x;</svg>",
+         {},
+         5000,
          "The SVG picture is not opened: its DTD declares an external entity (“x”), which would read another file."},
-        {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'><rect", {}, 5000,
+        {"not well-formed",
+         "<svg xmlns='http://www.w3.org/2000/svg'><rect",
+         {},
+         5000,
          "The SVG picture could not be read: "},
         {"renderer too slow", kLogo, "exec sleep 30", 300,
          "The picture could not be rendered: the renderer stopped after 0.3 s."},
