@@ -279,7 +279,7 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     if (!write_to_descriptor(temporary.fd(), data, &reason)) return cannot_write(error, path, reason);
     // Every byte on the disk before the name changes: a disk that fills up while the cache is
     // written back reports it here, while the old file is still in place.
-    if (::fsync(temporary.fd()) != 0) return cannot_write(error, path, system_text(errno));
+    if (::fdatasync(temporary.fd()) != 0) return cannot_write(error, path, system_text(errno));
     if (const int e = temporary.close()) return cannot_write(error, path, system_text(e));
     if (::rename(temporary.name().constData(), target.constData()) != 0)
         return cannot_write(error, path, system_text(errno));
