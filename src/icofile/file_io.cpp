@@ -49,20 +49,27 @@ bool close_checked(int fd) {
 }
 
 // A temporary file beside the target, removed again unless it was renamed into place.
+// Where the file system allows, it has no name until it is complete (O_TMPFILE), so a
+// process killed while writing leaves nothing behind.
 class TemporaryFile {
 public:
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
         if (!name_.isEmpty()) ::unlink(name_.constData());
     }
-    // Creates "<folder>/.<base>.<random>.tmp" with mode 0666 less the umask, as a new file
-    // would get. Returns the errno of the failure, 0 on success.
+    // Creates the file in `folder` with mode 0666 less the umask, as a new file would get.
+    // Returns the errno of the failure, 0 on success.
     int create(const QByteArray& folder, const QByteArray& base) {
+        folder_ = folder;
         // Leave room for the additions within the 255 bytes a name may have.
-        const QByteArray stem = base.left(200);
+        stem_ = base.left(200);
+#ifdef O_TMPFILE
+        fd_ = open_retrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return 0;
+        // Not supported here (or failing): a named file reports the failure, if any.
+#endif
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = folder + "/." + stem + '.' +
-                                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+            const QByteArray name = random_name();
             const int fd = open_retrying(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (fd >= 0) {
                 fd_ = fd;
@@ -74,6 +81,23 @@ public:
         return EEXIST;
     }
     int fd() const { return fd_; }
+    // Gives a complete file without a name one in the folder, to be renamed over the target.
+    // Returns errno or 0.
+    int give_name() {
+        if (!name_.isEmpty()) return 0;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = random_name();
+            // By the descriptor where the process may (CAP_DAC_READ_SEARCH), else through /proc.
+            if (::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
+                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
     const QByteArray& name() const { return name_; }
     // Closes the descriptor; the file stays until renamed or destroyed. Returns errno or 0.
     int close() {
@@ -85,7 +109,13 @@ public:
     void release() { name_.clear(); }
 
 private:
+    QByteArray random_name() const {
+        return folder_ + "/." + stem_ + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+    }
+
     int fd_ = -1;
+    QByteArray folder_;
+    QByteArray stem_;
     QByteArray name_;
 };
 
@@ -280,6 +310,7 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     // Every byte on the disk before the name changes: a disk that fills up while the cache is
     // written back reports it here, while the old file is still in place.
     if (::fdatasync(temporary.fd()) != 0) return cannot_write(error, path, system_text(errno));
+    if (const int e = temporary.give_name()) return cannot_write(error, path, system_text(e));
     if (const int e = temporary.close()) return cannot_write(error, path, system_text(e));
     if (::rename(temporary.name().constData(), target.constData()) != 0)
         return cannot_write(error, path, system_text(errno));
