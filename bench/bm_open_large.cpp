@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "icofile/icon_io.h"
+#include "icofile/lanczos.h"
 
 namespace {
 
@@ -94,5 +95,23 @@ void BM_OpenLargePng(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_OpenLargePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+}  // namespace
+
+namespace {
+
+// The resampling alone: the rows of a 6000 x 4000 RGB picture, centred on its square, into
+// the five standard sizes at once (what the JPEG's Open does after decoding).
+void BM_ResampleLargeRows(benchmark::State& state) {
+    const QImage picture = photo_like(6000, 64, false);
+    for (auto _ : state) {
+        glimmer::LanczosSink sink(std::vector<QSize>{{256, 256}, {128, 128}, {64, 64}, {32, 32}, {16, 16}}, true);
+        if (!sink.begin({6000, 4000, glimmer::RowLayout::Rgb888})) state.SkipWithError("declined");
+        for (int y = 0; y < 4000; ++y) sink.row(y, picture.constScanLine(y % 64));
+        benchmark::DoNotOptimize(sink.finish().size());
+    }
+    state.SetLabel(glimmer::lanczos_kernel_choices().front());
+}
+BENCHMARK(BM_ResampleLargeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace

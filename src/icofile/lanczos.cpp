@@ -59,6 +59,11 @@ struct Taps {
     std::vector<int> first;   // first input index per output index
     std::vector<int> count;   // taps per output index
     std::vector<int> weight;  // out * ksize fixed-point weights
+    // The same weights split for 16-bit multiplies, w = high * 256 + low (low 0..255, high
+    // within +-2^14), four taps to a group of 32 values: high of taps 0 and 1 alternating four
+    // times, high of taps 2 and 3 alike, then the same of low. Taps past `count` weigh 0.
+    int groups = 0;               // per output index
+    std::vector<qint16> split;    // out * groups * 32
 };
 
 Taps make_taps(int in, int out) {
@@ -93,6 +98,19 @@ Taps make_taps(int in, int out) {
         }
         t.first[i] = xmin;
         t.count[i] = xmax;
+    }
+    t.groups = (t.ksize + 3) / 4;
+    t.split.assign(size_t(out) * t.groups * 32, 0);
+    for (int i = 0; i < out; ++i) {
+        for (int x = 0; x < t.count[i]; ++x) {
+            const int w = t.weight[size_t(i) * t.ksize + x];
+            qint16* group = &t.split[(size_t(i) * t.groups + x / 4) * 32];
+            const int lane = (x % 4 / 2) * 8 + x % 2;  // taps 0, 1 in the lower half, 2, 3 in the upper
+            for (int c = 0; c < 4; ++c) {
+                group[lane + 2 * c] = qint16(w >> 8);
+                group[16 + lane + 2 * c] = qint16(w & 255);
+            }
+        }
     }
     return t;
 }
@@ -172,27 +190,28 @@ __attribute__((target("sse4.1"))) void horizontal_sse41(const uchar* in, uchar* 
     }
 }
 
-// Two taps (two pixels, eight channels) per step.
+// Four taps per step with 16-bit multiplies that add pairs (vpmaddwd): the pixels of taps 0
+// and 1 interleaved channel by channel in the lower half, of taps 2 and 3 in the upper, times
+// the high and the low parts of the weights (Taps::split). The sum is high * 256 + low, the
+// same integer as with whole weights. May read up to three pixels past a row's last tap:
+// callers leave 16 readable bytes after every row.
 __attribute__((target("avx2"))) void horizontal_avx2(const uchar* in, uchar* out, const Taps& t, int i0, int i1) {
+    const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     for (int i = i0; i < i1; ++i, out += 4) {
-        const int* w = &t.weight[size_t(i) * t.ksize];
+        const qint16* w = &t.split[size_t(i) * t.groups * 32];
         const uchar* p = in + 4 * t.first[i];
-        const int n = t.count[i];
-        __m256i acc = _mm256_setr_epi32(kHalf, kHalf, kHalf, kHalf, 0, 0, 0, 0);
-        int x = 0;
-        for (; x + 2 <= n; x += 2, p += 8) {
-            const __m256i px = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-            const __m256i wv = _mm256_setr_m128i(_mm_set1_epi32(w[x]), _mm_set1_epi32(w[x + 1]));
-            acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(px, wv));
+        const int steps = (t.count[i] + 3) / 4;
+        __m256i high = _mm256_setzero_si256(), low = _mm256_setzero_si256();
+        for (int g = 0; g < steps; ++g, p += 16, w += 32) {
+            const __m128i four = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), interleave);
+            const __m256i px = _mm256_cvtepu8_epi16(four);
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
+            low = _mm256_add_epi32(low,
+                                   _mm256_madd_epi16(px, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16))));
         }
-        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-        if (x < n) {
-            int bytes;
-            std::memcpy(&bytes, p, 4);
-            const __m128i px = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
-            sum = _mm_add_epi32(sum, _mm_mullo_epi32(px, _mm_set1_epi32(w[x])));
-        }
-        store_clipped(sum, out);
+        const __m128i h = _mm_add_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        const __m128i l = _mm_add_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        store_clipped(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 8), l), _mm_set1_epi32(kHalf)), out);
     }
 }
 
@@ -372,7 +391,7 @@ struct LanczosSink::State {
         row_bytes = qsizetype(canvas.width()) * 4;
         batches.resize(worker_count > 1 ? kBatches : 1);
         for (Batch& b : batches) {
-            b.pixels.resize(size_t(row_bytes) * kBatchRows);
+            b.pixels.resize(size_t(row_bytes) * kBatchRows + 16);  // the kernels' over-read
             b.blank.resize(kBatchRows);
         }
         if (worker_count > 1) {
