@@ -223,7 +223,15 @@ bool read_entities(const QByteArray& s, const Prolog& prolog, std::map<QByteArra
             (*entities)[name] = value;
             i = skip_past(subset, end, ">");
         } else if (subset[i] == '"' || subset[i] == '\'') {
-            i = skip_quoted(subset, i);
+            // An attribute default: an entity in it would be expanded into every element.
+            const qsizetype end = skip_quoted(subset, i);
+            const QByteArray text = subset.mid(i, end < 0 ? -1 : end - i);
+            for (qsizetype k = text.indexOf('&'); k >= 0; k = text.indexOf('&', k + 1)) {
+                if (k + 1 < text.size() && text[k + 1] == '#') continue;
+                *error = refusal(QStringLiteral("its DTD uses entities in attribute defaults"));
+                return false;
+            }
+            i = end;
         } else {
             ++i;
         }
@@ -317,8 +325,13 @@ struct BodyScan {
             if (s[i] != '"' && s[i] != '\'') continue;
             const qsizetype end = skip_quoted(s, i);
             if (end < 0) return -1;
-            const QByteArray value = s.mid(i + 1, end - i - 2);
             if (!count_references(s, i + 1, end - 1)) return -2;
+            // Only namespace declarations and hrefs matter here (a path's data can be huge).
+            if (!attr.startsWith("xmlns") && attr != "href") {
+                i = end;
+                continue;
+            }
+            const QByteArray value = s.mid(i + 1, end - i - 2);
             for (const QByteArray& ns : kXIncludeNamespaces) {
                 if (value.trimmed() != ns) continue;
                 if (attr == "xmlns") {

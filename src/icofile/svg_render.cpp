@@ -30,13 +30,13 @@ QString seconds(int ms) {
     return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
 }
 
-QByteArray request_for(const QByteArray& svg_text, const std::vector<int>& sides) {
-    QByteArray request(proto::kRequestMagic, sizeof proto::kRequestMagic);
-    ico::put_u32(request, quint32(sides.size()));
-    for (int side : sides) ico::put_u32(request, quint32(side));
-    ico::put_u32(request, quint32(svg_text.size()));
-    request += svg_text;
-    return request;
+// The request without the text, which follows it (written apart: it can be 64 MB).
+QByteArray request_head(const QByteArray& svg_text, const std::vector<int>& sides) {
+    QByteArray head(proto::kRequestMagic, sizeof proto::kRequestMagic);
+    ico::put_u32(head, quint32(sides.size()));
+    for (int side : sides) ico::put_u32(head, quint32(side));
+    ico::put_u32(head, quint32(svg_text.size()));
+    return head;
 }
 
 // Set in the child between fork and exec (only async-signal-safe calls).
@@ -181,7 +181,8 @@ SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides) 
         return result;
     }
     deadline.start(settings.time_limit_ms);
-    process.write(request_for(svg_text, sides));
+    process.write(request_head(svg_text, sides));
+    process.write(svg_text);
     process.closeWriteChannel();
     if (process.state() != QProcess::NotRunning) loop.exec();
     deadline.stop();

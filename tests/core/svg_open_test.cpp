@@ -128,6 +128,9 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
         {"entity made of entities",
          "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;'>]><svg><text>&b;</text></svg>",
          "made of other entities (“b”)"},
+        {"entity in an attribute default",
+         "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ATTLIST rect fill CDATA '&a;'>]><svg><rect/></svg>",
+         "entities in attribute defaults"},
         {"entities expanding past the cap",
          "<!DOCTYPE svg [<!ENTITY a '" + QByteArray(1000, 'a') + "'>]><svg><text>" + QByteArray("&a;").repeated(1100) +
              "</text></svg>",

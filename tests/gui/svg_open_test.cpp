@@ -174,5 +174,39 @@ TEST_F(SvgOpen, TheWindowPaintsButTakesNoInputWhileTheRendererRuns) {
     EXPECT_EQ(editor->current_tool, "eraser");
 }
 
+// The hand-written hostile files of the shared SVG corpus through the real editor: each opens
+// or is refused as the manifest says, and the editor goes on with a sound document.
+TEST_F(SvgOpen, HostileFilesOfTheCorpusNeitherCrashNorHangTheEditor) {
+    QString dir;
+    for (const QString& candidate :
+         {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/svg-corpus"), QStringLiteral("/work/shared/svg-corpus")})
+        if (QFile::exists(candidate + "/MANIFEST.tsv")) dir = candidate;
+    if (dir.isEmpty()) GTEST_SKIP() << "the shared SVG corpus is not present";
+    QFile manifest(dir + "/MANIFEST.tsv");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    int files = 0;
+    while (!manifest.atEnd()) {
+        const QStringList row = QString::fromUtf8(manifest.readLine()).split('\t');
+        if (row.size() < 5 || !row[0].startsWith("hostile_")) continue;
+        SCOPED_TRACE(row[0].toStdString());
+        ++files;
+        script.errors.clear();
+        editor->open_icon(dir + "/" + row[0]);
+        const QString expected = row[4].trimmed();
+        if (expected == "open") {
+            EXPECT_TRUE(script.errors.empty());
+        }
+        if (expected == "refuse") {
+            ASSERT_EQ(script.errors.size(), 1u);
+            EXPECT_EQ(script.errors[0].first, "Open Error");
+            EXPECT_FALSE(script.errors[0].second.isEmpty());
+        }
+        ASSERT_EQ(editor->frames.size(), ALL_SIZES.size());
+        for (const auto& [size, image] : editor->frames) EXPECT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(files, 19);
+}
+
 }  // namespace
 }  // namespace glimmer::testing
