@@ -138,7 +138,9 @@ TEST(OpenFrames, PicturesThatAreNotSquareAreCentredOnATransparentSquare) {
     for (int s : ALL_SIZES) {
         EXPECT_TRUE(SameRgba(p.at(s), resize_lanczos(square_on_transparent(to_rgba(photo)), s, s))) << s;
         // The top margin is 50 of 300 rows; at 16 Lanczos's reach (3 × 18.75 rows) spans it.
-        if (s >= 32) EXPECT_EQ(pixel_at(p.at(s), s / 2, 0).a, 0) << s;
+        if (s >= 32) {
+            EXPECT_EQ(pixel_at(p.at(s), s / 2, 0).a, 0) << s;
+        }
         EXPECT_EQ(pixel_at(p.at(s), s / 2, s / 2).a, 255) << s;
     }
 }

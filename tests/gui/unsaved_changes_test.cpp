@@ -152,7 +152,9 @@ TEST_F(UnsavedChanges, QuitCloseNewAndOpenAskFirst) {
             EXPECT_EQ(script.count("unsaved"), 1u) << "asked more than once";
             EXPECT_EQ(outcome, answer.outcome);
             EXPECT_EQ(QFile::exists(home.filePath("saved.ico")), answer.written);
-            if (answer.outcome == Outcome::Stays) EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
+            if (answer.outcome == Outcome::Stays) {
+                EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
+            }
         }
     }
 }
