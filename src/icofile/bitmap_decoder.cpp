@@ -122,12 +122,14 @@ bool read_header(const ByteView& dib, Container container, Header* h, Problem* p
             break;
         case BI_JPEG:
         case BI_PNG:
-            return fail(problem, Problem::UnsupportedCompression, QStringLiteral("embeds JPEG or PNG data in a bitmap"));
+            return fail(problem, Problem::UnsupportedCompression,
+                        QStringLiteral("embeds JPEG or PNG data in a bitmap"));
         default:
-            return fail(problem, Problem::Damaged, QStringLiteral("has an unknown compression (%1)").arg(h->compression));
+            return fail(problem, Problem::Damaged,
+                        QStringLiteral("has an unknown compression (%1)").arg(h->compression));
     }
-    const bool depth_ok = h->bpp == 1 || h->bpp == 2 || h->bpp == 4 || h->bpp == 8 || h->bpp == 16 ||
-                          h->bpp == 24 || h->bpp == 32;
+    const bool depth_ok =
+        h->bpp == 1 || h->bpp == 2 || h->bpp == 4 || h->bpp == 8 || h->bpp == 16 || h->bpp == 24 || h->bpp == 32;
     if (!depth_ok)
         return fail(problem, Problem::UnsupportedFormat,
                     QStringLiteral("has an unsupported depth of %1 bits per pixel").arg(h->bpp));
@@ -346,7 +348,7 @@ void deliver_rows(const ByteView& dib, const Header& h, const Layout& l, const R
 
 // RLE8 and RLE4 into an RGBA picture in stored row order. Pixels that the data skips (delta
 // and end-of-line codes, or an early end of bitmap) stay transparent (0, 0, 0, 0).
-// False when the data runs out before the end-of-bitmap code and before every row is written.
+// False when the data runs out before the end-of-bitmap code and before every pixel is written.
 bool decode_rle(const ByteView& data, const Header& h, const Layout& l, const Palette& palette,
                 std::vector<uchar>* pixels) {
     const qint64 width = l.geometry.width, height = l.geometry.height;
@@ -369,7 +371,8 @@ bool decode_rle(const ByteView& data, const Header& h, const Layout& l, const Pa
     };
     while (y < height) {
         quint8 count = 0, code = 0;
-        if (!data.u8(at, &count) || !data.u8(at + 1, &code)) return false;
+        if (!data.u8(at, &count) || !data.u8(at + 1, &code))
+            return y == height - 1 && x >= width;  // complete but for its final code
         at += 2;
         if (count > 0) {  // a run: `count` pixels of one index (RLE4: two alternating)
             for (int i = 0; i < count && x < width; ++i) put_index(four ? (i % 2 ? code & 0x0f : code >> 4) : code);
@@ -382,7 +385,7 @@ bool decode_rle(const ByteView& data, const Header& h, const Layout& l, const Pa
             return true;
         } else if (code == 2) {  // delta: right and up (in stored order) by the next two bytes
             quint8 dx = 0, dy = 0;
-            if (!data.u8(at, &dx) || !data.u8(at + 1, &dy)) return false;
+            if (!data.u8(at, &dx) || !data.u8(at + 1, &dy)) return false;  // a delta cut off
             at += 2;
             x += dx;
             y += dy;

@@ -38,7 +38,7 @@ struct Problem {
         TooLarge,                // sides or pixels beyond the limits
     };
     Kind kind = None;
-    QString what;               // completes "<subject> ...", e.g. "has 7 bits per pixel"
+    QString what;                  // completes "<subject> ...", e.g. "has 7 bits per pixel"
     qint64 width = 0, height = 0;  // the claimed size, for TooLarge and Truncated
 };
 
@@ -80,9 +80,9 @@ struct Layout {
     int palette_count = 0;  // entries actually read (at most 256)
     int palette_entry = 4;  // bytes per entry
     qint64 pixel_offset = 0;
-    qint64 stride = 0;      // bytes per stored row, padded to 4
-    qint64 pixel_bytes = 0; // what uncompressed rows need (the last row's padding may be missing)
-    bool alpha = false;     // the pixels carry their own alpha
+    qint64 stride = 0;       // bytes per stored row, padded to 4
+    qint64 pixel_bytes = 0;  // what uncompressed rows need (the last row's padding may be missing)
+    bool alpha = false;      // the pixels carry their own alpha
 };
 // `pixels_at` is where the file header says the pixels start (BMP files), or -1 (icons: they
 // follow the palette).

@@ -183,9 +183,9 @@ bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* p
     const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
     ImageCollector collector;
     if (!bmp::decode_pixels(dib, h, l, *pixel_budget, collector, &problem)) {
-        *error = problem.kind == bmp::Problem::None ? QStringLiteral("There is not enough memory to open %1.")
-                                                          .arg(image_label(e, count))
-                                                    : entry_problem(problem, e, count);
+        *error = problem.kind == bmp::Problem::None
+                     ? QStringLiteral("There is not enough memory to open %1.").arg(image_label(e, count))
+                     : entry_problem(problem, e, count);
         return false;
     }
     QImage image = collector.image();

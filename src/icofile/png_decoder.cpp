@@ -27,8 +27,8 @@ struct Source {
     const uchar* data = nullptr;
     size_t size = 0;
     size_t at = 0;
-    bool ran_out = false;            // libpng asked for bytes past the end of the data
-    char message[128] = "";          // libpng's own words for the last error
+    bool ran_out = false;    // libpng asked for bytes past the end of the data
+    char message[128] = "";  // libpng's own words for the last error
 };
 
 void read_bytes(png_structp png, png_bytep out, size_t length) {
@@ -101,8 +101,7 @@ int channels_of(int color_type) {
 bool read_header(Reader& r, Header* h) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_read_info(r.png, r.info);
-    png_get_IHDR(r.png, r.info, &h->width, &h->height, &h->bit_depth, &h->color_type, &h->interlace, nullptr,
-                 nullptr);
+    png_get_IHDR(r.png, r.info, &h->width, &h->height, &h->bit_depth, &h->color_type, &h->interlace, nullptr, nullptr);
     h->has_trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
     // Palette to RGB, grey below 8 bits to 8, and a transparency chunk (of any colour type)
     // to an alpha channel; then 16 bits to 8 by rounding, (v * 255 + 32767) / 65535, which
@@ -167,10 +166,10 @@ bool info_from_header(const QByteArray& data, const Header& h, PictureInfo* info
     info->bits_per_pixel = channels_of(h.color_type) * h.bit_depth;
     if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data.size())) {
         // A cut-off file claims its full size: say what is really wrong with it.
-        *error = reaches_iend(data) ? QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.")
-                                          .arg(h.width)
-                                          .arg(h.height)
-                                    : truncated();
+        *error =
+            reaches_iend(data)
+                ? QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.").arg(h.width).arg(h.height)
+                : truncated();
         return false;
     }
     return true;
