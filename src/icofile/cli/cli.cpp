@@ -8,6 +8,7 @@
 #include <set>
 
 #include "document/frame_set.h"
+#include "glimmer_version.h"
 #include "icofile/icon_io.h"
 
 namespace glimmer {
