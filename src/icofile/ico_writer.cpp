@@ -11,8 +11,6 @@
 // Every directory entry states 1 plane and 32 bits per pixel.
 #include <png.h>
 
-#include <QSaveFile>
-
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
 #include "icofile/le_bytes.h"
@@ -137,7 +135,7 @@ QByteArray encode_ico(const std::vector<QImage>& images) {
     return out;
 }
 
-bool write_ico_file(const QString& path, const FrameMap& frames, QString* error) {
+bool write_ico_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams) {
     auto fail = [&](const QString& message) {
         if (error) *error = message;
         return false;
@@ -149,20 +147,7 @@ bool write_ico_file(const QString& path, const FrameMap& frames, QString* error)
     if (bytes.isEmpty())
         return fail(QStringLiteral(
             "The frames cannot be written as an icon: each must be between 1 and 256 pixels wide and high."));
-
-    // The data goes to a temporary file beside the target, which replaces the target only
-    // once everything is written: a failed save leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, reason));
-    }
-    if (!file.commit()) return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
-    return true;
+    return write_file_atomically(path, bytes, error, streams);
 }
 
 }  // namespace glimmer
