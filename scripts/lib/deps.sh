@@ -17,14 +17,9 @@ ensure_packages() {
 }
 
 # What building and running the editor needs.
-<<<<<<< HEAD
 # librsvg (with cairo) is the SVG renderer of glimmerdraw-svg-render; zlib inflates SVGZ.
-RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core libpng-dev
-              librsvg2-dev libcairo2-dev zlib1g-dev)
-=======
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
-              libpng-dev libjpeg62-turbo-dev)
->>>>>>> main
+              libpng-dev libjpeg62-turbo-dev librsvg2-dev libcairo2-dev zlib1g-dev)
 # What the tests need besides: test frameworks, a real X server, the peer readers, desktop tools.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick icoutils
                python3 python3-pil desktop-file-utils xdotool librsvg2-bin)

@@ -33,12 +33,9 @@ void Glimmerdraw::open_icon(const QString& path) {
         return;
     }
     frames = std::move(result.frames);
-<<<<<<< HEAD
-    locked_frames = result.taken;
-=======
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
+    // (Every frame rendered from an SVG counts as held by it.)
     locked_frames = std::move(result.locked);
->>>>>>> main
     master_size = frames.begin()->first;
     active_frame = master_size;
     file_path = path;

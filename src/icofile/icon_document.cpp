@@ -70,7 +70,7 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
         return result;
     }
     for (auto& [side, frame] : rendered.frames) {
-        result.taken.insert(side);
+        result.locked.insert(side);
         result.frames[side] = std::move(frame);
     }
     result.is_vector = true;

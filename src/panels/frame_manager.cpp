@@ -113,11 +113,7 @@ void Glimmerdraw::_rebuild_frame_rows() {
         radio->setChecked(s == frame_select_var);
         QObject::connect(radio, &QRadioButton::clicked, [this, s] { _select_frame(s); });
         auto* lock = new QCheckBox(QStringLiteral("Lock"));
-<<<<<<< HEAD
-        // The boxes show the locks: Open locks the frames it took from the file.
-=======
         // The box shows the lock set: New empties it, Open locks what it took from the file.
->>>>>>> main
         frame_lock_vars[s] = locked_frames.count(s) ? 1 : 0;
         lock->setChecked(frame_lock_vars[s] != 0);
         QObject::connect(lock, &QCheckBox::clicked, [this, s](bool checked) {

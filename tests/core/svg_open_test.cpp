@@ -421,7 +421,7 @@ TEST(SvgOpen, EveryFrameIsRenderedAtItsOwnSideAndTaken) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_TRUE(result.is_vector);
     EXPECT_FALSE(result.is_ico);
-    EXPECT_EQ(result.taken, std::set<int>(ALL_SIZES.begin(), ALL_SIZES.end()));
+    EXPECT_EQ(result.locked, std::set<int>(ALL_SIZES.begin(), ALL_SIZES.end()));
     ASSERT_EQ(result.frames.size(), ALL_SIZES.size());
     const SvgFrames direct = render_svg(svg, {256, 128, 64, 32, 16});
     ASSERT_EQ(direct.error, QString());
@@ -432,9 +432,9 @@ TEST(SvgOpen, EveryFrameIsRenderedAtItsOwnSideAndTaken) {
     EXPECT_FALSE(SameRgba(result.frames.at(16), resize_lanczos(result.frames.at(256), 16, 16)));
 
     // Other sizes on request (the converter's --sizes), and the raster decoder never takes SVG.
-    const OpenResult some = open_frames(path, FrameScope::LargestOnly, {48, 20});
+    const OpenResult some = open_frames(path, FrameScope::ForSave, {48, 20});
     ASSERT_TRUE(some.ok());
-    EXPECT_EQ(some.taken, (std::set<int>{48, 20}));
+    EXPECT_EQ(some.locked, (std::set<int>{48, 20}));
     EXPECT_EQ(some.frames.at(20).size(), QSize(20, 20));
     EXPECT_FALSE(decode_image_data(svg).error.isEmpty());
 }
@@ -445,7 +445,7 @@ TEST(SvgOpen, RefusalsAndRendererErrorsLeaveNoFrames) {
         const OpenResult result = open_frames_from_data(data);
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.frames.empty());
-        EXPECT_TRUE(result.taken.empty());
+        EXPECT_TRUE(result.locked.empty());
     }
     EXPECT_TRUE(open_frames_from_data("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'")
                     .error.startsWith("The SVG picture could not be read: "));

@@ -100,34 +100,23 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
 }
 
 int convert(const Options& options, QTextStream& err) {
-<<<<<<< HEAD
-    // Open: the editor's own pipeline, so that the two cannot drift apart.
-    // Save with nothing locked regenerates every frame but the largest from the largest, so
-    // the open builds the largest alone; the others are made once, by the regeneration.
-    // A vector picture is rendered at every size that is written, and those frames are
-    // locked, as Open locks them: nothing is regenerated.
-    std::vector<int> vector_sizes;
-    if (options.sizes) vector_sizes.assign(options.sizes->rbegin(), options.sizes->rend());
-    OpenResult opened = open_frames(options.input, FrameScope::LargestOnly, vector_sizes);
-=======
     // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
     // locks what it takes from the file and Save regenerates every other frame but the
     // largest, so the open builds only what the save keeps; the rest is made once, below.
-    OpenResult opened = open_frames(options.input, FrameScope::ForSave);
->>>>>>> main
+    // A vector picture is rendered, and locked, at the five standard sizes and every size
+    // asked for.
+    std::vector<int> vector_sizes;
+    if (options.sizes) {
+        std::set<int> all(ALL_SIZES.begin(), ALL_SIZES.end());
+        all.insert(options.sizes->begin(), options.sizes->end());
+        vector_sizes.assign(all.rbegin(), all.rend());
+    }
+    OpenResult opened = open_frames(options.input, FrameScope::ForSave, vector_sizes);
     if (!opened.ok()) {
         report(err, options.input, opened.error);
         return kCliFailure;
     }
     FrameMap frames = std::move(opened.frames);
-<<<<<<< HEAD
-    if (!opened.is_vector) {
-        for (int size : ALL_SIZES)
-            if (!options.sizes || options.sizes->count(size)) frames.try_emplace(size);  // replaced below
-        frames = regenerate_frames(frames, {});
-        if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
-    }
-=======
     const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
     // Null images stand for the sizes that the regeneration makes from the largest frame:
     // the standard sizes the open left out, and the asked-for sizes the document lacks.
@@ -136,7 +125,6 @@ int convert(const Options& options, QTextStream& err) {
         for (int size : *options.sizes) frames.try_emplace(size);
     frames = regenerate_frames(frames, kept);
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
->>>>>>> main
 
     // A stream (standard output, a pipe, a device) is written straight through, in order; a
     // file is replaced atomically.
