@@ -19,7 +19,6 @@
 #include "icofile/icon_io.h"
 #include "icofile/image_decoders.h"
 #include "icofile/le_bytes.h"
-#include "icofile/svg_input.h"
 
 namespace glimmer {
 
@@ -411,12 +410,6 @@ DecodedImages decode_image_data(const QByteArray& data) {
     if (data.isEmpty()) {
         DecodedImages out;
         out.error = QStringLiteral("The file is empty.");
-        return out;
-    }
-    if (looks_like_svg(data)) {
-        // Vector pictures go to the renderer process (open_frames), never to an image reader.
-        DecodedImages out;
-        out.error = QStringLiteral("SVG pictures are opened through the SVG renderer.");
         return out;
     }
     if (looks_like_ico(data)) {

@@ -24,12 +24,12 @@ struct DecodedImages {
 
 // Decodes bytes whose format is decided by content, never by name. ICO and CUR data are read
 // by our own reader (every entry); PNG, JPEG and BMP by the decoders of image_decoders.h; GIF
-// by Qt's reader (the first image). Nothing else is read.
+// by Qt's reader (the first image). Nothing else is read: SVG and SVGZ are opened by
+// open_frames_from_data through the renderer process (svg_render.h).
 // Images of one side (the longer of width and height) come poorer first and richest last
 // (square before mis-shaped, more bits per pixel, then PNG), so that the side map of
 // frames_from_images keeps the best of them.
 DecodedImages decode_image_data(const QByteArray& data);
-
 
 // True when `data` starts like an ICO or CUR container (reserved 0, type 1 or 2).
 bool looks_like_ico(const QByteArray& data);
@@ -64,12 +64,12 @@ QImage resize_nearest(const QImage& src, int width, int height);
 // ---- Open and save pipeline ---------------------------------------------------------------
 
 struct OpenResult {
-    FrameMap frames;        // on success: every image of side 1-256 plus the five standard sizes
-    std::set<int> locked;   // the sizes taken from the file unchanged (never resampled)
-    bool is_ico = false;    // the content was an ICO or CUR container
+    FrameMap frames;         // on success: every image of side 1-256 plus the five standard sizes
+    std::set<int> locked;    // the sizes taken from the file unchanged (never resampled)
+    bool is_ico = false;     // the content was an ICO or CUR container
     bool is_cursor = false;  // ... a CUR: saving icon data over it needs the user's choice
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
-    QString error;  // the description shown in "Open Error"; empty on success
+    QString error;           // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 

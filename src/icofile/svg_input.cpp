@@ -246,6 +246,7 @@ struct BodyScan {
     const std::map<QByteArray, QByteArray>* entities = nullptr;
     std::set<QByteArray> xinclude_prefixes;
     qint64 expansion = 0;
+    qint64 elements = 0;
     QString error;
 
     struct Open {
@@ -292,6 +293,10 @@ struct BodyScan {
 
     // A start tag from its '<'; returns the position after it, or -1 when the data ends.
     qsizetype start_tag(const QByteArray& s, qsizetype at) {
+        if (++elements > MAX_SVG_ELEMENTS) {
+            fail(QStringLiteral("it has more than %1 elements").arg(MAX_SVG_ELEMENTS));
+            return -2;
+        }
         qsizetype i = at + 1;
         while (i < s.size() && is_name_char(s[i])) ++i;
         const QByteArray name = s.mid(at + 1, i - at - 1);

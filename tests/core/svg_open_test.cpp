@@ -149,6 +149,8 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
         {"a file over 16 MB", "<svg>" + QByteArray(16 * 1024 * 1024, ' ') + "</svg>", "larger than 16 MB"},
         {"SVGZ inflating past 64 MB", gzip("<svg><!--" + QByteArray(65 * 1024 * 1024, ' ') + "--></svg>"),
          "expands to more than 64 MB"},
+        {"more elements than the renderer takes", gzip("<svg>" + QByteArray("<g/>").repeated(1'000'001) + "</svg>"),
+         "more than 1000000 elements"},
         {"SVGZ cut short", gzip(kWideRed).chopped(4), "ends too early"},
         // Accepted: what cannot reach another file or blow up.
         {"internal entities, used often",
