@@ -568,6 +568,10 @@ TEST(BmpDecoder, BadDataIsRefusedWithAClearReason) {
     ok.pixels = QByteArray(4 * 12, '\x20');
     BmpSpec claim = ok;
     claim.width = claim.height = 10000;
+    BmpSpec huge = ok;  // sides whose row sizes would overflow a 64-bit product
+    huge.bpp = 32;
+    huge.width = 0x7fffffff;
+    huge.height = 0x40000000;
     BmpSpec rle_cut;
     rle_cut.width = rle_cut.height = 4;
     rle_cut.bpp = 8;
@@ -597,6 +601,7 @@ TEST(BmpDecoder, BadDataIsRefusedWithAClearReason) {
         {"pixels cut short", write_bmp(ok).left(14 + 40 + 30),
          "The file is truncated: the picture claims 4 × 4 pixels"},
         {"claims 10000 x 10000", write_bmp(claim), "claims 10000 × 10000 pixels"},
+        {"claims 2147483647 x 1073741824", write_bmp(huge), "The file is too large to open: the picture claims"},
         {"RLE data ends early", write_bmp(rle_cut), "The file is truncated"},
         {"7 bits per pixel", write_bmp(odd_depth), "unsupported depth of 7 bits per pixel"},
         {"PNG inside", write_bmp(png_inside), "embeds JPEG or PNG data"},
