@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/frame_set.h"
+#include "icofile/decode_limits.h"
 #include "icofile/file_io.h"
 
 namespace glimmer {
@@ -21,13 +22,12 @@ struct DecodedImages {
 };
 
 // Decodes bytes whose format is decided by content, never by name. ICO and CUR data are read
-// by our own reader (every entry); anything else by Qt's image readers (the first image).
+// by our own reader (every entry); PNG, JPEG and BMP by the decoders of image_decoders.h; GIF
+// by Qt's reader (the first image). Nothing else is read.
 // Images of one width come poorer first and richest last (more bits per pixel, then PNG),
 // so that the width map of frames_from_images keeps the best of them.
 DecodedImages decode_image_data(const QByteArray& data);
 
-// The most pixels that decoding one file may produce, over all of its images together.
-inline constexpr qint64 MAX_DECODED_PIXELS = 100'000'000;
 
 // True when `data` starts like an ICO or CUR container (reserved 0, type 1 or 2).
 bool looks_like_ico(const QByteArray& data);
