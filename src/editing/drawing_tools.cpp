@@ -38,6 +38,7 @@ void Glimmerdraw::_on_down(int cx, int cy) {
     _push_undo();
     is_drawing = true;
     _apply_tool(cx, cy);
+    _update_file_status();
 }
 
 void Glimmerdraw::_on_drag(int cx, int cy) {
@@ -47,6 +48,8 @@ void Glimmerdraw::_on_drag(int cx, int cy) {
 
 void Glimmerdraw::_on_up() {
     is_drawing = false;
+    _settle_undo();  // a stroke that changed no pixel leaves no undo step
+    _update_file_status();
 }
 
 void Glimmerdraw::_on_right_click() {

@@ -281,7 +281,7 @@ bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64
     return true;
 }
 
-// How good an entry is among entries of the same width; higher is better.
+// How good an entry is among entries of the same side; higher is better.
 int richness(const EntryResult& r) {
     int rank = r.is_png ? 1000 : r.bits_per_pixel;
     if (r.image.width() == r.image.height()) rank += 10000;  // a square image beats a mis-shaped one
@@ -294,6 +294,7 @@ DecodedImages decode_ico(const QByteArray& data) {
     const ByteView file(data);
     Directory dir;
     if (!read_directory(file, &dir, &out.error)) return out;
+    out.is_cursor = dir.type == 2;
     const int count = int(dir.entries.size());
 
     struct Ranked {
@@ -314,10 +315,12 @@ DecodedImages decode_ico(const QByteArray& data) {
         if (!ok) return out;
         ranked.push_back({std::move(result), e.index});
     }
-    // Within one width, poorer first: the width map keeps the last, so the best entry wins;
-    // between equals the earlier in the directory wins, as Windows picks the first match.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.result.image.width() != b.result.image.width()) return a.result.image.width() > b.result.image.width();
+    // Largest side first; within one side poorer first: the side map keeps the last, so the
+    // best entry wins; between equals the earlier in the directory wins, as Windows picks
+    // the first match.
+    auto side = [](const QImage& image) { return std::max(image.width(), image.height()); };
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+        if (side(a.result.image) != side(b.result.image)) return side(a.result.image) > side(b.result.image);
         const int ra = richness(a.result), rb = richness(b.result);
         if (ra != rb) return ra < rb;
         return a.index > b.index;
