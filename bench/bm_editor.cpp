@@ -29,7 +29,7 @@ struct Editor {
         QApplication::processEvents();
     }
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QWidget* canvas = editor->canvas;
+        QWidget* canvas = editor->canvas->viewport();
         QMouseEvent event(type, QPointF(pos), canvas->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(canvas, &event);
     }

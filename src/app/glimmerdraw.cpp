@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"
 
@@ -54,12 +55,18 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_sidebar();
     _setup_canvas();
     _setup_frame_manager();
+    _setup_status_bar();
     _bind_shortcuts();
+    _accept_dropped_files();
     update_canvas();
     _refresh_thumbnails();
 }
 
 Glimmerdraw::~Glimmerdraw() {
+    if (_drop_filter) {
+        root->removeEventFilter(_drop_filter);
+        delete _drop_filter;
+    }
     if (_shortcut_filter) {
         qApp->removeEventFilter(_shortcut_filter);
         delete _shortcut_filter;

@@ -5,8 +5,10 @@
 
 #include "app/command_line.h"
 #include "app/glimmerdraw.h"
+#include "app/toolkit_messages.h"
 
 int main(int argc, char** argv) {
+    glimmer::route_toolkit_messages();
     // Every motion event paints one pixel: none may be merged away.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);

@@ -122,7 +122,7 @@ TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
     EXPECT_EQ(pixel_at(frame(256), 11, 5), rgba(0, 0, 0, 0));
     EXPECT_EQ(editor->undo_stack.size(), 1u);
     EXPECT_FALSE(editor->is_drawing);
-    const QImage shot = screen_of(canvas());
+    const QImage shot = screen_of(view());
     EXPECT_EQ(shot.pixel(8 * 10 + 4, 8 * 5 + 4), qRgb(0, 0, 0));
     EXPECT_EQ(shot.pixel(8 * 11 + 4, 8 * 5 + 4), kWhite);
     EXPECT_EQ(shot.pixel(8 * 10, 8 * 5 + 4), kGrid);
