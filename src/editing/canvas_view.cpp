@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace glimmer {
@@ -22,6 +23,13 @@ QImage composite_over_white(const QImage& frame) {
 namespace {
 // The smallest view the canvas keeps, whatever the window's size.
 constexpr int kMinViewSide = 256;
+
+void fill_rect(QImage& image, const QRect& rect, QRgb color) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row + rect.left(), row + rect.right() + 1, color);
+    }
+}
 
 QPoint whole(const QPointF& p) {
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
@@ -74,37 +82,23 @@ void CanvasView::show_image(const QImage* image, int scale, std::optional<QPoint
         verticalScrollBar()->setValue(anchored_offset(old_offset.y(), anchor->y(), old_scale, scale));
     }
     adjusting_ = false;
+    view_valid_ = false;
     viewport()->repaint();
 }
 
 void CanvasView::repaint_pixels(const std::vector<PixelPos>& pixels) {
-    if (pixels.empty()) return;
-    // A block with the grid lines on its four sides; runs of pixels along a row or a column
-    // become one rectangle each.
+    if (pixels.empty() || !image_) return;
     const int s = scale_;
-    const int edge = grid_shown(s) ? 1 : 0;
+    const int inset = grid_shown(s) ? 1 : 0;  // the grid lines along a block's top and left stay
     const QPoint off = offset();
+    const bool cached = view_valid_ && view_.size() == viewport()->size();
     QRegion region;
-    auto add_run = [&](PixelPos first, PixelPos last) {
-        const int x0 = std::min(first.x, last.x), x1 = std::max(first.x, last.x);
-        const int y0 = std::min(first.y, last.y), y1 = std::max(first.y, last.y);
-        region += QRect(x0 * s - off.x(), y0 * s - off.y(), (x1 - x0 + 1) * s + edge, (y1 - y0 + 1) * s + edge);
-    };
-    PixelPos first = pixels.front();
-    PixelPos last = first;
-    for (size_t i = 1; i < pixels.size(); ++i) {
-        const PixelPos p = pixels[i];
-        const bool same_row = p.y == last.y && p.y == first.y && std::abs(p.x - last.x) == 1;
-        const bool same_column = p.x == last.x && p.x == first.x && std::abs(p.y - last.y) == 1;
-        if (same_row || same_column) {
-            last = p;
-            continue;
-        }
-        add_run(first, last);
-        first = last = p;
+    for (const PixelPos& p : pixels) {
+        const QRect block(p.x * s - off.x(), p.y * s - off.y(), s, s);
+        if (!block.intersects(viewport()->rect())) continue;
+        region += block;
+        if (cached) fill_rect(view_, block.adjusted(inset, inset, 0, 0) & view_.rect(), image_->pixel(p.x, p.y));
     }
-    add_run(first, last);
-    region &= viewport()->rect();
     if (!region.isEmpty()) viewport()->repaint(region);
 }
 
@@ -141,18 +135,32 @@ void CanvasView::paint_rect(QPainter& painter, const QRect& view_rect) const {
     for (int i = gy0; i <= gy1; ++i) painter.fillRect(QRect(0, i * s, w * s + 1, 1).translated(-off) & view_rect, grid);
 }
 
+void CanvasView::render_view() {
+    if (view_.size() != viewport()->size()) view_ = QImage(viewport()->size(), QImage::Format_RGB32);
+    if (!view_.isNull()) {
+        QPainter painter(&view_);
+        paint_rect(painter, view_.rect());
+    }
+    view_valid_ = true;
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
+    if (!view_valid_ || view_.size() != viewport()->size()) render_view();
+    // One copy of the exposed region, however many blocks it holds.
     QPainter painter(viewport());
-    for (const QRect& rect : event->region()) paint_rect(painter, rect);
+    const QRect bounds = event->region().boundingRect();
+    painter.drawImage(bounds.topLeft(), view_, bounds);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    view_valid_ = false;
     update_scroll_bars();
 }
 
-void CanvasView::scrollContentsBy(int dx, int dy) {
-    if (!adjusting_) viewport()->scroll(dx, dy);
+void CanvasView::scrollContentsBy(int, int) {
+    view_valid_ = false;
+    if (!adjusting_) viewport()->update();
 }
 
 bool CanvasView::viewportEvent(QEvent* event) {

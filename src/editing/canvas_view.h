@@ -38,7 +38,7 @@ public:
     // position is kept as far as the new size allows. `image` must outlive the view's use of
     // it (the editor keeps it in a field).
     void show_image(const QImage* image, int scale, std::optional<QPoint> anchor = std::nullopt);
-    // Repaints the blocks of the given image pixels and the grid lines around them,
+    // Repaints the blocks of the given image pixels, whose colours `image` already holds,
     // synchronously; nothing else.
     void repaint_pixels(const std::vector<PixelPos>& pixels);
 
@@ -63,11 +63,16 @@ private:
     QSize content_size() const;
     void update_scroll_bars();
     void paint_rect(class QPainter& painter, const QRect& view_rect) const;
+    void render_view();
     void report_pointer(QPoint view_pos);
 
     const QImage* image_ = nullptr;
     int scale_ = 8;
-    bool adjusting_ = false;          // scroll bar changes made by show_image repaint once, at its end
+    bool adjusting_ = false;  // scroll bar changes made by show_image repaint once, at its end
+    // What the view shows, rendered whole after every change of picture, scale, scroll or
+    // size; a stroke writes its blocks into it and the screen copies them from there.
+    QImage view_;
+    bool view_valid_ = false;
     std::optional<QPoint> pan_from_;  // view position where a middle-button pan began
     QPoint pan_offset_;               // the offset when it began
 };
