@@ -33,7 +33,7 @@ void install_into(const QString& folder) {
         if (!decoded) {
             throw ResourceError(QStringLiteral("The carried data of \"%1\" is not valid base64").arg(icon.name));
         }
-        write_file_atomically(join_path(folder, {QString::fromLatin1(icon.name)}), *decoded);
+        write_resource_file(join_path(folder, {QString::fromLatin1(icon.name)}), *decoded);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "glimmer_version.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"
@@ -20,7 +21,7 @@ QFont panel_heading_font() {
 
 Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     : root(root_window), dialogs(std::move(dialog_seam)) {
-    root->setWindowTitle(QStringLiteral("Glimmerdraw v6.2"));
+    root->setWindowTitle(QStringLiteral("Glimmerdraw v" GLIMMER_VERSION));
     resource_dir = glimmer::ensure_resources(
         [this](const QString& title, const QString& text) { dialogs.show_error(root, title, text); });
     toolbar_images.clear();

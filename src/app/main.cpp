@@ -9,18 +9,24 @@
 
 int main(int argc, char** argv) {
     glimmer::route_toolkit_messages();
+
+    // The arguments are the editor's alone: Qt would take its own options out of them
+    // ("-reverse", "-style fusion") and act on them, so it is given the program's name only.
+    const QStringList arguments = glimmer::arguments_from_argv(argc, argv);
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+
     // Every motion event paints one pixel: none may be merged away.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
-    QApplication app(argc, argv);
+    QApplication app(qt_argc, qt_argv);
 
     QMainWindow root;
     addIcon(&root);
     Glimmerdraw editor(&root);
     root.show();
 
-    if (QCoreApplication::arguments().size() > 1)
-        editor.open_from_cli(glimmer::file_argument(QCoreApplication::arguments()));
+    if (arguments.size() > 1) editor.open_from_cli(glimmer::file_argument(arguments));
 
     app.exec();
     return 0;

@@ -1,6 +1,7 @@
 // Window icons: the maker's shared icon (addIcon) and the override icon in the app-data
 // folder (_set_window_icon).
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -15,12 +16,13 @@
 
 namespace {
 
-// Every image of the file read strictly as ICO; a null icon when Qt's ICO reader refuses
-// the file (missing, a folder, damaged, or another format under an .ico name).
-QIcon icon_from_ico_file(const QString& path) {
+// Every image of the data read strictly as ICO; a null icon when Qt's ICO reader refuses
+// it (damaged, or another format under an .ico name).
+QIcon icon_from_ico_data(QByteArray bytes) {
     QIcon icon;
-    if (!QFileInfo(path).isFile()) return icon;
-    QImageReader reader(path, "ico");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     reader.setAutoDetectImageFormat(false);
     for (int i = 0, n = std::max(1, reader.imageCount()); i < n; ++i) {
         if (i > 0 && !reader.jumpToImage(i)) break;
@@ -28,6 +30,13 @@ QIcon icon_from_ico_file(const QString& path) {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+// The same from a file; a null icon too when it cannot be read (missing, a folder, a FIFO).
+QIcon icon_from_ico_file(const QString& path) {
+    QByteArray bytes;
+    if (!glimmer::read_input_file(path, &bytes, nullptr)) return QIcon();
+    return icon_from_ico_data(std::move(bytes));
 }
 
 void print_line(const QString& line) {
@@ -77,14 +86,17 @@ void addIcon(QMainWindow* root) {
 
 void Glimmerdraw::_set_window_icon() {
     const QString icon_path = QDir(resource_dir).filePath(QStringLiteral("icon.ico"));
-    if (!QFileInfo(icon_path).isFile()) return;
-    const QIcon icon = icon_from_ico_file(icon_path);
+    QByteArray bytes;
+    if (!glimmer::read_input_file(icon_path, &bytes, nullptr)) return;
+    const QIcon icon = icon_from_ico_data(bytes);
     if (!icon.isNull()) {
         root->setWindowIcon(icon);  // this window only; later windows keep the default
         return;
     }
     // Not an ICO file Qt reads: decode whatever image it is and use it at 32 x 32.
-    QImageReader reader(icon_path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QImage decoded = reader.read();
     if (decoded.isNull()) return;

@@ -139,6 +139,13 @@ QString truncated_message(const DirEntry& e, int count) {
     return QStringLiteral("The file is truncated: %1 ends past the end of the file.").arg(image_label(e, count));
 }
 
+QString past_end_message(const DirEntry& e, int count, qint64 file_size) {
+    return QStringLiteral("The file is damaged: %1 starts at byte %2, past the end of the file (%3 bytes).")
+        .arg(image_label(e, count))
+        .arg(e.offset)
+        .arg(file_size);
+}
+
 QString too_large_message(const DirEntry& e, int count, qint64 w, qint64 h) {
     return QStringLiteral("The file is too large to open: %1 claims %2 × %3 pixels.")
         .arg(image_label(e, count))
@@ -526,11 +533,7 @@ DecodedImages decode_ico(const QByteArray& data) {
     qint64 budget = MAX_DECODED_PIXELS;
     for (const DirEntry& e : dir.entries) {
         if (qint64(e.offset) >= file.size()) {
-            out.error =
-                QStringLiteral("The file is damaged: %1 starts at byte %2, past the end of the file (%3 bytes).")
-                    .arg(image_label(e, count))
-                    .arg(e.offset)
-                    .arg(file.size());
+            out.error = past_end_message(e, count, file.size());
             return out;
         }
         EntryResult result;
@@ -642,22 +645,55 @@ DecodedImages decode_image_data(const QByteArray& data) {
     return decode_other(data);
 }
 
-std::vector<IcoEntryInfo> list_ico_entries(const QByteArray& data, QString* error) {
+std::vector<IcoEntryInfo> list_ico_entries(QIODevice& device, QString* error) {
     std::vector<IcoEntryInfo> list;
-    const ByteView file(data);
+    const auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        list.clear();
+        return list;
+    };
+    // Up to `length` bytes from `offset` (fewer where the file ends); false on a read error.
+    const auto read_at = [&](qint64 offset, qint64 length, QByteArray* out) {
+        out->resize(length);
+        if (!device.seek(offset)) return false;
+        qint64 got = 0;
+        while (got < length) {
+            const qint64 n = device.read(out->data() + got, length - got);
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += n;
+        }
+        out->resize(got);
+        return true;
+    };
+    const auto read_failed = [&] {
+        return fail(QStringLiteral("The file cannot be read: %1.").arg(device.errorString()));
+    };
+    // Only the directory and the first bytes of each entry are read, never the pixels, so a
+    // listing takes as long for a huge file as for a small one.
+    const qint64 file_size = device.size();
+    QByteArray head;
+    if (!read_at(0, kIcoHeaderSize, &head)) return read_failed();
+    quint16 count = 0;
+    ByteView(head).u16(4, &count);
+    if (head.size() == kIcoHeaderSize && !read_at(0, kIcoHeaderSize + qint64(count) * kDirectoryEntrySize, &head))
+        return read_failed();
     Directory dir;
     QString message;
-    if (!read_directory(file, &dir, &message)) {
-        if (error) *error = message;
-        return list;
-    }
+    if (!read_directory(ByteView(head), &dir, &message)) return fail(message);
     for (const DirEntry& e : dir.entries) {
+        // An entry that does not lie wholly inside the file is damage, as for Open.
+        if (qint64(e.offset) >= file_size) return fail(past_end_message(e, count, file_size));
+        if (qint64(e.offset) + qint64(e.bytes) > file_size) return fail(truncated_message(e, count));
         IcoEntryInfo info;
         info.width = e.dir_width;
         info.height = e.dir_height;
         info.bits_per_pixel = e.bit_count;
         info.bytes = e.bytes;
-        const ByteView res = file.sub(e.offset, file.size() - e.offset);
+        // The PNG signature and IHDR chunk take 33 bytes, a bitmap header's fields 16.
+        QByteArray entry_head;
+        if (!read_at(e.offset, 64, &entry_head)) return read_failed();
+        const ByteView res(entry_head);
         PngHeader ph;
         if (read_png_header(res, &ph)) {
             info.is_png = true;
@@ -680,6 +716,13 @@ std::vector<IcoEntryInfo> list_ico_entries(const QByteArray& data, QString* erro
     }
     if (error) error->clear();
     return list;
+}
+
+std::vector<IcoEntryInfo> list_ico_entries(const QByteArray& data, QString* error) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return list_ico_entries(buffer, error);
 }
 
 }  // namespace glimmer

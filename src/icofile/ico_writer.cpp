@@ -9,9 +9,7 @@
 //   each mask row padded to 32 bits. Windows ignores the mask of a 32-bit entry unless its
 //   alpha is zero everywhere, but older readers rely on it.
 // Every directory entry states 1 plane and 32 bits per pixel.
-#include <QBuffer>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <png.h>
 
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
@@ -28,21 +26,40 @@ using ico::put_u8;
 constexpr int kMaxIconSide = 256;
 constexpr int kBitmapHeaderSize = 40;
 
-// The PNG bytes depend on the pixels only: no text chunks carried over from a decoded file,
-// a fixed resolution (96 dpi) instead of the screen's.
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+// libpng reports errors through a long jump; nothing is shown.
+void png_failed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
+// 8-bit RGBA, no interlacing, zlib level 4 (within a few per cent of the default level's
+// size at a fraction of its time on detailed pictures). The bytes depend on the pixels only:
+// no text or time chunks, a fixed resolution of 96 dpi (3780 pixels per metre).
 QByteArray encode_png(const QImage& rgba) {
-    QImage clean(rgba.constBits(), rgba.width(), rgba.height(), rgba.bytesPerLine(), QImage::Format_RGBA8888);
-    clean.setDotsPerMeterX(3780);
-    clean.setDotsPerMeterY(3780);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt maps quality 50 to zlib level 4: within a few per cent of the default level's size
-    // at a fraction of its time on detailed pictures.
-    writer.setQuality(50);
-    if (!writer.write(clean)) return {};
-    return png;
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    if (!png) return {};
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_png_bytes, nullptr);
+    png_set_compression_level(png, 4);
+    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 QByteArray encode_bitmap(const QImage& rgba) {
@@ -118,7 +135,7 @@ QByteArray encode_ico(const std::vector<QImage>& images) {
     return out;
 }
 
-bool write_ico_file(const QString& path, const FrameMap& frames, QString* error) {
+bool write_ico_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams) {
     auto fail = [&](const QString& message) {
         if (error) *error = message;
         return false;
@@ -130,20 +147,7 @@ bool write_ico_file(const QString& path, const FrameMap& frames, QString* error)
     if (bytes.isEmpty())
         return fail(QStringLiteral(
             "The frames cannot be written as an icon: each must be between 1 and 256 pixels wide and high."));
-
-    // The data goes to a temporary file beside the target, which replaces the target only
-    // once everything is written: a failed save leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, reason));
-    }
-    if (!file.commit()) return fail(QStringLiteral("Cannot write “%1”: %2.").arg(path, file.errorString()));
-    return true;
+    return write_file_atomically(path, bytes, error, streams);
 }
 
 }  // namespace glimmer

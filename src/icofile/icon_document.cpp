@@ -1,18 +1,11 @@
 // The open and save pipelines: file -> decoded images -> five frames, and the regeneration
 // of the smaller frames from the largest before a save.
-#include <QFile>
-#include <QFileInfo>
 #include <map>
 
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
 
 namespace glimmer {
-
-namespace {
-// No icon or picture we can open (at most MAX_DECODED_PIXELS) needs more bytes than this.
-constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
-}  // namespace
 
 FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope) {
     // The width map: of several images of one width, the later wins.
@@ -55,35 +48,8 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope) {
 
 OpenResult open_frames(const QString& path, FrameScope scope) {
     OpenResult result;
-    if (path.isEmpty()) {
-        result.error = QStringLiteral("No file was named.");
-        return result;
-    }
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        result.error = QStringLiteral("“%1” is a folder, not a file.").arg(path);
-        return result;
-    }
-    if (info.exists() && !info.isFile()) {
-        // A device or a pipe could deliver data without end.
-        result.error = QStringLiteral("“%1” is not a regular file.").arg(path);
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open “%1”: %2.").arg(path, file.errorString());
-        return result;
-    }
-    if (file.size() > kMaxFileBytes) {
-        result.error = QStringLiteral("The file is too large to open (%1 bytes).").arg(file.size());
-        return result;
-    }
-    // readAll, not read(kMaxFileBytes): the latter reserves the whole maximum up front.
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read “%1”: %2.").arg(path, file.errorString());
-        return result;
-    }
+    QByteArray data;
+    if (!read_input_file(path, &data, &result.error)) return result;
     return open_frames_from_data(data, scope);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 #include <set>
 #include <vector>
 
 #include "document/frame_set.h"
+#include "icofile/file_io.h"
 
 namespace glimmer {
 
@@ -39,8 +41,10 @@ struct IcoEntryInfo {
     quint32 bytes = 0;  // bytes in resource, as the directory states
 };
 
-// The directory of an ICO/CUR file in directory order; empty with `error` set when `data`
-// is no ICO/CUR container.
+// The directory of an ICO/CUR file in directory order; empty with `error` set when the data
+// is no ICO/CUR container or an entry does not lie wholly inside it. Of `device` (open for
+// reading, seekable) only the directory and the first bytes of each entry are read.
+std::vector<IcoEntryInfo> list_ico_entries(QIODevice& device, QString* error);
 std::vector<IcoEntryInfo> list_ico_entries(const QByteArray& data, QString* error);
 
 // An ICO file holding `images` in the given order (callers pass them largest first).
@@ -83,8 +87,9 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope 
 // largest frame resized with Lanczos. `frames` itself is not changed.
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked);
 
-// Writes `frames`, largest first, as one ICO file, atomically: on failure the file that was
-// at `path` is left as it was and `error` holds the system's description.
-bool write_ico_file(const QString& path, const FrameMap& frames, QString* error);
+// Writes `frames`, largest first, as one ICO file through write_file_atomically: on failure
+// the file that was at `path` is left as it was and `error` holds the system's description.
+bool write_ico_file(const QString& path, const FrameMap& frames, QString* error,
+                    StreamTarget streams = StreamTarget::Refuse);
 
 }  // namespace glimmer

@@ -72,7 +72,7 @@ QString mint_badge(bool force, bool quiet) {
     const QString icon_path = get_icon_path();
     make_folders(QFileInfo(icon_path).path());
     if (QFileInfo::exists(icon_path) && !force) return icon_path;
-    write_file_atomically(icon_path, _decode_icon_base64(ICON_BASE64()));
+    write_resource_file(icon_path, _decode_icon_base64(ICON_BASE64()));
     if (!quiet) {
         std::printf("Icon written to: %s\n", to_display_path(icon_path).toLocal8Bit().constData());
         std::fflush(stdout);

@@ -1,6 +1,7 @@
 // The tool bar: four image buttons that choose the current tool, and the loading of their
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -51,8 +52,11 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
 }
 
 QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
-    if (size > 0 && QFileInfo::exists(path)) {
-        QImageReader reader(path);
+    QByteArray bytes;
+    if (size > 0 && glimmer::read_input_file(path, &bytes, nullptr)) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
         reader.setDecideFormatFromContent(true);
         const QImage decoded = reader.read();
         if (!decoded.isNull()) {

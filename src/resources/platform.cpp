@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
+
+#include "icofile/file_io.h"
 
 namespace glimmer {
 
@@ -84,20 +85,9 @@ void make_folders(const QString& folder) {
     }
 }
 
-void write_file_atomically(const QString& path, const QByteArray& data) {
-    if (QFileInfo(path).isDir()) {
-        throw ResourceError(
-            QStringLiteral("Cannot write \"%1\": a folder of that name is in the way").arg(to_display_path(path)));
-    }
-    // QSaveFile writes into a temporary file beside `path` and renames it over `path` on
-    // commit. Its direct-write fallback stays off: a file is either complete or untouched.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ResourceError(QStringLiteral("Cannot write \"%1\": %2").arg(to_display_path(path), reason));
-    }
+void write_resource_file(const QString& path, const QByteArray& data) {
+    QString error;
+    if (!write_file_atomically(path, data, &error)) throw ResourceError(error);
 }
 
 }  // namespace glimmer

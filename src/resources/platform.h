@@ -59,9 +59,8 @@ private:
 // Throws ResourceError with the system's description otherwise.
 void make_folders(const QString& folder);
 
-// Writes `data` as the whole content of `path` through a temporary file in the same folder
-// that is renamed over `path` only once complete, so an interrupted write never leaves a
-// partial file behind. Throws ResourceError with the system's description.
-void write_file_atomically(const QString& path, const QByteArray& data);
+// Writes `data` as the whole content of `path` with write_file_atomically (a complete file
+// or the old one untouched; regular files only). Throws ResourceError with its message.
+void write_resource_file(const QString& path, const QByteArray& data);
 
 }  // namespace glimmer

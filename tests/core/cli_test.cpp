@@ -1,5 +1,9 @@
 // glimmerdraw-ico driven in-process: the command line, the files it writes, its failures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -295,7 +299,9 @@ TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
 TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
     const QString png = write("logo.ico", cli_encode(cli_pattern(16, 16, 1), "PNG"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ico"));
-    for (const QString& file : {png, path("missing.ico"), path("folder.ico")}) {
+    // Endless or blocking inputs are refused before anything is read.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ico")).constData(), 0600), 0);
+    for (const QString& file : {png, path("missing.ico"), path("folder.ico"), path("fifo.ico"), QString("/dev/zero")}) {
         SCOPED_TRACE(file.toStdString());
         const CliRun run = cli_run({"--list", file});
         EXPECT_EQ(run.status, kCliFailure);
@@ -304,6 +310,82 @@ TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
         EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
+}
+
+TEST_F(CliTest, ListRefusesAnEntryThatRunsPastTheEndOfTheFile) {
+    const QByteArray bmp32 = cli_bmp32_entry(cli_pattern(32, 32, 2));
+    const QByteArray ico = cli_build_ico({{cli_bmp8_entry(16), 16, 16, 8}, {bmp32, 32, 32, 32}});
+    const qint64 second = 6 + 16;  // the second directory entry
+    struct Case {
+        const char* name;
+        qint64 field;  // offset in the file of the u32 to change
+        quint32 value;
+        qint64 truncate_to;
+        QString message;
+    };
+    const Case cases[] = {
+        {"stated size too large", second + 8, quint32(bmp32.size() + 1), ico.size(),
+         "The file is truncated: image 2 of 2 ends past the end of the file."},
+        {"file cut short", second + 8, quint32(bmp32.size()), ico.size() - 1,
+         "The file is truncated: image 2 of 2 ends past the end of the file."},
+        {"offset past the end", second + 12, quint32(ico.size() + 100), ico.size(),
+         QStringLiteral("The file is damaged: image 2 of 2 starts at byte %1, past the end of the file (%2 bytes).")
+             .arg(ico.size() + 100)
+             .arg(ico.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bad = ico;
+        qToLittleEndian<quint32>(c.value, bad.data() + c.field);
+        bad.truncate(c.truncate_to);
+        const QString file = write("bad.ico", bad);
+        const CliRun run = cli_run({"--list", file});
+        EXPECT_EQ(run.status, kCliFailure);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.err, cli_message(file, c.message));
+    }
+}
+
+TEST_F(CliTest, ListReadsTheDirectoryAndEntryHeadersOnly) {
+    // An icon larger than anything that is read whole: the directory, then the 256 entry's
+    // PNG header, then a hole of zeros that makes the entry 1.5 GiB long.
+    const QByteArray png = cli_encode(cli_pattern(256, 256, 1), "PNG");
+    const quint32 huge = quint32(1536) * 1024 * 1024;
+    QByteArray ico = cli_build_ico({{png, 0, 0, 32}, {cli_bmp8_entry(16), 16, 16, 8}});
+    const qint64 second_offset = qFromLittleEndian<quint32>(ico.constData() + 6 + 16 + 12);
+    const QByteArray bmp = ico.mid(second_offset);
+    ico.truncate(second_offset);
+    qToLittleEndian<quint32>(huge, ico.data() + 6 + 8);
+    qToLittleEndian<quint32>(quint32(6 + 32) + huge, ico.data() + 6 + 16 + 12);
+    const QString file = write("huge.ico", ico);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(6 + 32 + qint64(huge)));
+        ASSERT_EQ(f.write(bmp), bmp.size());
+    }
+    ASSERT_GT(QFileInfo(file).size(), MAX_INPUT_FILE_BYTES);
+    const CliRun run = cli_run({"--list", file});
+    ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("1\t256x256\t32\tPNG\t%1\n2\t16x16\t8\tBMP\t%2\n").arg(huge).arg(bmp.size()));
+}
+
+TEST_F(CliTest, AnOutputStreamIsWrittenThroughNotReplaced) {
+    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 3), "PNG"));
+    ASSERT_EQ(cli_run({in, "-o", path("reference.ico")}).status, kCliOk);
+    const QByteArray icon = cli_read_file(path("reference.ico"));
+    // `-o /dev/fd/N` where N was opened by `>> app.bin`: the icon follows what was there.
+    const QString log = write("app.bin", "earlier\n");
+    const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const CliRun run = cli_run({in, "-o", QStringLiteral("/proc/self/fd/%1").arg(fd)});
+    ::close(fd);
+    ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+    EXPECT_EQ(cli_read_file(log), "earlier\n" + icon);
+    // A device that is full: the system's words and status 1.
+    const CliRun full = cli_run({in, "-o", "/dev/full"});
+    EXPECT_EQ(full.status, kCliFailure);
+    EXPECT_EQ(full.err, "glimmerdraw-ico: Cannot write “/dev/full”: No space left on device.\n");
 }
 
 }  // namespace

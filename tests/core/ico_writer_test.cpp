@@ -1,19 +1,20 @@
 // The ICO writer's layout, byte by byte, and the atomic save.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
+#include "support/file_size_limit.h"
 #include "support/image_compare.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
 using glimmer::testing::SameRgba;
+using glimmer::testing::ScopedFileSizeLimit;
 
 namespace {
 
@@ -153,24 +154,29 @@ TEST(IcoWriter, SaveIsAtomicAndReportsTheSystemsDescription) {
     EXPECT_FALSE(write_ico_file(dir.filePath("missing/icon.ico"), random_frames(2), &error));
     EXPECT_TRUE(error.contains("No such file or directory")) << error.toStdString();
 
-    // The disk fills up half-way (a file size limit stands in for a full disk): the old file
-    // must stay exactly as it was, and no temporary file is left behind.
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    struct sigaction ignore = {}, old_action = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old_action);
-    struct rlimit small_limit = old_limit;
-    small_limit.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-    error.clear();
-    const bool written = write_ico_file(path, random_frames(3), &error);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    sigaction(SIGXFSZ, &old_action, nullptr);
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(read_all(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"icon.ico"});
+    // The disk fills up (a file size limit stands in for a full disk): every icon, however
+    // small, must fail with the system's words, leave the old file exactly as it was and
+    // leave no temporary file behind. Small files are the ones a buffered writer loses.
+    struct Case {
+        std::vector<int> sizes;
+        rlim_t limit;
+    };
+    const Case cases[] = {{{16}, 512}, {{32, 16}, 4096}, {{256, 128, 64, 32, 16}, 4096}, {{32, 16}, 0}};
+    for (const Case& c : cases) {
+        FrameMap frames;
+        for (int s : c.sizes) frames[s] = random_rgba(s, s, quint32(s) + 3);
+        SCOPED_TRACE(::testing::PrintToString(c.sizes) + " under " + std::to_string(c.limit));
+        error.clear();
+        bool written;
+        {
+            ScopedFileSizeLimit limit(c.limit);
+            written = write_ico_file(path, frames, &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: File too large.").arg(path));
+        EXPECT_EQ(read_all(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"icon.ico"});
+    }
 
     // A folder where the file should be.
     QDir(dir.path()).mkdir("taken.ico");

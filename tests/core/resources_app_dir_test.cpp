@@ -8,11 +8,13 @@
 #include "Resource_installer/resource_installer.h"
 #include "core/resources_test_env.h"
 #include "resources/app_dir.h"
+#include "support/file_size_limit.h"
 
 using glimmer::Platform;
 using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
+using glimmer::testing::ScopedFileSizeLimit;
 using glimmer::testing::write_all;
 
 namespace {
@@ -147,6 +149,26 @@ TEST(EnsureResources, AFolderNamedLikeAPictureFailsAtTheFirstEntry) {
     EXPECT_TRUE(box.text.contains("pencil.png")) << box.text.toStdString();
     EXPECT_EQ(entries(dir), QStringList{"pencil.png"});  // the other three were not written
     EXPECT_TRUE(QFileInfo(dir + "/pencil.png").isDir());
+}
+
+TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictures) {
+    FakeSystem sys(Platform::Windows);
+    sys.env["LOCALAPPDATA"] = sys.folder("local");
+    const QString dir = sys.folder("local/Quillfen/Glimmerdraw");
+    // One picture missing makes the installer rewrite all four; the disk then fills up.
+    for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
+        ASSERT_TRUE(write_all(dir + "/" + name, QByteArray("old ") + name));
+    ErrorBox box;
+    {
+        ScopedFileSizeLimit limit(100);
+        EXPECT_EQ(glimmer::ensure_resources(box.fn()), dir);
+    }
+    ASSERT_EQ(box.calls, 1);
+    EXPECT_EQ(box.title, "Resource Install Failed");
+    EXPECT_EQ(box.text, QStringLiteral("Unable to install resources:\nCannot write “%1/pencil.png”: File too large.").arg(dir));
+    for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
+        EXPECT_EQ(read_all(dir + "/" + name), QByteArray("old ") + name) << name;
+    EXPECT_EQ(entries(dir), (QStringList{"dropper.png", "eraser.png", "pencil.png"}));
 }
 
 TEST(EnsureResources, AFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {

@@ -3,11 +3,12 @@
 #include "icofile/cli/cli.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <limits>
 #include <optional>
 #include <set>
 
 #include "document/frame_set.h"
+#include "glimmer_version.h"
 #include "icofile/icon_io.h"
 
 namespace glimmer {
@@ -29,7 +30,9 @@ const char* const kHelp =
     "                      file with the 256, 128, 64, 32 and 16 pixel images: the 256 image\n"
     "                      is the one INPUT supplies (or INPUT's widest image resized), the\n"
     "                      others are made from it with Lanczos resampling. An existing\n"
-    "                      OUTPUT is replaced; the file is written atomically.\n"
+    "                      OUTPUT is replaced; the file is written atomically. OUTPUT may\n"
+    "                      also be a stream, written directly: - or /dev/stdout for standard\n"
+    "                      output, /dev/fd/N, a pipe or a device.\n"
     "  --output OUTPUT     Same as -o.\n"
     "  --sizes LIST        Write only the sizes in LIST, comma-separated, from 256, 128, 64,\n"
     "                      32 and 16 (for example 32,16), largest first. Every size but 256\n"
@@ -38,8 +41,6 @@ const char* const kHelp =
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource, separated by tabs.\n"
-    "                      OUTPUT may also be a stream such as /dev/stdout; it is then\n"
-    "                      written directly.\n"
     "  -h, --help          Print this help and exit.\n"
     "  --version           Print the version and exit.\n"
     "\n"
@@ -91,21 +92,6 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
     return sizes;
 }
 
-// Writes straight into an existing output that is no regular file (/dev/stdout, a pipe):
-// such a target cannot be replaced by a rename, and replacing a device node would be worse.
-bool write_to_stream_target(const QString& path, const FrameMap& frames, QString* error) {
-    std::vector<QImage> images;
-    images.reserve(frames.size());
-    for (const auto& [size, image] : frames) images.push_back(image);
-    const QByteArray bytes = encode_ico(images);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 int convert(const Options& options, QTextStream& err) {
     // Open: the editor's own pipeline, so that the two cannot drift apart.
     // Save with nothing locked regenerates every frame but the largest from the largest, so
@@ -121,12 +107,11 @@ int convert(const Options& options, QTextStream& err) {
     frames = regenerate_frames(frames, {});
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
 
+    // A stream (standard output, a pipe, a device) is written straight through, in order; a
+    // file is replaced atomically.
+    const QString target = options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : options.output;
     QString error;
-    const QFileInfo target(options.output);
-    const bool stream_target = target.exists() && !target.isFile() && !target.isDir();
-    const bool written = stream_target ? write_to_stream_target(options.output, frames, &error)
-                                       : write_ico_file(options.output, frames, &error);
-    if (!written) {
+    if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough)) {
         report(err, options.output, error);
         return kCliFailure;
     }
@@ -134,17 +119,14 @@ int convert(const Options& options, QTextStream& err) {
 }
 
 int list(const QString& path, QTextStream& out, QTextStream& err) {
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        report(err, path, QStringLiteral("Is a directory"));
-        return kCliFailure;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(err, path, file.errorString());
-        return kCliFailure;
-    }
+    // Only the directory and the entries' headers are read: no cap on the file's size.
+    InputFile file;
     QString error;
-    const std::vector<IcoEntryInfo> entries = list_ico_entries(file.readAll(), &error);
+    if (!file.open(path, &error, std::numeric_limits<qint64>::max())) {
+        report(err, path, error);
+        return kCliFailure;
+    }
+    const std::vector<IcoEntryInfo> entries = list_ico_entries(file.device(), &error);
     if (!error.isEmpty()) {
         report(err, path, error);
         return kCliFailure;

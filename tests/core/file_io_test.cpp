@@ -1,0 +1,230 @@
+// The bounded reader and the atomic writer that every open, listing, conversion and resource
+// goes through.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "icofile/file_io.h"
+#include "support/file_size_limit.h"
+
+using namespace glimmer;
+using glimmer::testing::ScopedFileSizeLimit;
+
+namespace {
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+class FileIo : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList listing() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
+    const QByteArray content("\0\1\2 icon bytes", 15);
+    ASSERT_TRUE(put(path("icon.ico"), content));
+    QByteArray data;
+    QString error;
+    ASSERT_TRUE(read_input_file(path("icon.ico"), &data, &error)) << error.toStdString();
+    EXPECT_EQ(data, content);
+    ASSERT_TRUE(put(path("empty"), {}));
+    ASSERT_TRUE(read_input_file(path("empty"), &data, &error));
+    EXPECT_TRUE(data.isEmpty());
+
+    // A FIFO with no writer: a blocking open would wait here for ever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ico")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ico"));
+    struct Case {
+        QString path;
+        qint64 max_bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {path("fifo.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is not a regular file.").arg(path("fifo.ico"))},
+        {"/dev/zero", MAX_INPUT_FILE_BYTES, "“/dev/zero” is not a regular file."},
+        {path("folder.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is a folder, not a file.").arg(path("folder.ico"))},
+        {path("missing.ico"), MAX_INPUT_FILE_BYTES,
+         QStringLiteral("Cannot open “%1”: No such file or directory.").arg(path("missing.ico"))},
+        {path("icon.ico/x"), MAX_INPUT_FILE_BYTES, QStringLiteral("Cannot open “%1”: Not a directory.").arg(path("icon.ico/x"))},
+        {path("icon.ico"), 14, "The file is too large to open (15 bytes)."},
+        {QString(), MAX_INPUT_FILE_BYTES, "No file was named."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        data = "untouched";
+        EXPECT_FALSE(read_input_file(c.path, &data, &error, c.max_bytes));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(data, "untouched");
+    }
+    // Exactly at the cap is allowed.
+    ASSERT_TRUE(read_input_file(path("icon.ico"), &data, &error, 15));
+    EXPECT_EQ(data, content);
+}
+
+TEST_F(FileIo, AnOpenedFileGivesItsSizeAndReadsFromAnyOffset) {
+    ASSERT_TRUE(put(path("a.bin"), "0123456789"));
+    InputFile file;
+    QString error;
+    ASSERT_TRUE(file.open(path("a.bin"), &error)) << error.toStdString();
+    EXPECT_EQ(file.path(), path("a.bin"));
+    EXPECT_EQ(file.device().size(), 10);
+    ASSERT_TRUE(file.device().seek(7));
+    EXPECT_EQ(file.device().read(10), "789");
+    // The file grows after it was opened: read to its real end, within the cap.
+    {
+        QFile more(path("a.bin"));
+        ASSERT_TRUE(more.open(QIODevice::Append));
+        more.write("abc");
+    }
+    QByteArray data;
+    ASSERT_TRUE(file.read_all(&data, &error));
+    EXPECT_EQ(data, "0123456789abc");
+    EXPECT_FALSE(file.read_all(&data, &error, 12));
+    EXPECT_EQ(error, "The file is too large to open (more than 12 bytes).");
+}
+
+TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    const QString target = path("icon.ico");
+    const QByteArray old("the old icon");
+    ASSERT_TRUE(put(target, old));
+    QDir(dir.path()).mkdir("folder.ico");
+    QString error;
+
+    // A full disk: every size, the small ones included, must fail before the rename.
+    for (const int size : {1, 200, 4096, 20000, 100000}) {
+        SCOPED_TRACE(size);
+        bool written;
+        {
+            ScopedFileSizeLimit limit(100);
+            written = write_file_atomically(target, QByteArray(size, 'n'), &error);
+        }
+        if (size <= 100) {
+            EXPECT_TRUE(written) << error.toStdString();
+            ASSERT_TRUE(put(target, old));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: File too large.").arg(target));
+        EXPECT_EQ(read_all(target), old);
+        EXPECT_EQ(listing(), (QStringList{"folder.ico", "icon.ico"}));
+    }
+
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {path("missing/icon.ico"), QStringLiteral("Cannot write “%1”: No such file or directory.").arg(path("missing/icon.ico"))},
+        {path("folder.ico"), QStringLiteral("Cannot write “%1”: Is a directory.").arg(path("folder.ico"))},
+        {"/dev/full", "Cannot write “/dev/full”: it is not a regular file."},
+        {"/dev/stdout", "Cannot write “/dev/stdout”: it is not a regular file."},
+        {QString(), "No file was named."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_FALSE(write_file_atomically(c.path, "data", &error));
+        EXPECT_EQ(error, c.message);
+    }
+    EXPECT_EQ(listing(), (QStringList{"folder.ico", "icon.ico"}));
+    EXPECT_EQ(read_all(target), old);
+}
+
+TEST_F(FileIo, AReplacedFileKeepsModeOwnerGroupAndItsLink) {
+    const QString target = path("icon.ico");
+    ASSERT_TRUE(put(target, "old"));
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(chmod(name.constData(), 0640), 0);
+    const bool root = geteuid() == 0;
+    // Another user's file, as root replaces it.
+    if (root) {
+        ASSERT_EQ(chown(name.constData(), 4242, 4343), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(name.constData(), &before), 0);
+
+    QString error;
+    ASSERT_TRUE(write_file_atomically(target, "new", &error)) << error.toStdString();
+    EXPECT_EQ(read_all(target), "new");
+    struct stat after;
+    ASSERT_EQ(stat(name.constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename, not rewritten in place";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (root) {
+        EXPECT_EQ(after.st_uid, 4242u);
+    }
+
+    // Through a symbolic link: the link stays, the file it names gets the data.
+    ASSERT_TRUE(QFile::link(target, path("link.ico")));
+    ASSERT_TRUE(write_file_atomically(path("link.ico"), "through the link", &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(path("link.ico")).symLinkTarget(), target);
+    EXPECT_EQ(read_all(target), "through the link");
+
+    // A new file gets what the umask leaves of 0666, as any new file would.
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(write_file_atomically(path("new.ico"), "x", &error));
+    umask(mask);
+    struct stat created;
+    ASSERT_EQ(stat(QFile::encodeName(path("new.ico")).constData(), &created), 0);
+    EXPECT_EQ(created.st_mode & 0777, 0644u);
+    EXPECT_EQ(listing(), (QStringList{"icon.ico", "link.ico", "new.ico"}));
+}
+
+TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {
+    struct Case {
+        const char* name;
+        std::optional<int> fd;
+    };
+    const Case names[] = {
+        {"/dev/stdout", 1},       {"/dev/stderr", 2},          {"/dev/stdin", 0},       {"/dev/fd/7", 7},
+        {"/proc/self/fd/12", 12}, {"/dev/fd/", std::nullopt}, {"/dev/fd/1x", std::nullopt},
+        {"/dev/fd/-1", std::nullopt}, {"/dev/stdout2", std::nullopt}, {"stdout", std::nullopt}, {"-", std::nullopt},
+    };
+    for (const Case& c : names) EXPECT_EQ(stream_descriptor(c.name), c.fd) << c.name;
+
+    // `>> app.bin`: the stream goes to a regular file opened for appending. Its path under
+    // /proc resolves to that file, which must be appended to, not replaced.
+    const QString log = path("app.bin");
+    ASSERT_TRUE(put(log, "earlier output\n"));
+    const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before;
+    ASSERT_EQ(fstat(fd, &before), 0);
+    QString error;
+    for (const QString& name : {QStringLiteral("/proc/self/fd/%1").arg(fd), QStringLiteral("/dev/fd/%1").arg(fd)}) {
+        EXPECT_FALSE(write_file_atomically(name, "refused", &error));
+        EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: it is not a regular file.").arg(name));
+        ASSERT_TRUE(write_file_atomically(name, "one;", &error, StreamTarget::WriteThrough)) << error.toStdString();
+    }
+    ::close(fd);
+    EXPECT_EQ(read_all(log), "earlier output\none;one;");
+    struct stat after;
+    ASSERT_EQ(stat(QFile::encodeName(log).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(listing(), QStringList{"app.bin"});
+
+    // A descriptor that is not open and a device that is full report the system's words.
+    EXPECT_FALSE(write_file_atomically("/dev/fd/999999", "x", &error, StreamTarget::WriteThrough));
+    EXPECT_EQ(error, "Cannot write “/dev/fd/999999”: Bad file descriptor.");
+    EXPECT_FALSE(write_file_atomically("/dev/full", "x", &error, StreamTarget::WriteThrough));
+    EXPECT_EQ(error, "Cannot write “/dev/full”: No space left on device.");
+    ASSERT_TRUE(write_file_atomically("/dev/null", "x", &error, StreamTarget::WriteThrough)) << error.toStdString();
+}
+
+}  // namespace
