@@ -12,14 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const OpenResult result = open_frames_from_data(bytes);
     if (result.ok()) {
-        // A successful open always ends with the five standard square frames.
-        if (result.frames.size() != ALL_SIZES.size()) std::abort();
-        for (int s : ALL_SIZES) {
-            const auto it = result.frames.find(s);
-            if (it == result.frames.end() || it->second.width() != s || it->second.height() != s ||
-                it->second.format() != QImage::Format_RGBA8888)
+        // A successful open always ends with the five standard sizes among its frames, and
+        // every frame square, 1 to 256 pixels wide, RGBA8888; only frames can be locked.
+        for (int s : ALL_SIZES)
+            if (!result.frames.count(s)) std::abort();
+        for (const auto& [size, image] : result.frames) {
+            if (size < 1 || size > MAX_FRAME_SIDE || image.width() != size || image.height() != size ||
+                image.format() != QImage::Format_RGBA8888)
                 std::abort();
         }
+        for (int size : result.locked)
+            if (!result.frames.count(size)) std::abort();
     } else if (!result.frames.empty()) {
         std::abort();  // a failure leaves nothing half-built
     }

@@ -17,7 +17,8 @@ ensure_packages() {
 }
 
 # What building and running the editor needs.
-RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core libpng-dev)
+RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+              libpng-dev libjpeg62-turbo-dev)
 # What the tests need besides: test frameworks, a real X server, the peer readers, desktop tools.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick icoutils
                python3 python3-pil desktop-file-utils xdotool)

@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -42,6 +43,29 @@ Dialogs Dialogs::standard() {
     d.show_error = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::critical(parent, title, text);
     };
+    d.ask_unsaved = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        // Alt+S and Alt+D answer from the keyboard; Escape is Cancel.
+        box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+        switch (box.exec()) {
+            case QMessageBox::Save:
+                return UnsavedAnswer::Save;
+            case QMessageBox::Discard:
+                return UnsavedAnswer::Discard;
+            default:
+                return UnsavedAnswer::Cancel;
+        }
+    };
+    d.ask_size = [](QWidget* parent, const QString& title, const QString& label, const std::vector<int>& offered,
+                    const std::set<int>& taken, int min, int max) -> std::optional<int> {
+        SidePrompt prompt(parent, title, label, offered, taken, min, max);
+        if (prompt.exec() != QDialog::Accepted) return std::nullopt;
+        return prompt.value();
+    };
     return d;
 }
 
@@ -70,6 +94,41 @@ std::optional<int> SizePrompt::value() const {
     bool ok = false;
     const int v = field->text().trimmed().toInt(&ok);
     if (!ok || v < min_ || v > max_) return std::nullopt;
+    return v;
+}
+
+SidePrompt::SidePrompt(QWidget* parent, const QString& title, const QString& label, const std::vector<int>& offered,
+                       const std::set<int>& taken, int min, int max)
+    : QDialog(parent), taken_(taken), min_(min), max_(max) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(label));
+    choice = new QComboBox;
+    choice->setEditable(true);
+    choice->setInsertPolicy(QComboBox::NoInsert);
+    for (int side : offered)
+        if (!taken.count(side)) choice->addItem(QString::number(side));
+    choice->setCurrentIndex(choice->count() > 0 ? 0 : -1);
+    layout->addWidget(choice);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    auto refresh = [this] { ok_button()->setEnabled(value().has_value()); };
+    connect(choice, &QComboBox::currentTextChanged, this, refresh);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (value()) accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    refresh();
+}
+
+QPushButton* SidePrompt::ok_button() const {
+    return buttons->button(QDialogButtonBox::Ok);
+}
+
+std::optional<int> SidePrompt::value() const {
+    bool ok = false;
+    const int v = choice->currentText().trimmed().toInt(&ok);
+    if (!ok || v < min_ || v > max_ || taken_.count(v)) return std::nullopt;
     return v;
 }
 

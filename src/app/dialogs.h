@@ -4,10 +4,15 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <set>
+#include <vector>
 
 class QWidget;
 
 namespace glimmer {
+
+// The answers to "Save changes first?".
+enum class UnsavedAnswer { Save, Discard, Cancel };
 
 // Every modal dialog the editor opens goes through here, so tests can answer them.
 // standard() gives the real Qt dialogs.
@@ -25,6 +30,13 @@ struct Dialogs {
         ask_integer;
     // A modal error box.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+    // A modal question with Save, Discard and Cancel; Escape and closing the box are Cancel.
+    std::function<UnsavedAnswer(QWidget* parent, const QString& title, const QString& text)> ask_unsaved;
+    // A side from `min` to `max` that is not in `taken`, or nothing when cancelled. `offered`
+    // are the sizes to pick from (largest first); any other whole number may be typed.
+    std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label,
+                                     const std::vector<int>& offered, const std::set<int>& taken, int min, int max)>
+        ask_size;
 
     static Dialogs standard();
 };

@@ -2,14 +2,40 @@
 #include "app/glimmerdraw.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "glimmer_version.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"
+
+namespace {
+
+// Lets the main window close only when `may_close` agrees: the close button, the window
+// manager, Alt+F4 and Quit all arrive here as a close event.
+class CloseGuard : public QObject {
+public:
+    explicit CloseGuard(std::function<bool()> may_close) : may_close_(std::move(may_close)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        if (may_close_()) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    std::function<bool()> may_close_;
+};
+
+}  // namespace
 
 QFont panel_heading_font() {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Segoe UI")) ? QFont(QStringLiteral("Segoe UI"))
@@ -61,12 +87,26 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _accept_dropped_files();
     update_canvas();
     _refresh_thumbnails();
+
+    // The file's name and whether it has unsaved changes, at the foot of the window.
+    file_status = new QLabel;
+    root->statusBar()->addWidget(file_status);
+    _mark_clean();
+    _close_guard = new CloseGuard([this] {
+        if (!_closing) _closing = _confirm_discard();
+        return _closing;
+    });
+    root->installEventFilter(_close_guard);
 }
 
 Glimmerdraw::~Glimmerdraw() {
     if (_drop_filter) {
         root->removeEventFilter(_drop_filter);
         delete _drop_filter;
+    }
+    if (_close_guard) {
+        root->removeEventFilter(_close_guard);
+        delete _close_guard;
     }
     if (_shortcut_filter) {
         qApp->removeEventFilter(_shortcut_filter);

@@ -23,7 +23,10 @@ class QCheckBox;
 class QVBoxLayout;
 class QHBoxLayout;
 class QMenu;
+class QScrollArea;
+class QPushButton;
 class QToolButton;
+class QObject;
 
 namespace glimmer {
 class CanvasView;
@@ -52,6 +55,7 @@ public:
     std::map<QString, QPixmap> toolbar_images;
     std::optional<QPixmap> _window_icon_ref;  // set only when the override icon's fallback ran
     void _set_window_icon();
+    QObject* _close_guard = nullptr;  // asks before the main window closes
 
     // ---- Document (document/) ----------------------------------------------------------------
     FrameMap frames;
@@ -63,9 +67,23 @@ public:
     std::deque<FrameMap> redo_stack;
     std::vector<int> _sizes_for_master(int master) const;
     void _init_frames(int master);
+    // Records the frames before an edit. The step stays open until _settle_undo, which keeps
+    // it (and empties the redo stack) only when the frames then differ from it.
     void _push_undo();
+    void _settle_undo();
+    bool _undo_step_open = false;
     void undo();
     void redo();
+    // A frame of `size` (1 to 256) that the document lacks, made from the largest frame with
+    // Lanczos, unlocked; and the removal of any frame but the last. One undo step each.
+    void add_frame(int size);
+    void remove_frame(int size);
+
+    // Modified: the frames differ from those last opened, saved or created by New. Undo
+    // back to that state makes the document unmodified again.
+    FrameMap _clean_frames;
+    bool is_modified() const;
+    void _mark_clean();
 
     // ---- Canvas and tools (editing/) -----------------------------------------------------------
     int scale_factor = 32;
@@ -102,12 +120,22 @@ public:
 
     // ---- Files (icofile/) ----------------------------------------------------------------------
     bool _file_path_is_ico = false;  // Save may write over file_path without asking
+    bool _file_path_names_document = false;  // false after New: the document is "Untitled"
     void open_icon_dialog();
     void open_icon(const QString& path);
     void open_from_cli(const QString& path);
-    void save_icon();
-    void save_as_icon();
+    // Both return true when the file was written.
+    bool save_icon();
+    bool save_as_icon();
     bool _save_multi_res_ico(const QString& path);
+    // Asks "Unsaved Changes" when the document is modified; true when the action that is
+    // about to drop the document (Quit, close, New, Open, a dropped file) may go on.
+    bool _confirm_discard();
+    QString _document_name() const;  // the file's name, or "Untitled"
+    QLabel* file_status = nullptr;  // in the status bar: the name and the modified state
+    void _update_file_status();
+    bool _closing = false;  // the window may close without asking again
+    void _quit();
 
     // ---- Panels (panels/) ----------------------------------------------------------------------
     QVBoxLayout* _outer_layout = nullptr;  // tool bar above the body
@@ -133,6 +161,10 @@ public:
     QWidget* frame_manager = nullptr;
     int frame_select_var = 256;
     QWidget* fm_inner = nullptr;
+    QScrollArea* fm_scroll = nullptr;  // holds fm_inner; scrolls when the rows do not fit
+    QPushButton* add_size_button = nullptr;
+    std::map<int, QToolButton*> frame_remove_buttons;
+    void _add_size_dialog();
     std::map<int, QLabel*> thumb_labels;
     std::map<int, int> frame_lock_vars;
     std::map<int, QPixmap> thumb_images;

@@ -29,6 +29,17 @@ bool is_standard_size(int size) {
     return std::find(ALL_SIZES.begin(), ALL_SIZES.end(), size) != ALL_SIZES.end();
 }
 
+bool same_frames(const FrameMap& a, const FrameMap& b) {
+    if (a.size() != b.size()) return false;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+        if (ia->first != ib->first) return false;
+        // Shared pixels (a snapshot no stroke has touched since) need no comparison.
+        if (ia->second.constBits() == ib->second.constBits()) continue;
+        if (ia->second != ib->second) return false;
+    }
+    return true;
+}
+
 qsizetype distinct_pixel_bytes(const std::vector<const FrameMap*>& maps) {
     std::set<const uchar*> seen;
     qsizetype total = 0;

@@ -8,10 +8,12 @@
 
 namespace glimmer {
 
-// The standard icon sizes, largest first. No other size is ever a frame.
+// The standard icon sizes, largest first: New makes those up to its master value, Open
+// always provides all five.
 inline constexpr std::array<int, 5> ALL_SIZES{256, 128, 64, 32, 16};
 
-// Size -> frame, iterated largest first. A frame is Format_RGBA8888 and as wide as its key.
+// Size -> frame, iterated largest first. A frame is a square Format_RGBA8888 image as wide
+// as its key, of any side from 1 to 256.
 using FrameMap = std::map<int, QImage, std::greater<int>>;
 
 // The standard sizes not above `master`, largest first.
@@ -24,6 +26,9 @@ QImage blank_frame(int size);
 FrameMap blank_frames(int master);
 
 bool is_standard_size(int size);
+
+// True when both maps hold the same sizes with the same pixels (all four channels).
+bool same_frames(const FrameMap& a, const FrameMap& b);
 
 // Bytes of pixel data that a set of frame maps keeps alive, counting storage that
 // several maps share (through Qt's implicit sharing) once.

@@ -69,6 +69,7 @@ void Glimmerdraw::_on_down(int cx, int cy) {
     is_drawing = true;
     _stroke_last = glimmer::canvas_to_pixel(cx, cy, scale_factor);
     _apply_tool(cx, cy);
+    _update_file_status();
 }
 
 void Glimmerdraw::_on_drag(int cx, int cy) {
@@ -85,6 +86,8 @@ void Glimmerdraw::_on_drag(int cx, int cy) {
 void Glimmerdraw::_on_up() {
     is_drawing = false;
     _stroke_last.reset();
+    _settle_undo();  // a stroke that changed no pixel leaves no undo step
+    _update_file_status();
 }
 
 void Glimmerdraw::_on_right_click() {

@@ -1,5 +1,7 @@
-// The open and save pipelines: file -> decoded images -> five frames, and the regeneration
+// The open and save pipelines: file -> decoded images -> frames, and the regeneration
 // of the smaller frames from the largest before a save.
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "document/rgba.h"
@@ -7,25 +9,45 @@
 
 namespace glimmer {
 
-FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope) {
-    // The width map: of several images of one width, the later wins.
-    std::map<int, QImage> by_width;
+QImage square_on_transparent(const QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    if (w == h) return image;
+    const int side = std::max(w, h);
+    QImage square(side, side, QImage::Format_RGBA8888);
+    square.fill(Qt::transparent);
+    const int left = (side - w) / 2;
+    const int top = (side - h) / 2;
+    const QImage rgba = to_rgba(image);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(square.scanLine(top + y) + qsizetype(left) * 4, rgba.constScanLine(y), qsizetype(w) * 4);
+    return square;
+}
+
+FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope, std::set<int>* taken) {
+    // The side map: of several images of one side, the later wins.
+    std::map<int, QImage> by_side;
     for (const QImage& image : images)
-        if (!image.isNull()) by_width[image.width()] = image;
+        if (!image.isNull()) by_side[std::max(image.width(), image.height())] = image;
     FrameMap frames;
-    if (by_width.empty()) return frames;
-    const QImage widest = to_rgba(by_width.rbegin()->second);
+    if (taken) taken->clear();
+    if (by_side.empty()) return frames;
+
+    for (const auto& [side, image] : by_side) {
+        if (side > MAX_FRAME_SIDE) break;
+        frames[side] = to_rgba(square_on_transparent(image));
+        if (taken) taken->insert(side);
+    }
+    // The missing standard sizes, from the widest picture. A save regenerates every one of
+    // them but the largest, so ForSave makes only that one.
+    const QImage widest = to_rgba(square_on_transparent(by_side.rbegin()->second));
     for (int s : ALL_SIZES) {
-        const auto it = by_width.find(s);
-        if (it == by_width.end()) {
-            frames[s] = resize_lanczos(widest, s, s);
-        } else if (it->second.height() != s) {
-            // A standard width with another height: squared like any other source.
-            frames[s] = resize_lanczos(it->second, s, s);
-        } else {
-            frames[s] = to_rgba(it->second);  // taken unchanged
+        if (frames.count(s)) {
+            if (scope == FrameScope::ForSave) break;
+            continue;
         }
-        if (scope == FrameScope::LargestOnly) break;
+        frames[s] = resize_lanczos(widest, s, s);
+        if (scope == FrameScope::ForSave) break;
     }
     return frames;
 }
@@ -42,7 +64,8 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope) {
         return result;
     }
     result.is_ico = decoded.is_ico;
-    result.frames = frames_from_images(decoded.images, scope);
+    result.is_cursor = decoded.is_cursor;
+    result.frames = frames_from_images(decoded.images, scope, &result.locked);
     return result;
 }
 

@@ -1,10 +1,16 @@
 // The File menu, New and the application-wide keys.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
@@ -15,29 +21,37 @@
 namespace glimmer {
 
 QString ShortcutFilter::action_for(const QKeyEvent& event) {
+    // The key, not the text it types: Caps Lock changes the text ("P") but not the key or
+    // the modifiers, while Shift is a modifier.
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-    const QString text = event.text();
-    // The keysym where the platform reports one (X11): lower-case letters only.
-    const quint32 sym = event.nativeVirtualKey();
-    auto lower_letter = [&](char letter, Qt::Key key) {
-        if (event.key() != key) return false;
-        if (sym != 0 && sym >= 0x20 && sym < 0x7f) return sym == static_cast<quint32>(letter);
-        // No keysym: the text tells the case; with Control it may be a control character.
-        if (!text.isEmpty() && text.at(0).isLetter()) return text == QLatin1Char(letter);
-        return true;
-    };
     if (mods == Qt::ControlModifier) {
-        if (lower_letter('z', Qt::Key_Z)) return QStringLiteral("undo");
-        if (lower_letter('y', Qt::Key_Y)) return QStringLiteral("redo");
+        if (event.key() == Qt::Key_Z) return QStringLiteral("undo");
+        if (event.key() == Qt::Key_Y) return QStringLiteral("redo");
         return {};
     }
     if (mods != Qt::NoModifier) return {};
-    if (text == QLatin1String("p") && lower_letter('p', Qt::Key_P)) return QStringLiteral("pencil");
-    if (text == QLatin1String("e") && lower_letter('e', Qt::Key_E)) return QStringLiteral("eraser");
-    if (text == QLatin1String("f") && lower_letter('f', Qt::Key_F)) return QStringLiteral("fill");
-    if (text == QLatin1String("d") && lower_letter('d', Qt::Key_D)) return QStringLiteral("dropper");
-    return {};
+    switch (event.key()) {
+        case Qt::Key_P:
+            return QStringLiteral("pencil");
+        case Qt::Key_E:
+            return QStringLiteral("eraser");
+        case Qt::Key_F:
+            return QStringLiteral("fill");
+        case Qt::Key_D:
+            return QStringLiteral("dropper");
+        default:
+            return {};
+    }
 }
+
+namespace {
+// A widget that takes typed text: there a letter is a letter and Control+z its own undo.
+bool takes_text(const QWidget* widget) {
+    return widget && (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+                      (qobject_cast<const QComboBox*>(widget) && static_cast<const QComboBox*>(widget)->isEditable()));
+}
+}  // namespace
 
 bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
@@ -47,6 +61,9 @@ bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     const bool first_receiver = focus ? widget == focus : widget->isWindow();
     if (!first_receiver) return false;
+    // Only in the main window, while it is the active one, and never in a text field.
+    if (!main_window || QApplication::activeWindow() != main_window || widget->window() != main_window) return false;
+    if (takes_text(focus)) return false;
 
     const QString action = action_for(*static_cast<QKeyEvent*>(event));
     if (action == QLatin1String("undo")) {
@@ -116,17 +133,27 @@ void Glimmerdraw::_setup_menu() {
     add(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_icon(); });
     add(QStringLiteral("Save As"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as_icon(); });
     file_menu->addSeparator();
-    add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+    add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { _quit(); });
 }
 
+// Closing the window asks about unsaved changes (the close guard); once it has closed, the
+// event loop ends (when there is one: tests call this without).
+void Glimmerdraw::_quit() {
+    if (root->close() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
+}
+
+// A file dropped on the window opens like Open, after the unsaved-changes question.
 void Glimmerdraw::_accept_dropped_files() {
     _drop_filter = new glimmer::FileDropFilter;
-    _drop_filter->on_drop = [this](const QString& path) { open_icon(path); };
+    _drop_filter->on_drop = [this](const QString& path) {
+        if (_confirm_discard()) open_icon(path);
+    };
     root->setAcceptDrops(true);
     root->installEventFilter(_drop_filter);
 }
 
 void Glimmerdraw::new_icon() {
+    if (!_confirm_discard()) return;
     const std::optional<int> master =
         dialogs.ask_integer(root, QStringLiteral("New Icon"), QStringLiteral("Master Size (32\u2013256):"), 32, 256);
     if (!master) return;
@@ -136,8 +163,11 @@ void Glimmerdraw::new_icon() {
     // here) and is saved under a name the user chooses.
     undo_stack.clear();
     redo_stack.clear();
+    _undo_step_open = false;
     _file_path_is_ico = false;
+    _file_path_names_document = false;
     _after_document_replaced();
+    _mark_clean();
 }
 
 void Glimmerdraw::_after_document_replaced() {
@@ -149,6 +179,7 @@ void Glimmerdraw::_after_document_replaced() {
 
 void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter = new glimmer::ShortcutFilter;
+    _shortcut_filter->main_window = root;
     _shortcut_filter->on_undo = [this] { undo(); };
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };

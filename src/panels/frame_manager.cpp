@@ -2,8 +2,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
@@ -26,6 +31,9 @@ protected:
 
 constexpr int kThumb = 64;
 
+// The sizes "Add Size..." offers, largest first; any other side from 1 to 256 may be typed.
+const std::vector<int> kCommonSizes = {256, 128, 96, 64, 48, 40, 32, 24, 20, 16};
+
 }  // namespace
 
 void Glimmerdraw::_setup_frame_manager() {
@@ -42,7 +50,18 @@ void Glimmerdraw::_setup_frame_manager() {
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addStretch(1);
-    layout->addWidget(fm_inner, 1);
+    // The rows scroll when the window is too low to show them all.
+    fm_scroll = new QScrollArea;
+    fm_scroll->setWidget(fm_inner);
+    fm_scroll->setWidgetResizable(true);
+    fm_scroll->setFrameShape(QFrame::NoFrame);
+    fm_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(fm_scroll, 1);
+
+    add_size_button = new QPushButton(QStringLiteral("Add Size..."));
+    add_size_button->setToolTip(QStringLiteral("Add a frame of another size, made from the largest frame"));
+    QObject::connect(add_size_button, &QPushButton::clicked, [this] { _add_size_dialog(); });
+    glimmer::add_padded(layout, add_size_button, 6, 4);
 
     frame_manager = panel;
     _body_layout->addWidget(panel);
@@ -51,12 +70,19 @@ void Glimmerdraw::_setup_frame_manager() {
 
 void Glimmerdraw::_rebuild_frame_rows() {
     auto* inner = static_cast<QVBoxLayout*>(fm_inner->layout());
-    for (QWidget* child : fm_inner->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+    // The old rows leave at once but are deleted later: the click that asked for the rebuild
+    // (a row's remove button) is still being delivered to one of them.
+    for (QWidget* child : fm_inner->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
     while (inner->count() > 0) delete inner->takeAt(0);
     thumb_labels.clear();
     frame_lock_vars.clear();
     frame_radios.clear();
     frame_lock_boxes.clear();
+    frame_remove_buttons.clear();
     _thumb_keys.clear();
 
     for (const auto& [size, image] : frames) {
@@ -90,7 +116,9 @@ void Glimmerdraw::_rebuild_frame_rows() {
         auto* lock = new QCheckBox(QStringLiteral("Lock"));
         lock->setToolTip(
             QStringLiteral("Keep this frame as drawn when saving; unlocked frames are made from the largest"));
-        frame_lock_vars[s] = 0;
+        // The box shows the lock set: New empties it, Open locks what it took from the file.
+        frame_lock_vars[s] = locked_frames.count(s) ? 1 : 0;
+        lock->setChecked(frame_lock_vars[s] != 0);
         QObject::connect(lock, &QCheckBox::clicked, [this, s](bool checked) {
             frame_lock_vars[s] = checked ? 1 : 0;
             _toggle_lock(s);
@@ -101,12 +129,60 @@ void Glimmerdraw::_rebuild_frame_rows() {
         frame_radios[s] = radio;
         frame_lock_boxes[s] = lock;
 
+        // Any frame but the last can be removed.
+        auto* remove = new QToolButton;
+        remove->setText(QStringLiteral("\u2715"));
+        remove->setAutoRaise(true);
+        remove->setToolTip(QStringLiteral("Remove the %1 x %1 frame").arg(s));
+        remove->setEnabled(frames.size() > 1);
+        QObject::connect(remove, &QToolButton::clicked, [this, s] { remove_frame(s); });
+        row_layout->addWidget(remove, 0, Qt::AlignTop);
+        frame_remove_buttons[s] = remove;
+
         auto* row_box = new QVBoxLayout;
         row_box->setContentsMargins(6, 4, 6, 4);
         row_box->addWidget(row);
         inner->addLayout(row_box);
     }
     inner->addStretch(1);
+}
+
+void Glimmerdraw::_add_size_dialog() {
+    std::set<int> taken;
+    for (const auto& [size, image] : frames) taken.insert(size);
+    const std::optional<int> side =
+        dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u2013256):"),
+                         kCommonSizes, taken, 1, glimmer::MAX_FRAME_SIDE);
+    if (side) add_frame(*side);
+}
+
+void Glimmerdraw::add_frame(int size) {
+    if (size < 1 || size > glimmer::MAX_FRAME_SIDE || frames.count(size)) return;
+    _push_undo();
+    frames[size] = glimmer::resize_lanczos(frames.begin()->second, size, size);
+    locked_frames.erase(size);  // a new frame is unlocked
+    _settle_undo();
+    _rebuild_frame_rows();
+    update_canvas();
+    _refresh_thumbnails();
+    _update_file_status();
+}
+
+void Glimmerdraw::remove_frame(int size) {
+    if (frames.size() <= 1 || !frames.count(size)) return;
+    _push_undo();
+    // Its lock stays in the set (without effect while the frame is absent), so that an undo
+    // brings the frame back as it was, locked or not.
+    frames.erase(size);
+    _settle_undo();
+    if (active_frame == size) {
+        active_frame = frames.begin()->first;
+        _set_frame_select_var(active_frame);
+    }
+    _rebuild_frame_rows();
+    update_canvas();
+    _refresh_thumbnails();
+    _update_file_status();
 }
 
 void Glimmerdraw::_set_frame_select_var(int size) {

@@ -4,14 +4,18 @@
 #include <functional>
 
 class QKeyEvent;
+class QWidget;
 
 namespace glimmer {
 
-// The editor's keys, bound for the whole application: Control+z, Control+y and the lower-case
-// tool letters p, e, f, d. It watches key presses on their way to the focused widget and never
-// stops them, so a letter typed into a text field is entered there too.
+// The editor's keys: Control+z, Control+y and the tool letters p, e, f, d. They belong to the
+// main window: they act only while it is the active window and no text field in it has the
+// keyboard focus, so keys typed into a dialog or a field do only what they do there. Caps
+// Lock does not change which key is meant; Shift does (Shift+p and Control+Shift+z are no
+// shortcuts). It watches key presses on their way to the focused widget and never stops them.
 class ShortcutFilter : public QObject {
 public:
+    QWidget* main_window = nullptr;
     std::function<void()> on_undo;
     std::function<void()> on_redo;
     std::function<void(const QString& tool)> on_tool;

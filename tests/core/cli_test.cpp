@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 #include "core/cli_fixtures.h"
@@ -67,17 +68,21 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLineThenTheUsage) {
         {{"--bogus", in, "-o", out}, "unknown option '--bogus'"},
         {{"-x", in, "-o", out}, "unknown option '-x'"},
         {{"--help=yes"}, "unknown option '--help'"},
-        {{in, "-o", out, "--sizes", "48"}, "--sizes: '48' is not one of 256, 128, 64, 32, 16"},
-        {{in, "-o", out, "--sizes", "512,256"}, "--sizes: '512' is not one of 256, 128, 64, 32, 16"},
-        {{in, "-o", out, "--sizes", "32,x"}, "--sizes: 'x' is not one of 256, 128, 64, 32, 16"},
-        {{in, "-o", out, "--sizes", "-16"}, "--sizes: '-16' is not one of 256, 128, 64, 32, 16"},
+        {{in, "-o", out, "--sizes", "0"}, "--sizes: '0' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "257"}, "--sizes: '257' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "512,256"}, "--sizes: '512' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "32,x"}, "--sizes: 'x' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "big"}, "--sizes: 'big' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "-16"}, "--sizes: '-16' is not a side from 1 to 256"},
+        {{in, "-o", out, "--sizes", "4.5"}, "--sizes: '4.5' is not a side from 1 to 256"},
         {{in, "-o", out, "--sizes", "256,,16"}, "--sizes: empty size in '256,,16'"},
         {{in, "-o", out, "--sizes="}, "--sizes: empty size in ''"},
         {{in, "-o", out, "--sizes", "32", "--sizes", "16"}, "--sizes given more than once"},
         {{in, "-o", out, "--sizes"}, "option '--sizes' needs a value"},
         {{"--list"}, "option '--list' needs a value"},
-        {{"--list", in, "-o", out}, "--list cannot be combined with -o or --sizes"},
-        {{"--list", in, "--sizes", "16"}, "--list cannot be combined with -o or --sizes"},
+        {{"--list", in, "-o", out}, "--list cannot be combined with -o, --sizes or --regenerate"},
+        {{"--list", in, "--sizes", "16"}, "--list cannot be combined with -o, --sizes or --regenerate"},
+        {{"--list", in, "--regenerate"}, "--list cannot be combined with -o, --sizes or --regenerate"},
         {{"--list", in, in}, "--list takes no other file"},
         {{"--list", in, "--list", in}, "--list given more than once"},
         {{"", "-o", out}, "empty input file name"},
@@ -103,6 +108,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
         EXPECT_TRUE(run.out.startsWith("Usage: glimmerdraw-ico INPUT -o OUTPUT")) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains("--sizes LIST")) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains("--list FILE")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("--regenerate")) << run.out.toStdString();
     }
     const CliRun run = cli_run({"--version"});
     EXPECT_EQ(run.status, kCliOk);
@@ -110,53 +116,71 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.out, "glimmerdraw-ico 6.2\n");
 }
 
-// The file is the editor's Save of the opened document with nothing locked: the 256 frame
-// as opened, every smaller frame the 256 frame reduced with Lanczos, largest first.
-TEST_F(CliTest, WritesTheFiveFramesRegeneratedFromTheOpened256Frame) {
+// The file is the editor's Save of the opened document: every image of side 1 to 256 as the
+// input held it, and the standard sizes that it lacked, the 256 frame made from the widest
+// image and every other one from the 256 frame; largest first. --regenerate makes every
+// size but the largest from the largest.
+TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
     const QImage logo = cli_pattern(256, 256, 3);
     const QImage small48 = cli_pattern(48, 48, 5);
     const QImage supplied32 = cli_pattern(32, 32, 9);
     struct Case {
         const char* name;
         QByteArray bytes;
-        QImage master;  // the document's 256 frame after Open
+        QImage master;                      // the document's 256 frame after Open
+        std::map<int, QImage> supplied;     // sizes written back as the input held them
     };
     const Case cases[] = {
-        {"256 PNG", cli_encode(logo, "PNG"), logo},
-        // No standard size: the 256 frame is the 48 image enlarged, and the others come from
-        // that 256 frame, not from the 48 image.
-        {"48 PNG", cli_encode(small48, "PNG"), resize_lanczos(small48, 256, 256)},
-        // An ICO that supplies 256 and 32: its 32 image does not survive the Save.
+        {"256 PNG", cli_encode(logo, "PNG"), logo, {{256, logo}}},
+        // No standard size: the 256 frame is the 48 image enlarged, and the other standard
+        // sizes come from that 256 frame, not from the 48 image.
+        {"48 PNG", cli_encode(small48, "PNG"), resize_lanczos(small48, 256, 256), {{48, small48}}},
         {"ICO 256+48+32",
          cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
                         {cli_bmp32_entry(small48), 48, 48, 32},
                         {cli_bmp32_entry(supplied32), 32, 32, 32}}),
-         logo},
-        {"ICO named .png", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}), resize_lanczos(small48, 256, 256)},
+         logo,
+         {{256, logo}, {48, small48}, {32, supplied32}}},
+        {"ICO named .png", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}), resize_lanczos(small48, 256, 256),
+         {{48, small48}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString in = write(QStringLiteral("in-%1.png").arg(c.name).replace(' ', '_'), c.bytes);
-        const QString out = path("out.ico");
-        const CliRun run = cli_run({in, "-o", out});
-        ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.isEmpty());
-        const QByteArray ico = cli_read_file(out);
-        EXPECT_EQ(directory_widths(ico), (std::vector<int>{256, 128, 64, 32, 16}));
-        std::map<int, QImage> images = decoded_by_width(ico);
-        ASSERT_EQ(images.size(), 5u);
-        EXPECT_TRUE(SameRgba(images[256], c.master));
-        for (int s : {128, 64, 32, 16}) EXPECT_TRUE(SameRgba(images[s], resize_lanczos(c.master, s, s))) << s;
-        EXPECT_FALSE(SameRgba(images[32], supplied32));
+        std::vector<int> widths = {256, 128, 64, 32, 16};
+        for (const auto& [s, image] : c.supplied) widths.push_back(s);
+        std::sort(widths.begin(), widths.end(), std::greater<int>());
+        widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+        for (bool regenerate : {false, true}) {
+            SCOPED_TRACE(regenerate ? "--regenerate" : "as opened");
+            const QString out = path("out.ico");
+            QStringList args = {in, "-o", out};
+            if (regenerate) args << "--regenerate";
+            const CliRun run = cli_run(args);
+            ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty());
+            EXPECT_TRUE(run.err.isEmpty());
+            const QByteArray ico = cli_read_file(out);
+            EXPECT_EQ(directory_widths(ico), widths);
+            std::map<int, QImage> images = decoded_by_width(ico);
+            ASSERT_EQ(images.size(), widths.size());
+            EXPECT_TRUE(SameRgba(images[256], c.master));
+            for (int s : widths) {
+                if (s == 256) continue;
+                const bool kept = !regenerate && c.supplied.count(s);
+                EXPECT_TRUE(SameRgba(images[s], kept ? c.supplied.at(s) : resize_lanczos(c.master, s, s))) << s;
+            }
+        }
     }
 }
 
-TEST_F(CliTest, SizesKeepsTheListedFramesLargestFirstEachFromThe256Frame) {
+TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
     const QImage logo = cli_pattern(256, 256, 4);
-    // The input supplies its own 32 image; --sizes 32 still regenerates it from the 256 frame.
+    const QImage supplied32 = cli_pattern(32, 32, 8);
+    // The input supplies its own 32 image: it is written as it is; a side the input lacks
+    // is made from the 256 frame.
     const QString in = write("in.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
-                                                      {cli_bmp32_entry(cli_pattern(32, 32, 8)), 32, 32, 32}}));
+                                                      {cli_bmp32_entry(supplied32), 32, 32, 32}}));
     const QString full = path("full.ico");
     ASSERT_EQ(cli_run({in, "-o", full}).status, kCliOk);
     struct Case {
@@ -168,6 +192,8 @@ TEST_F(CliTest, SizesKeepsTheListedFramesLargestFirstEachFromThe256Frame) {
         {{"--sizes", "16,256"}, {256, 16}},
         {{"--sizes=64"}, {64}},
         {{"--sizes", " 128 , 128"}, {128}},
+        {{"--sizes", "48,24,1"}, {48, 24, 1}},
+        {{"--sizes", "255,20"}, {255, 20}},
         {{"--sizes", "16,32,64,128,256"}, {256, 128, 64, 32, 16}},
     };
     for (const Case& c : cases) {
@@ -179,8 +205,10 @@ TEST_F(CliTest, SizesKeepsTheListedFramesLargestFirstEachFromThe256Frame) {
         EXPECT_EQ(directory_widths(ico), c.widths);
         std::map<int, QImage> images = decoded_by_width(ico);
         ASSERT_EQ(images.size(), c.widths.size());
-        for (int s : c.widths)
-            EXPECT_TRUE(SameRgba(images[s], s == 256 ? logo : resize_lanczos(logo, s, s))) << "size " << s;
+        for (int s : c.widths) {
+            const QImage want = s == 256 ? logo : s == 32 ? supplied32 : resize_lanczos(logo, s, s);
+            EXPECT_TRUE(SameRgba(images[s], want)) << "size " << s;
+        }
         if (c.widths.size() == 5) {
             EXPECT_EQ(ico, cli_read_file(full)) << "all five sizes differ from no --sizes";
         }

@@ -22,25 +22,37 @@ bool write_file(const QString& path, const QByteArray& data) {
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-void expect_five_squares(const FrameMap& frames) {
-    ASSERT_EQ(frames.size(), 5u);
-    for (int s : ALL_SIZES) {
-        ASSERT_TRUE(frames.count(s)) << s;
-        EXPECT_EQ(frames.at(s).size(), QSize(s, s));
-        EXPECT_EQ(frames.at(s).format(), QImage::Format_RGBA8888);
+// The five standard sizes are among the frames, and every frame is a square RGBA8888 image
+// as wide as its key, from 1 to 256.
+void expect_document(const FrameMap& frames) {
+    for (int s : ALL_SIZES) EXPECT_TRUE(frames.count(s)) << s;
+    for (const auto& [s, image] : frames) {
+        EXPECT_GE(s, 1);
+        EXPECT_LE(s, 256);
+        EXPECT_EQ(image.size(), QSize(s, s));
+        EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
     }
+}
+
+std::vector<int> keys(const FrameMap& frames) {
+    std::vector<int> out;
+    for (const auto& [s, image] : frames) out.push_back(s);
+    return out;
 }
 
 }  // namespace
 
-TEST(OpenFrames, StandardSizesAreTakenUnchangedAndTheWidestMakesTheRest) {
+TEST(OpenFrames, EveryImageBecomesAFrameOfItsOwnSizeAndTheWidestMakesTheMissingOnes) {
     const QImage i256 = random_rgba(256, 256, 1), i48 = random_rgba(48, 48, 2), i32 = random_rgba(32, 32, 3),
                  i16 = random_rgba(16, 16, 4);
     {
-        const FrameMap f = frames_from_images({i256, i48, i32, i16});
-        expect_five_squares(f);
-        EXPECT_TRUE(SameRgba(f.at(256), i256));
+        std::set<int> taken;
+        const FrameMap f = frames_from_images({i256, i48, i32, i16}, FrameScope::All, &taken);
+        expect_document(f);
+        EXPECT_EQ(keys(f), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+        EXPECT_EQ(taken, (std::set<int>{256, 48, 32, 16}));
         EXPECT_EQ(f.at(256).constBits(), i256.constBits());  // the image itself, not a copy
+        EXPECT_TRUE(SameRgba(f.at(48), i48));
         EXPECT_TRUE(SameRgba(f.at(32), i32));
         EXPECT_TRUE(SameRgba(f.at(16), i16));
         EXPECT_TRUE(SameRgba(f.at(128), resize_lanczos(i256, 128, 128)));
@@ -48,39 +60,97 @@ TEST(OpenFrames, StandardSizesAreTakenUnchangedAndTheWidestMakesTheRest) {
     }
     {
         // The widest is the source of every missing size, even with a nearer one present.
-        const FrameMap f = frames_from_images({i48, i32, i16});
+        std::set<int> taken;
+        const FrameMap f = frames_from_images({i48, i32, i16}, FrameScope::All, &taken);
+        EXPECT_EQ(keys(f), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+        EXPECT_EQ(taken, (std::set<int>{48, 32, 16}));
         for (int s : {256, 128, 64}) EXPECT_TRUE(SameRgba(f.at(s), resize_lanczos(i48, s, s))) << s;
         EXPECT_TRUE(SameRgba(f.at(32), i32));
     }
     {
-        // Two images of one width: the later one.
+        // Two images of one size: the later one.
         const QImage other32 = random_rgba(32, 32, 9);
         const FrameMap f = frames_from_images({i32, other32});
         EXPECT_TRUE(SameRgba(f.at(32), other32));
         EXPECT_TRUE(SameRgba(f.at(256), resize_lanczos(other32, 256, 256)));
     }
     {
-        // No standard width: all five stretched from a 300 x 200 opaque picture.
-        QImage photo = random_rgba(300, 200, 5);
-        photo = photo.convertToFormat(QImage::Format_RGB32);
-        const FrameMap f = frames_from_images({to_rgba(photo)});
-        expect_five_squares(f);
-        for (int s : ALL_SIZES) {
-            EXPECT_TRUE(SameRgba(f.at(s), resize_lanczos(to_rgba(photo), s, s)));
-            for (int y = 0; y < s; y += 7) ASSERT_EQ(pixel_at(f.at(s), s / 2, y).a, 255);
-        }
+        // The smallest and the largest sides that are not standard.
+        const QImage one = random_rgba(1, 1, 10), big = random_rgba(255, 255, 11);
+        std::set<int> taken;
+        const FrameMap f = frames_from_images({big, one}, FrameScope::All, &taken);
+        expect_document(f);
+        EXPECT_EQ(keys(f), (std::vector<int>{256, 255, 128, 64, 32, 16, 1}));
+        EXPECT_EQ(taken, (std::set<int>{255, 1}));
+        EXPECT_TRUE(SameRgba(f.at(1), one));
+        EXPECT_TRUE(SameRgba(f.at(16), resize_lanczos(big, 16, 16)));
     }
     EXPECT_TRUE(frames_from_images({}).empty());
 }
 
-TEST(OpenFrames, AStandardWidthWithAnotherHeightBecomesASquareFrame) {
-    const QImage wide = random_rgba(128, 64, 6);  // standard width, wrong height
+TEST(OpenFrames, PicturesLargerThan256AreOnlyTheSourceOfTheMissingSizes) {
+    const QImage huge = random_rgba(512, 512, 1), bigger = random_rgba(600, 600, 2), i48 = random_rgba(48, 48, 3);
+    std::set<int> taken;
+    const FrameMap f = frames_from_images({huge, bigger, i48}, FrameScope::All, &taken);
+    expect_document(f);
+    EXPECT_EQ(keys(f), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+    EXPECT_EQ(taken, std::set<int>{48});
+    for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(f.at(s), resize_lanczos(bigger, s, s))) << s;
+}
+
+TEST(OpenFrames, PicturesThatAreNotSquareAreCentredOnATransparentSquare) {
+    // Margins are half the difference, rounded down: 5 x 2 gets 1 row above and 2 below.
+    struct Case {
+        int w, h, left, top;
+    };
+    const Case cases[] = {{5, 2, 0, 1}, {3, 6, 1, 0}, {128, 64, 0, 32}, {1, 256, 127, 0}, {7, 7, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        const QImage picture = random_rgba(c.w, c.h, quint32(c.w * 7 + c.h));
+        const QImage square = square_on_transparent(picture);
+        const int side = std::max(c.w, c.h);
+        ASSERT_EQ(square.size(), QSize(side, side));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool inside = x >= c.left && x < c.left + c.w && y >= c.top && y < c.top + c.h;
+                const Rgba want = inside ? pixel_at(picture, x - c.left, y - c.top) : Rgba{0, 0, 0, 0};
+                ASSERT_EQ(pixel_at(square, x, y), want) << x << "," << y;
+            }
+    }
+
+    // A 128 x 64 picture is the 128 frame, centred, and taken from the file; the missing
+    // sizes come from that square, so nothing is stretched.
+    const QImage wide = random_rgba(128, 64, 6);
     const QImage i16 = random_rgba(16, 16, 7);
-    const FrameMap f = frames_from_images({wide, i16});
-    expect_five_squares(f);
-    EXPECT_TRUE(SameRgba(f.at(128), resize_lanczos(wide, 128, 128)));
-    EXPECT_TRUE(SameRgba(f.at(256), resize_lanczos(wide, 256, 256)));  // still the widest
+    std::set<int> taken;
+    const FrameMap f = frames_from_images({wide, i16}, FrameScope::All, &taken);
+    expect_document(f);
+    EXPECT_EQ(taken, (std::set<int>{128, 16}));
+    EXPECT_TRUE(SameRgba(f.at(128), square_on_transparent(wide)));
+    EXPECT_TRUE(SameRgba(f.at(256), resize_lanczos(square_on_transparent(wide), 256, 256)));
     EXPECT_TRUE(SameRgba(f.at(16), i16));
+
+    // A 300 x 200 photo: five frames of the photo on a transparent square, opaque in the middle.
+    QImage photo = random_rgba(300, 200, 5).convertToFormat(QImage::Format_RGB32);
+    const FrameMap p = frames_from_images({to_rgba(photo)}, FrameScope::All, &taken);
+    EXPECT_EQ(keys(p), (std::vector<int>{256, 128, 64, 32, 16}));
+    EXPECT_TRUE(taken.empty());
+    for (int s : ALL_SIZES) {
+        EXPECT_TRUE(SameRgba(p.at(s), resize_lanczos(square_on_transparent(to_rgba(photo)), s, s))) << s;
+        // The top margin is 50 of 300 rows; at 16 Lanczos's reach (3 × 18.75 rows) spans it.
+        if (s >= 32) {
+            EXPECT_EQ(pixel_at(p.at(s), s / 2, 0).a, 0) << s;
+        }
+        EXPECT_EQ(pixel_at(p.at(s), s / 2, s / 2).a, 255) << s;
+    }
+}
+
+TEST(OpenFrames, ForSaveBuildsOnlyTheLargestAndTheTakenFrames) {
+    const QImage i256 = random_rgba(256, 256, 1), i48 = random_rgba(48, 48, 2), i16 = random_rgba(16, 16, 3);
+    EXPECT_EQ(keys(frames_from_images({i256, i48, i16}, FrameScope::ForSave)), (std::vector<int>{256, 48, 16}));
+    const FrameMap f = frames_from_images({i48}, FrameScope::ForSave);
+    EXPECT_EQ(keys(f), (std::vector<int>{256, 48}));
+    EXPECT_TRUE(SameRgba(f.at(256), frames_from_images({i48}).at(256)));
 }
 
 TEST(OpenFrames, ContentDecidesNotTheName) {
@@ -204,7 +274,7 @@ TEST(IcoCorpus, EveryFileOpensIntoFiveFramesOrIsRefused) {
             EXPECT_TRUE(r.error.endsWith('.')) << r.error.toStdString();
         } else {
             ASSERT_TRUE(r.ok()) << r.error.toStdString();
-            expect_five_squares(r.frames);
+            expect_document(r.frames);
         }
     }
     EXPECT_EQ(files, 56);
@@ -286,4 +356,158 @@ TEST(IcoCorpus, QuirksThatOtherReadersGetWrong) {
         EXPECT_TRUE(SameRgba(d.images.back(), alone.images[0]));
         EXPECT_FALSE(SameRgba(d.images.front(), alone.images[0]));
     }
+}
+
+// ---- Round trip: Open followed by Save gives back what an icon held -------------------------
+
+namespace {
+
+// Equal in all four channels, except that where both are fully transparent only alpha counts.
+::testing::AssertionResult SameWhereVisible(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height()
+                                             << " != " << expected.width() << "x" << expected.height();
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const Rgba a = pixel_at(actual, x, y), e = pixel_at(expected, x, y);
+            if (a == e || (a.a == 0 && e.a == 0)) continue;
+            return ::testing::AssertionFailure()
+                   << "first difference at (" << x << ", " << y << "): got (" << int(a.r) << ", " << int(a.g) << ", "
+                   << int(a.b) << ", " << int(a.a) << "), want (" << int(e.r) << ", " << int(e.g) << ", " << int(e.b)
+                   << ", " << int(e.a) << ")";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+struct RoundTrip {
+    int files = 0;       // icons that opened
+    int images = 0;      // their images of side 1 to 256
+    int sides = 0;       // distinct sides among them: one frame each
+    int identical = 0;   // sides given back with identical pixels
+};
+
+// Opens an icon's bytes as the editor does, saves as the editor does (locks from the open)
+// and checks the saved file: every side of 1 to 256 that the icon held comes back with the
+// pixels of the image that became its frame, beside the standard sizes.
+void round_trip(const QByteArray& bytes, RoundTrip* tally) {
+    const DecodedImages original = decode_image_data(bytes);
+    const OpenResult opened = open_frames_from_data(bytes);
+    if (!opened.ok()) return;
+    ++tally->files;
+    std::map<int, QImage> winners;  // side -> the image the document keeps for it
+    for (const QImage& image : original.images) {
+        const int side = std::max(image.width(), image.height());
+        if (side > 256) continue;
+        ++tally->images;
+        winners[side] = image;
+    }
+    const FrameMap saved_frames = regenerate_frames(opened.frames, opened.locked);
+    std::vector<QImage> images;
+    for (const auto& [s, image] : saved_frames) images.push_back(image);
+    const DecodedImages saved = decode_image_data(encode_ico(images));
+    ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    std::map<int, QImage> back;
+    for (const QImage& image : saved.images) {
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_FALSE(back.count(image.width())) << "two entries of side " << image.width();
+        back[image.width()] = image;
+    }
+    for (int s : ALL_SIZES) EXPECT_TRUE(back.count(s)) << s;
+    for (const auto& [side, image] : winners) {
+        ++tally->sides;
+        ASSERT_TRUE(back.count(side)) << "side " << side << " was dropped";
+        const ::testing::AssertionResult same = SameWhereVisible(back.at(side), square_on_transparent(to_rgba(image)));
+        EXPECT_TRUE(same) << "side " << side;
+        if (same) ++tally->identical;
+    }
+}
+
+QStringList corpus_icons(const QString& dir) {
+    QStringList paths;
+    QFile manifest(dir + "/MANIFEST.tsv");
+    if (!manifest.open(QIODevice::ReadOnly)) return paths;
+    manifest.readLine();
+    while (!manifest.atEnd()) {
+        const QString name = QString::fromUtf8(manifest.readLine()).section('\t', 0, 0).trimmed();
+        if (!name.isEmpty()) paths << dir + "/" + name;
+    }
+    return paths;
+}
+
+}  // namespace
+
+TEST(RoundTrip, AnIconOfOddSizesComesBackWhole) {
+    // 256 as PNG, 48 at 32 bits, 24 at 8 bits, a 20 x 10 picture, 16 at 32 bits twice (the
+    // later, richer one wins) and a 1 x 1 entry; as an icon and as a cursor.
+    std::vector<Entry> entries(7);
+    const QImage images[] = {patterned(256, 256, 40, true, 1), random_rgba(48, 48, 2), patterned(24, 24, 12, true, 3),
+                             random_rgba(20, 10, 4),           random_rgba(16, 16, 5), random_rgba(16, 16, 6),
+                             random_rgba(1, 1, 7)};
+    entries[0].data = png_bytes(images[0]);
+    entries[1].data = bitmap_entry(images[1], 32);
+    entries[2].data = bitmap_entry(images[2], 8);
+    entries[3].data = bitmap_entry(images[3], 32);
+    entries[4].data = bitmap_entry(images[4], 24);
+    entries[5].data = bitmap_entry(images[5], 32);
+    entries[6].data = bitmap_entry(images[6], 32);
+    const int dims[][2] = {{0, 0}, {48, 48}, {24, 24}, {20, 10}, {16, 16}, {16, 16}, {1, 1}};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].dir_width = dims[i][0];
+        entries[i].dir_height = dims[i][1];
+    }
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        const QByteArray ico = make_ico(entries, type);
+        RoundTrip tally;
+        round_trip(ico, &tally);
+        EXPECT_EQ(tally.files, 1);
+        EXPECT_EQ(tally.images, 7);
+        EXPECT_EQ(tally.sides, 6);  // 256, 48, 24, 20, 16, 1
+        EXPECT_EQ(tally.identical, 6);
+        const OpenResult opened = open_frames_from_data(ico);
+        EXPECT_EQ(opened.locked, (std::set<int>{256, 48, 24, 20, 16, 1}));
+        EXPECT_EQ(opened.is_cursor, type == 2);
+        EXPECT_TRUE(SameRgba(opened.frames.at(16), images[5]));
+    }
+}
+
+TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
+    QStringList paths;
+    for (const char* corpus : {"ico-corpus", "image-corpus"})
+        for (const QString& base : {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/"), QStringLiteral("/work/shared/")})
+            if (QFile::exists(base + corpus + "/MANIFEST.tsv")) {
+                paths << corpus_icons(base + corpus);
+                break;
+            }
+    if (paths.isEmpty()) GTEST_SKIP() << "the shared corpora are not present";
+    RoundTrip tally;
+    for (const QString& path : paths) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = f.readAll();
+        if (!looks_like_ico(bytes)) continue;  // ICO and CUR by content, whatever the name
+        SCOPED_TRACE(path.toStdString());
+        round_trip(bytes, &tally);
+    }
+    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n",
+                tally.files, tally.images, tally.sides, tally.identical);
+    EXPECT_GT(tally.files, 0);
+    EXPECT_EQ(tally.identical, tally.sides);
+}
+
+TEST(OpenFrames, AnIconWithHundredsOfEntriesOfEverySideOpensWithinTheLimits) {
+    // Sides 1 to 256, then 44 more of side 16: 300 entries, 256 frames.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 300; ++i) {
+        const int side = i < 256 ? i + 1 : 16;
+        Entry e;
+        e.data = bitmap_entry(random_rgba(side, side, quint32(i)), 32);
+        e.dir_width = e.dir_height = side == 256 ? 0 : side;
+        entries.push_back(std::move(e));
+    }
+    const OpenResult r = open_frames_from_data(make_ico(entries));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.frames.size(), 256u);
+    EXPECT_EQ(r.locked.size(), 256u);
+    expect_document(r.frames);
 }

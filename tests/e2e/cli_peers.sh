@@ -66,7 +66,9 @@ check 0 "" '^glimmerdraw-ico [0-9]+\.[0-9]+$' --version
 check 2 '^glimmerdraw-ico: no input file given$' ""
 check 2 '^glimmerdraw-ico: no output file given' "" logo.png
 check 2 "^glimmerdraw-ico: unknown option '--resize'$" "" logo.png -o x.ico --resize
-check 2 "^glimmerdraw-ico: --sizes: '48' is not one of" "" logo.png -o x.ico --sizes 256,48
+check 2 "^glimmerdraw-ico: --sizes: '257' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes 256,257
+check 2 "^glimmerdraw-ico: --sizes: '0' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes 0
+check 2 "^glimmerdraw-ico: --sizes: 'big' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes big
 check 2 "^glimmerdraw-ico: option '-o' needs a value$" "" logo.png -o
 check 2 '^glimmerdraw-ico: --list cannot be combined' "" --list peer.ico -o x.ico
 check 1 '^glimmerdraw-ico: .*missing.png.*No such file or directory' "" missing.png -o x.ico
@@ -89,6 +91,7 @@ for input in logo.png photo.jpg tiny.bmp anim.gif peer.ico; do
     check 0 "" "" "$input" -o "$input.out.ico"
 done
 check 0 "" "" logo.png -o sizes.ico --sizes 32,16
+check 0 "" "" peer.ico -o odd.ico --sizes 48,24,20
 check 0 "" "" logo.png -o all.ico --sizes 16,32,64,128,256
 cmp -s all.ico logo.png.out.ico || fail "--sizes with every size differs from no --sizes"
 
@@ -122,10 +125,14 @@ for n, s in enumerate(sizes, 1):
         assert im.tobytes() == pillow.tobytes(), f"{name} and Pillow read different pixels at {s}"
 PY
 }
-for input in logo.png photo.jpg tiny.bmp anim.gif peer.ico; do
+for input in logo.png photo.jpg tiny.bmp; do
     check_with_peers "$input.out.ico" 256 128 64 32 16
 done
+# A picture's or an icon's own sizes come back beside the standard ones.
+check_with_peers anim.gif.out.ico 256 128 64 40 32 16
+check_with_peers peer.ico.out.ico 256 128 64 48 32 16
 check_with_peers sizes.ico 32 16
+check_with_peers odd.ico 48 24 20
 
 # The pixels themselves: the 256 frame of a 256 x 256 PNG is that PNG, and every smaller frame
 # is it reduced with Lanczos as Pillow does it (the same filter, bit for bit).

@@ -3,7 +3,7 @@
 #  1. with a 256 x 256 picture whose four corners carry four colours: zooms out with the wheel
 #     until the screen shows all four corners at once, a square of the right size;
 #  2. blank: drags the pencil in jumps of 5 image pixels per motion event and checks that
-#     every pixel on the way is painted, then quits with Control+q.
+#     every pixel on the way is painted, then quits with Control+q (discarding the drawing).
 # Neither run may print anything: the picture carries a damaged colour profile, which makes
 # the PNG reader warn, and Qt's own start-up notices stay off the console too.
 # Usage: x11_zoom_and_stroke.sh BUILD_DIR SOURCE_DIR
@@ -202,8 +202,13 @@ if errors:
 print(f"the drag painted all {len(painted)} pixels on its way and nothing else")
 PY
 
-# Control+q quits at once, with success.
+# Control+q quits: the drawing is not saved, so the "Unsaved Changes" box asks first, and
+# Discard (Alt+d) ends the editor with success.
 xdotool key ctrl+q  # to the window under the pointer: there is no window manager
+box="$(timeout 10 xdotool search --sync --onlyvisible --name '^Unsaved Changes$' | head -n 1)"
+[ -n "$box" ] || { echo "no \"Unsaved Changes\" box after Control+q"; exit 1; }
+sleep 0.5
+xdotool key alt+d
 for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
 if kill -0 $app 2>/dev/null; then echo "Control+q did not end the editor"; exit 1; fi
 status=0

@@ -286,7 +286,7 @@ TEST_F(Tools, EraserAndTransparentPencilWriteAllFourChannels) {
     EXPECT_EQ(pixel_at(frame(256), 3, 1), rgba(10, 20, 30, 40));  // stored, not blended
 }
 
-TEST_F(Tools, DropperTakesTheExactPixelAndRecordsASnapshotWithoutRedrawing) {
+TEST_F(Tools, DropperTakesTheExactPixelAndLeavesNoUndoStepWithoutRedrawing) {
     set_pixel(frame(256), 3, 3, rgba(200, 100, 50, 128));
     set_pixel(frame(256), 4, 3, rgba(255, 0, 0, 0));
     editor->update_canvas();
@@ -297,8 +297,9 @@ TEST_F(Tools, DropperTakesTheExactPixelAndRecordsASnapshotWithoutRedrawing) {
     EXPECT_EQ(editor->current_color, rgba(200, 100, 50, 128));
     EXPECT_EQ(preview_style(), "background-color: #c86432;");
     EXPECT_EQ(editor->canvas_image.cacheKey(), canvas_key);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
-    EXPECT_TRUE(editor->redo_stack.empty());
+    // No pixel changed: no undo step, and what could be redone still can.
+    EXPECT_TRUE(editor->undo_stack.empty());
+    EXPECT_EQ(editor->redo_stack.size(), 1u);
     click(at(4, 3));
     EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
     EXPECT_EQ(preview_style(), "background-color: white;");
@@ -314,13 +315,14 @@ TEST_F(Tools, FillEndsTheStrokeAndRedrawsEvenWhenNothingChanges) {
     press(at(0, 0));
     EXPECT_FALSE(editor->is_drawing);
     EXPECT_NE(editor->canvas_image.cacheKey(), canvas_key);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    release(at(0, 0));
+    EXPECT_TRUE(editor->undo_stack.empty());  // the colour was already there: no step
     editor->_set_color(rgba(0, 255, 0, 255));
     press(at(0, 0));
     drag(at(1, 1));  // motion after a fill does nothing more
     release(at(1, 1));
     EXPECT_EQ(pixel_at(frame(256), 255, 255), rgba(0, 255, 0, 255));
-    EXPECT_EQ(editor->undo_stack.size(), 2u);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
 }
 
 TEST_F(Tools, RightPressUndoesWithoutEndingTheStroke) {

@@ -79,6 +79,10 @@ TEST_F(CliIdentityTest, TheConverterWritesByteForByteWhatTheEditorSaves) {
                                      {cli_bmp32_entry(cli_pattern(16, 16, 15)), 16, 16, 32}})},
         {"no-256.ico", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}, {cli_bmp8_entry(16), 16, 16, 0}})},
         {"icon-named.png", cli_build_ico({{cli_bmp32_entry(cli_pattern(64, 64, 16)), 64, 64, 32}})},
+        {"odd-sides.ico", cli_build_ico({{cli_bmp32_entry(cli_pattern(20, 10, 17)), 20, 10, 32},
+                                         {cli_bmp32_entry(cli_pattern(24, 24, 18)), 24, 24, 32},
+                                         {cli_bmp32_entry(cli_pattern(1, 1, 19)), 1, 1, 32}})},
+        {"pointer.cur", cli_build_ico({{cli_bmp32_entry(cli_pattern(32, 32, 20)), 32, 32, 32}}, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

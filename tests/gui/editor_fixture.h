@@ -25,11 +25,19 @@ struct DialogScript {
     std::deque<QString> save_paths;
     std::deque<std::optional<QColor>> colors;
     std::deque<std::optional<int>> integers;
+    // "Unsaved Changes": the answers in order; Discard when none is queued.
+    std::deque<UnsavedAnswer> unsaved;
+    std::deque<std::optional<int>> sides;  // "Add Size"
     std::function<std::optional<int>(QWidget*, const QString&, const QString&, int, int)> integer_handler;
     struct Asked {
         QString kind, title, text;
     };
     std::vector<Asked> asked;
+    size_t count(const QString& kind) const {
+        size_t n = 0;
+        for (const Asked& a : asked) n += a.kind == kind;
+        return n;
+    }
     std::vector<std::pair<QString, QString>> errors;  // title, text
 
     Dialogs seam() {
@@ -67,6 +75,24 @@ struct DialogScript {
         d.show_error = [this](QWidget*, const QString& title, const QString& text) {
             errors.emplace_back(title, text);
         };
+        d.ask_unsaved = [this](QWidget*, const QString& title, const QString& text) {
+            asked.push_back({"unsaved", title, text});
+            if (unsaved.empty()) return UnsavedAnswer::Discard;
+            const UnsavedAnswer a = unsaved.front();
+            unsaved.pop_front();
+            return a;
+        };
+        d.ask_size = [this](QWidget*, const QString& title, const QString& label, const std::vector<int>& offered,
+                            const std::set<int>& taken, int min, int max) -> std::optional<int> {
+            QStringList offer;
+            for (int s : offered)
+                if (!taken.count(s)) offer << QString::number(s);
+            asked.push_back({"size", title, label + " | " + offer.join(',') + QStringLiteral(" | %1-%2").arg(min).arg(max)});
+            if (sides.empty()) return std::nullopt;
+            auto v = sides.front();
+            sides.pop_front();
+            return v;
+        };
         return d;
     }
 };
@@ -84,6 +110,8 @@ protected:
         root->resize(1280, 900);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     }
     void TearDown() override {
         editor.reset();

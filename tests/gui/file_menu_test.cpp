@@ -1,15 +1,20 @@
 // The File menu, New, Open and Save through the editor, and the application-wide keys.
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/size_prompt.h"
+#include "core/cli_fixtures.h"
 #include "editor_fixture.h"
 #include "icofile/icon_io.h"
 #include "panels/shortcut_filter.h"
+#include "support/image_compare.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -138,7 +143,9 @@ TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
     EXPECT_EQ(editor->file_path, png);
     EXPECT_EQ(editor->active_frame, 256);
     EXPECT_TRUE(editor->frame_radios.at(256)->isChecked());
-    EXPECT_TRUE(editor->locked_frames.empty());
+    // The 256 frame is the picture itself and stays as it is; the others were resampled.
+    EXPECT_EQ(editor->locked_frames, std::set<int>{256});
+    for (const auto& [size, box] : editor->frame_lock_boxes) EXPECT_EQ(box->isChecked(), size == 256) << size;
     EXPECT_TRUE(editor->undo_stack.empty());
     EXPECT_EQ(pixel_at(frame(256), 5, 5), rgba(10, 200, 30, 255));
     EXPECT_EQ(pixel_at(frame(16), 5, 5), rgba(10, 200, 30, 255));
@@ -264,8 +271,9 @@ TEST_F(Shortcuts, UpperCaseDoesNothing) {
     EXPECT_EQ(editor->undo_stack.size(), 1u);
 }
 
-TEST_F(Shortcuts, LetterTypedIntoTheSizePromptIsEnteredAndChoosesTheTool) {
+TEST_F(Shortcuts, KeysInADialogDoOnlyWhatTheyDoThere) {
     editor->_set_tool("fill");
+    click(at(1, 1));
     QString typed;
     script.integer_handler = [&](QWidget* parent, const QString& title, const QString& label, int min,
                                  int max) -> std::optional<int> {
@@ -273,15 +281,74 @@ TEST_F(Shortcuts, LetterTypedIntoTheSizePromptIsEnteredAndChoosesTheTool) {
         prompt.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&prompt));
         prompt.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&prompt));
         prompt.field->setFocus();
         QApplication::processEvents();
-        QTest::keyClicks(QApplication::focusWidget(), "p");
+        QTest::keyClicks(QApplication::focusWidget(), "pedf");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
         typed = prompt.field->text();
         return std::nullopt;
     };
     editor->new_icon();
-    EXPECT_EQ(typed, "p");
+    EXPECT_EQ(typed, "pedf");
+    EXPECT_EQ(editor->current_tool, "fill");
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));  // Control+z undid nothing here
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+}
+
+TEST_F(Shortcuts, ATextFieldOfTheMainWindowKeepsItsKeys) {
+    auto* field = new QLineEdit;
+    root->statusBar()->addPermanentWidget(field);
+    field->show();
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    editor->_set_tool("fill");
+    click(at(1, 1));
+    QTest::keyClicks(field, "p");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->current_tool, "fill");
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    // Back on the canvas the keys are the editor's again.
+    canvas()->setFocus();
+    QTest::keyClick(canvas(), Qt::Key_P);
     EXPECT_EQ(editor->current_tool, "pencil");
+}
+
+TEST_F(Shortcuts, CapsLockDoesNotChangeWhichKeyIsMeant) {
+    canvas()->setFocus();
+    QApplication::processEvents();
+    editor->_set_tool("fill");
+    click(at(1, 1));
+    // With Caps Lock on a letter key types the capital but carries no Shift.
+    auto press_key = [&](Qt::Key key, const QString& text, Qt::KeyboardModifiers mods) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(canvas(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(canvas(), &up);
+    };
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        const char* tool;
+    };
+    const Case cases[] = {
+        {Qt::Key_E, "E", "eraser"}, {Qt::Key_D, "D", "dropper"}, {Qt::Key_F, "F", "fill"}, {Qt::Key_P, "P", "pencil"}};
+    for (const Case& c : cases) {
+        press_key(c.key, c.text, Qt::NoModifier);
+        EXPECT_EQ(editor->current_tool, c.tool);
+    }
+    press_key(Qt::Key_Z, QString(QChar(0x1a)), Qt::ControlModifier);
+    EXPECT_TRUE(editor->undo_stack.empty());
+    press_key(Qt::Key_Y, QString(QChar(0x19)), Qt::ControlModifier);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    // Shift still makes them no shortcuts, Caps Lock or not.
+    editor->_set_tool("fill");
+    press_key(Qt::Key_P, "p", Qt::ShiftModifier);
+    EXPECT_EQ(editor->current_tool, "fill");
+    press_key(Qt::Key_Z, "", Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
 }
 
 TEST_F(FileMenu, SaveAfterNewAsksForANameInsteadOfOverwritingTheLastFile) {
@@ -303,4 +370,147 @@ TEST_F(FileMenu, SaveAfterNewAsksForANameInsteadOfOverwritingTheLastFile) {
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), saved);
+}
+
+// ---- Opening an icon keeps every image; Save writes it back --------------------------------
+
+namespace {
+
+QByteArray read_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
+    // 256, 48, 32 and a hand-drawn 16, as a real application icon holds them.
+    const QImage i256 = cli_pattern(256, 256, 1), i48 = cli_pattern(48, 48, 2), i32 = cli_pattern(32, 32, 3),
+                 i16 = cli_pattern(16, 16, 4);
+    const QString path = home.filePath("app.ico");
+    ASSERT_TRUE(cli_write_file(path, cli_build_ico({{cli_encode(i256, "PNG"), 0, 0, 32},
+                                                    {cli_bmp32_entry(i48), 48, 48, 32},
+                                                    {cli_bmp32_entry(i32), 32, 32, 32},
+                                                    {cli_bmp32_entry(i16), 16, 16, 32}})));
+    editor->open_icon(path);
+    ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
+    std::vector<int> rows;
+    int previous_y = -1;
+    QApplication::processEvents();
+    for (const auto& [size, image] : editor->frames) {
+        QRadioButton* radio = editor->frame_radios.at(size);
+        rows.push_back(size);
+        const int y = radio->mapTo(root.get(), QPoint(0, 0)).y();
+        EXPECT_GT(y, previous_y) << size;  // largest at the top
+        previous_y = y;
+        EXPECT_EQ(radio->text(), QStringLiteral("%1 x %1").arg(size));
+    }
+    EXPECT_EQ(rows, (std::vector<int>{256, 128, 64, 48, 32, 16}));
+    EXPECT_EQ(editor->locked_frames, (std::set<int>{256, 48, 32, 16}));
+    for (const auto& [size, box] : editor->frame_lock_boxes)
+        EXPECT_EQ(box->isChecked(), editor->locked_frames.count(size) == 1) << size;
+
+    // Save straight away: no question, the same path, every image as it was.
+    const size_t asked = script.asked.size();
+    ASSERT_TRUE(editor->save_icon());
+    EXPECT_EQ(script.asked.size(), asked);
+    std::map<int, QImage> saved;
+    for (const QImage& image : decode_image_data(read_bytes(path)).images) saved[image.width()] = image;
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_TRUE(SameRgba(saved.at(48), i48));
+    EXPECT_TRUE(SameRgba(saved.at(16), i16));
+    EXPECT_TRUE(SameRgba(saved.at(256), i256));
+
+    // Unlocking asks for the frame to be regenerated.
+    QTest::mouseClick(editor->frame_lock_boxes.at(16), Qt::LeftButton);
+    ASSERT_TRUE(editor->save_icon());
+    EXPECT_TRUE(SameRgba(frame(16), resize_lanczos(frame(256), 16, 16)));
+}
+
+TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
+    const QImage picture = cli_pattern(32, 32, 5);
+    struct Case {
+        const char* name;
+        quint16 type;
+        bool asks;
+    };
+    const Case cases[] = {{"app.ico", 1, false}, {"pointer.cur", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.filePath(c.name);
+        const QByteArray original = cli_build_ico({{cli_bmp32_entry(picture), 32, 32, 32}}, c.type);
+        ASSERT_TRUE(cli_write_file(path, original));
+        script.open_paths = {path};
+        editor->open_icon_dialog();
+        ASSERT_EQ(editor->file_path, path);
+        editor->_select_frame(32);
+        click(at(1, 1));
+        script.asked.clear();
+        editor->save_icon();  // a cursor: the name dialog, cancelled here
+        EXPECT_EQ(script.count("save"), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(read_bytes(path), original);  // the cursor is untouched
+            EXPECT_TRUE(editor->is_modified());
+        } else {
+            EXPECT_NE(read_bytes(path), original);
+            EXPECT_EQ(pixel_at(open_frames(path).frames.at(32), 1, 1), rgba(0, 0, 0, 255));
+            EXPECT_FALSE(editor->is_modified());
+        }
+    }
+}
+
+// The real Qt dialogs, as the editor opens them: the strings it hands to Qt.
+TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
+    editor.reset();
+    editor = std::make_unique<Glimmerdraw>(root.get(), Dialogs::standard());
+    struct Seen {
+        QString kind, title, default_suffix;
+        QStringList filters;
+        QString label;
+        bool seen = false;
+    };
+    auto inspect_and_cancel = [](Seen* seen) {
+        QTimer::singleShot(0, [seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            seen->seen = true;
+            seen->title = modal->windowTitle();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                seen->kind = files->acceptMode() == QFileDialog::AcceptSave ? "save" : "open";
+                seen->filters = files->nameFilters();
+                seen->default_suffix = files->defaultSuffix();
+            } else if (qobject_cast<QColorDialog*>(modal)) {
+                seen->kind = "color";
+            } else if (auto* prompt = dynamic_cast<SizePrompt*>(modal)) {
+                seen->kind = "size";
+                for (QLabel* l : prompt->findChildren<QLabel*>()) seen->label += l->text();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        });
+    };
+    Seen open, save, color, size;
+    inspect_and_cancel(&open);
+    editor->open_icon_dialog();
+    inspect_and_cancel(&save);
+    editor->save_as_icon();
+    inspect_and_cancel(&color);
+    editor->_choose_color();
+    inspect_and_cancel(&size);
+    editor->new_icon();
+
+    ASSERT_TRUE(open.seen && save.seen && color.seen && size.seen);
+    EXPECT_EQ(open.kind, "open");
+    EXPECT_EQ(open.title, "Open Icon");
+    EXPECT_EQ(open.filters, (QStringList{"Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif)",
+                                         "All Files (*)"}));
+    EXPECT_EQ(save.kind, "save");
+    EXPECT_EQ(save.title, "Save Icon");
+    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "All Files (*)"}));
+    EXPECT_EQ(save.default_suffix, "ico");
+    EXPECT_EQ(color.kind, "color");
+    EXPECT_EQ(size.kind, "size");
+    EXPECT_EQ(size.title, "New Icon");
+    EXPECT_EQ(size.label, QString::fromUtf8("Master Size (32\u2013256):"));
+    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));  // every dialog was cancelled
+    EXPECT_TRUE(editor->file_path.isEmpty());
 }

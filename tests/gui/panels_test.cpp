@@ -1,7 +1,14 @@
 // The colour sidebar and the frame manager.
+#include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
+#include "app/size_prompt.h"
 #include "editor_fixture.h"
+#include "icofile/icon_io.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -129,4 +136,116 @@ TEST_F(FrameManager, PencilDotRefreshesThumbnailsAndOthersLookTheSame) {
     EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));  // 256 reduced four times
     EXPECT_EQ(pixel_at(thumb, 1, 0), rgba(0, 0, 0, 0));
     EXPECT_EQ(editor->thumb_labels.at(128)->pixmap().toImage(), other);
+}
+
+TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
+    QPushButton* add = button(editor->frame_manager, "Add Size...");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);  // cancelled: nothing changes
+    ASSERT_EQ(script.count("size"), 1u);
+    EXPECT_EQ(script.asked.back().title, "Add Size");
+    // Offered: the common sizes the document lacks; any side from 1 to 256 may be typed.
+    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256")) << script.asked.back().text.toStdString();
+    EXPECT_EQ(editor->frames.size(), 5u);
+    EXPECT_FALSE(editor->is_modified());
+
+    for (int side : {48, 1, 255}) {
+        script.sides = {side};
+        QTest::mouseClick(add, Qt::LeftButton);
+        ASSERT_TRUE(editor->frames.count(side)) << side;
+        EXPECT_EQ(frame(side), resize_lanczos(frame(256), side, side));
+        EXPECT_FALSE(editor->frame_lock_boxes.at(side)->isChecked());
+    }
+    QApplication::processEvents();
+    std::vector<int> rows;  // top to bottom
+    for (const auto& [size, radio] : editor->frame_radios) rows.push_back(size);
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return editor->frame_radios.at(a)->mapTo(root.get(), QPoint()).y() <
+               editor->frame_radios.at(b)->mapTo(root.get(), QPoint()).y();
+    });
+    EXPECT_EQ(rows, (std::vector<int>{256, 255, 128, 64, 48, 32, 16, 1}));
+    EXPECT_EQ(editor->active_frame, 256);
+    EXPECT_EQ(editor->undo_stack.size(), 3u);
+    EXPECT_TRUE(editor->is_modified());
+}
+
+TEST_F(FrameManager, TheRealSizePromptTakesAnySideTheDocumentLacks) {
+    SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16}, {256, 128, 16},
+                      1, 256);
+    EXPECT_EQ(prompt.choice->count(), 2);  // 96 and 48
+    EXPECT_EQ(prompt.choice->itemText(0), "96");
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{"48", 48}, {"1", 1}, {"256", {}}, {"0", {}}, {"257", {}}, {"16", {}}, {"p", {}}, {" 7 ", 7}};
+    for (const Case& c : cases) {
+        prompt.choice->setEditText(c.text);
+        EXPECT_EQ(prompt.value(), c.value) << c.text;
+        EXPECT_EQ(prompt.ok_button()->isEnabled(), c.value.has_value()) << c.text;
+    }
+}
+
+TEST_F(FrameManager, AnyFrameButTheLastCanBeRemovedFromItsRow) {
+    editor->_select_frame(32);
+    QToolButton* remove = editor->frame_remove_buttons.at(32);
+    EXPECT_EQ(remove->toolTip(), "Remove the 32 x 32 frame");
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->frames.count(32));
+    EXPECT_FALSE(editor->frame_radios.count(32));
+    EXPECT_EQ(editor->active_frame, 256);  // the active frame was removed: the largest
+    EXPECT_TRUE(editor->frame_radios.at(256)->isChecked());
+    EXPECT_TRUE(editor->is_modified());
+    // The largest too; then the last one stays.
+    for (int size : {256, 128, 64}) QTest::mouseClick(editor->frame_remove_buttons.at(size), Qt::LeftButton);
+    ASSERT_EQ(editor->frames.size(), 1u);
+    EXPECT_EQ(editor->active_frame, 16);
+    EXPECT_EQ(editor->canvas_image.width(), 16);
+    EXPECT_FALSE(editor->frame_remove_buttons.at(16)->isEnabled());
+    editor->remove_frame(16);
+    EXPECT_EQ(editor->frames.size(), 1u);
+    // Save writes what is there: the 16 frame alone.
+    const QString out = home.filePath("one.ico");
+    script.save_paths = {out};
+    ASSERT_TRUE(editor->save_icon());
+    EXPECT_EQ(decode_image_data([&] {
+                  QFile f(out);
+                  f.open(QIODevice::ReadOnly);
+                  return f.readAll();
+              }())
+                  .images.size(),
+              1u);
+}
+
+TEST_F(FrameManager, ThePanelScrollsWhenItsRowsDoNotFit) {
+    QApplication::processEvents();
+    EXPECT_EQ(editor->fm_scroll->verticalScrollBar()->maximum(), 0);
+    for (int side = 2; side <= 40; side += 3) editor->add_frame(side);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->fm_scroll->verticalScrollBar()->maximum() > 0; }, 2000));
+    // The window keeps its height; the smallest row is reached by scrolling.
+    EXPECT_LE(root->height(), 900);
+    editor->fm_scroll->ensureWidgetVisible(editor->frame_radios.at(2));
+    EXPECT_GT(editor->fm_scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(FrameManager, CanvasAndToolsWorkOnAFrameOfAnySide) {
+    editor->add_frame(20);
+    editor->_select_frame(20);
+    for (int i = 0; i < 20; ++i) wheel(120);
+    EXPECT_EQ(editor->scale_factor, 102);  // max(8, 2048 / 20)
+    click(at(19, 19));
+    EXPECT_EQ(pixel_at(frame(20), 19, 19), rgba(0, 0, 0, 255));
+    const QImage thumb = editor->thumb_labels.at(20)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_EQ(pixel_at(thumb, 63, 63), rgba(0, 0, 0, 255));
+    editor->undo();
+    EXPECT_EQ(pixel_at(frame(20), 19, 19), pixel_at(resize_lanczos(frame(256), 20, 20), 19, 19));
+
+    editor->add_frame(1);
+    editor->_select_frame(1);
+    for (int i = 0; i < 80; ++i) wheel(120);
+    EXPECT_EQ(editor->scale_factor, 512);
+    editor->_set_color(rgba(1, 2, 3, 4));
+    click(at(0, 0));
+    EXPECT_EQ(pixel_at(frame(1), 0, 0), rgba(1, 2, 3, 4));
 }

@@ -1,5 +1,6 @@
 // Whole-document undo and redo.
 #include "editor_fixture.h"
+#include "icofile/icon_io.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -84,4 +85,88 @@ TEST_F(UndoHistory, SnapshotOfOtherSizesBringsTheRowsAndActiveFrameInLine) {
     editor->redo();
     EXPECT_EQ(editor->thumb_labels.size(), 5u);
     EXPECT_EQ(editor->active_frame, 32);
+}
+
+TEST_F(UndoHistory, AnEditThatChangesNoPixelLeavesNoStepAndKeepsRedo) {
+    set_pixel(frame(256), 6, 6, rgba(0, 0, 0, 255));
+    editor->update_canvas();
+    struct Case {
+        const char* name;
+        const char* tool;
+        Rgba color;
+        QPoint press, release;
+    };
+    const Case cases[] = {
+        {"dropper", "dropper", rgba(0, 0, 0, 255), at(6, 6), at(6, 6)},
+        {"press off the frame", "pencil", rgba(0, 0, 0, 255), {3000, 10}, {3000, 10}},
+        {"fill with the colour already there", "fill", rgba(0, 0, 0, 0), at(0, 0), at(0, 0)},
+        {"pencil over the same colour", "pencil", rgba(0, 0, 0, 255), at(6, 6), at(6, 6)},
+    };
+    click(at(1, 1));
+    click(at(2, 2));
+    editor->undo();
+    ASSERT_EQ(editor->undo_stack.size(), 1u);
+    ASSERT_EQ(editor->redo_stack.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->_set_tool(c.tool);
+        editor->_set_color(c.color);
+        press(c.press);
+        EXPECT_EQ(editor->undo_stack.size(), 2u);  // taken at the press all the same
+        release(c.release);
+        EXPECT_EQ(editor->undo_stack.size(), 1u);
+        EXPECT_EQ(editor->redo_stack.size(), 1u);
+    }
+    // The next undo takes back the stroke before them, and the redo still works.
+    editor->undo();
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 0));
+    editor->redo();
+    editor->redo();
+    EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 255));
+    // A stroke that changes a pixel is kept and empties the redo stack.
+    editor->undo();
+    editor->_set_tool("pencil");
+    click(at(9, 9));
+    EXPECT_EQ(editor->undo_stack.size(), 2u);
+    EXPECT_TRUE(editor->redo_stack.empty());
+}
+
+TEST_F(UndoHistory, FiftyStepsStayFiftyWhileAStrokeIsUnderWay) {
+    for (int i = 0; i < 50; ++i) click(at(i, 0));
+    ASSERT_EQ(editor->undo_stack.size(), 50u);
+    editor->_set_tool("dropper");
+    click(at(0, 0));  // nothing changed: the oldest step does not fall off
+    EXPECT_EQ(editor->undo_stack.size(), 50u);
+    for (int i = 0; i < 49; ++i) editor->undo();
+    EXPECT_EQ(pixel_at(frame(256), 0, 0), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 1, 0), rgba(0, 0, 0, 0));
+}
+
+TEST_F(UndoHistory, AddingAndRemovingAFrameAreStepsThatKeepTheLocks) {
+    editor->_select_frame(16);
+    click(at(1, 1));
+    QTest::mouseClick(editor->frame_lock_boxes.at(16), Qt::LeftButton);
+    const QImage drawn16 = frame(16);
+
+    editor->remove_frame(16);
+    EXPECT_FALSE(editor->frames.count(16));
+    EXPECT_EQ(editor->active_frame, 256);
+    EXPECT_TRUE(editor->frame_radios.at(256)->isChecked());
+    EXPECT_EQ(editor->undo_stack.size(), 2u);
+    editor->undo();  // the frame comes back, drawn and locked
+    ASSERT_TRUE(editor->frames.count(16));
+    EXPECT_EQ(frame(16), drawn16);
+    EXPECT_TRUE(editor->frame_lock_boxes.at(16)->isChecked());
+    EXPECT_TRUE(editor->locked_frames.count(16));
+
+    editor->add_frame(48);
+    ASSERT_TRUE(editor->frames.count(48));
+    EXPECT_EQ(frame(48), resize_lanczos(frame(256), 48, 48));
+    EXPECT_FALSE(editor->frame_lock_boxes.at(48)->isChecked());
+    EXPECT_TRUE(editor->redo_stack.empty());
+    editor->undo();
+    EXPECT_FALSE(editor->frames.count(48));
+    EXPECT_FALSE(editor->frame_radios.count(48));
+    editor->redo();
+    EXPECT_TRUE(editor->frame_radios.count(48));
 }

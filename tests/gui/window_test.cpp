@@ -150,12 +150,24 @@ TEST_F(Window, DroppingAFileOpensItAndOtherDropsAreRefused) {
 
     QMimeData files;
     files.setUrls({QUrl("https://example.org/remote.png"), QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter({40, 40}, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(root.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(root.get(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    auto drop_files = [&] {
+        QDragEnterEvent enter({40, 40}, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    };
+    // With unsaved changes the drop asks first, like Open: Cancel keeps the drawing.
+    click(at(1, 1));
+    script.unsaved = {UnsavedAnswer::Cancel};
+    drop_files();
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(script.asked[0].kind, "unsaved");
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
+    EXPECT_TRUE(editor->file_path.isEmpty());
+    script.unsaved = {UnsavedAnswer::Discard};
+    drop_files();
     EXPECT_EQ(editor->file_path, path);
     EXPECT_EQ(pixel_at(frame(256), 128, 128), rgba(255, 0, 0, 255));
     EXPECT_TRUE(script.errors.empty());

@@ -17,7 +17,7 @@ namespace {
 const QString kProgram = QStringLiteral("glimmerdraw-ico");
 
 const char* const kUsage =
-    "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST]\n"
+    "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST] [--regenerate]\n"
     "       glimmerdraw-ico --list FILE\n"
     "       glimmerdraw-ico --help | --version\n";
 
@@ -27,17 +27,21 @@ const char* const kHelp =
     "\n"
     "  INPUT -o OUTPUT     Open INPUT (ICO, CUR, PNG, BMP, JPEG, GIF, ...; the format is\n"
     "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
-    "                      file with the 256, 128, 64, 32 and 16 pixel images: the 256 image\n"
-    "                      is the one INPUT supplies (or INPUT's widest image resized), the\n"
-    "                      others are made from it with Lanczos resampling. An existing\n"
+    "                      file, largest image first. Every image of INPUT from 1 to 256\n"
+    "                      pixels wide and high is written back unchanged at its own size\n"
+    "                      (an image that is not square is first centred on a transparent\n"
+    "                      square); the standard sizes 256, 128, 64, 32 and 16 that INPUT\n"
+    "                      lacks are added, the 256 image from INPUT's widest image and the\n"
+    "                      others from the 256 image, with Lanczos resampling. An existing\n"
     "                      OUTPUT is replaced; the file is written atomically. OUTPUT may\n"
     "                      also be a stream, written directly: - or /dev/stdout for standard\n"
     "                      output, /dev/fd/N, a pipe or a device.\n"
     "  --output OUTPUT     Same as -o.\n"
-    "  --sizes LIST        Write only the sizes in LIST, comma-separated, from 256, 128, 64,\n"
-    "                      32 and 16 (for example 32,16), largest first. Every size but 256\n"
-    "                      is made from the 256 image, as without --sizes, so\n"
-    "                      --sizes 256,128,64,32,16 writes the same file as no --sizes.\n"
+    "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 256\n"
+    "                      (for example 48,32,16), largest first. A size that the opened\n"
+    "                      icon lacks is made from its largest image.\n"
+    "  --regenerate        Make every size but the largest from the largest image, even the\n"
+    "                      sizes that INPUT supplies.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource, separated by tabs.\n"
@@ -53,6 +57,7 @@ struct Options {
     QString list_file;
     bool has_output = false;
     bool has_list = false;
+    bool regenerate = false;
     std::optional<std::set<int>> sizes;
 };
 
@@ -71,7 +76,7 @@ int usage_error(QTextStream& err, const QString& message) {
     return kCliUsage;
 }
 
-// "256,32,16" -> {256, 32, 16}; std::nullopt with `problem` set on any other content.
+// "256,48,16" -> {256, 48, 16}; std::nullopt with `problem` set on any other content.
 std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) {
     std::set<int> sizes;
     const QStringList parts = list.split(QLatin1Char(','));
@@ -83,8 +88,8 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
         }
         bool ok = false;
         const int size = part.toInt(&ok);
-        if (!ok || !is_standard_size(size)) {
-            *problem = QStringLiteral("--sizes: '%1' is not one of 256, 128, 64, 32, 16").arg(part);
+        if (!ok || size < 1 || size > MAX_FRAME_SIDE) {
+            *problem = QStringLiteral("--sizes: '%1' is not a side from 1 to 256").arg(part);
             return std::nullopt;
         }
         sizes.insert(size);
@@ -93,18 +98,22 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
 }
 
 int convert(const Options& options, QTextStream& err) {
-    // Open: the editor's own pipeline, so that the two cannot drift apart.
-    // Save with nothing locked regenerates every frame but the largest from the largest, so
-    // the open builds the largest alone; the others are made once, by the regeneration.
-    OpenResult opened = open_frames(options.input, FrameScope::LargestOnly);
+    // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
+    // locks what it takes from the file and Save regenerates every other frame but the
+    // largest, so the open builds only what the save keeps; the rest is made once, below.
+    OpenResult opened = open_frames(options.input, FrameScope::ForSave);
     if (!opened.ok()) {
         report(err, options.input, opened.error);
         return kCliFailure;
     }
     FrameMap frames = std::move(opened.frames);
-    for (int size : ALL_SIZES)
-        if (!options.sizes || options.sizes->count(size)) frames.try_emplace(size);  // replaced below
-    frames = regenerate_frames(frames, {});
+    const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
+    // Null images stand for the sizes that the regeneration makes from the largest frame:
+    // the standard sizes the open left out, and the asked-for sizes the document lacks.
+    for (int size : ALL_SIZES) frames.try_emplace(size);
+    if (options.sizes)
+        for (int size : *options.sizes) frames.try_emplace(size);
+    frames = regenerate_frames(frames, kept);
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
 
     // A stream (standard output, a pipe, a device) is written straight through, in order; a
@@ -159,6 +168,10 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
             out << kUsage << '\n' << kHelp;
             return kCliOk;
         }
+        if (arg == QLatin1String("--regenerate")) {
+            options.regenerate = true;
+            continue;
+        }
         if (arg == QLatin1String("--version")) {
             out << kProgram << ' ' << GLIMMER_VERSION << '\n';
             return kCliOk;
@@ -198,8 +211,8 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
 
     if (options.has_list) {
         if (!options.input.isNull()) return usage_error(err, QStringLiteral("--list takes no other file"));
-        if (options.has_output || options.sizes)
-            return usage_error(err, QStringLiteral("--list cannot be combined with -o or --sizes"));
+        if (options.has_output || options.sizes || options.regenerate)
+            return usage_error(err, QStringLiteral("--list cannot be combined with -o, --sizes or --regenerate"));
         return list(options.list_file, out, err);
     }
     if (options.input.isNull()) return usage_error(err, QStringLiteral("no input file given"));

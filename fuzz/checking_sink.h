@@ -1,0 +1,52 @@
+#pragma once
+
+// A sink for the decoder fuzz targets that checks the decoders' contract while it takes the
+// rows: begin() once with a picture within the limits, then every row once, top to bottom,
+// each read whole (so that ASan sees a row shorter than announced). Aborts on a breach.
+
+#include <QString>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "icofile/decode_limits.h"
+#include "icofile/row_source.h"
+
+namespace glimmer::fuzzing {
+
+class CheckingSink final : public RowSink {
+public:
+    bool begin(const RowFormat& f) override {
+        if (begins_++ != 0) std::abort();
+        if (!acceptable_size(f.width, f.height)) std::abort();
+        format_ = f;
+        bytes_ = size_t(f.width) * (f.layout == RowLayout::Rgba8888 ? 4 : 3);
+        copy_.resize(bytes_);
+        return true;
+    }
+    void row(int y, const uchar* pixels) override {
+        if (begins_ != 1 || y != next_ || y >= format_.height) std::abort();
+        std::memcpy(copy_.data(), pixels, bytes_);
+        ++next_;
+    }
+    // After a decoder's answer: success means every row arrived.
+    void check(bool ok) const {
+        if (ok && (begins_ != 1 || next_ != format_.height)) std::abort();
+    }
+    const RowFormat& format() const { return format_; }
+
+private:
+    RowFormat format_;
+    int begins_ = 0;
+    int next_ = 0;
+    size_t bytes_ = 0;
+    std::vector<uchar> copy_;
+};
+
+// A failure always comes with a sentence for "Open Error" (the sink above never declines).
+inline void check_error(bool ok, const QString& error) {
+    if (!ok && (error.isEmpty() || !error.endsWith(QLatin1Char('.')))) std::abort();
+    if (ok && !error.isEmpty()) std::abort();
+}
+
+}  // namespace glimmer::fuzzing

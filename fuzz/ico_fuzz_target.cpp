@@ -1,0 +1,32 @@
+// The ICO/CUR container with every entry (bitmaps of every kind, PNG entries), without
+// resampling: every image it gives is a whole RGBA picture within the limits, or it gives a
+// reason and nothing; the listing agrees on the number of entries.
+#include <cstdint>
+#include <cstdlib>
+
+#include "icofile/decode_limits.h"
+#include "icofile/icon_io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace glimmer;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!looks_like_ico(bytes)) return 0;  // the container only; other formats have targets of their own
+    const DecodedImages d = decode_image_data(bytes);
+    if (d.error.isEmpty()) {
+        if (d.images.empty()) std::abort();
+        qint64 pixels = 0;
+        for (const QImage& image : d.images) {
+            if (image.isNull() || image.format() != QImage::Format_RGBA8888) std::abort();
+            if (!acceptable_size(image.width(), image.height())) std::abort();
+            pixels += qint64(image.width()) * image.height();
+        }
+        if (d.is_ico && pixels > MAX_DECODED_PIXELS) std::abort();
+    } else if (!d.images.empty() || !d.error.endsWith(QLatin1Char('.'))) {
+        std::abort();
+    }
+    QString error;
+    const std::vector<IcoEntryInfo> entries = list_ico_entries(bytes, &error);
+    if (entries.empty() == error.isEmpty()) std::abort();
+    if (d.is_ico && d.error.isEmpty() && entries.size() != d.images.size()) std::abort();
+    return 0;
+}

@@ -1,0 +1,233 @@
+// PNG through libpng, read from memory.
+//
+// libpng reports errors by longjmp: every function below that calls into libpng sets its own
+// jump point and keeps only trivially destructible locals, so that a jump skips no destructor.
+// Whatever owns memory (the row buffers, libpng's own structures) lives in decode_png's frame,
+// which a jump never leaves.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "icofile/decode_limits.h"
+#include "icofile/image_decoders.h"
+#include "icofile/le_bytes.h"
+
+namespace glimmer {
+
+namespace {
+
+constexpr uchar kSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+// libpng keeps ancillary chunks that decompress (iCCP, zTXt, iTXt) within this much memory.
+constexpr png_alloc_size_t kChunkMemoryLimit = 8 * 1024 * 1024;
+
+struct Source {
+    const uchar* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    bool ran_out = false;    // libpng asked for bytes past the end of the data
+    char message[128] = "";  // libpng's own words for the last error
+};
+
+void read_bytes(png_structp png, png_bytep out, size_t length) {
+    auto* src = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > src->size - src->at) {
+        src->ran_out = true;
+        png_error(png, "the data ends early");
+    }
+    std::memcpy(out, src->data + src->at, length);
+    src->at += length;
+}
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* src = static_cast<Source*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}  // benign problems stay off the console
+
+// Owns libpng's read and info structures.
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Source src;
+    explicit Reader(const QByteArray& data) {
+        src.data = reinterpret_cast<const uchar*>(data.constData());
+        src.size = size_t(data.size());
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, on_error, on_warning);
+        if (png) info = png_create_info_struct(png);
+        if (png && info) {
+            png_set_read_fn(png, &src, read_bytes);
+            png_set_chunk_malloc_max(png, kChunkMemoryLimit);
+            // Only IHDR, PLTE, tRNS, IDAT and IEND matter to the picture; every other chunk
+            // (text, colour profiles, gamma) is skipped unread.
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        }
+    }
+    ~Reader() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    bool ok() const { return png && info; }
+};
+
+struct Header {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bit_depth = 0;
+    int color_type = 0;
+    int interlace = 0;
+    bool has_trns = false;
+    size_t rowbytes = 0;  // after the transformations
+    int passes = 1;
+};
+
+int channels_of(int color_type) {
+    switch (color_type) {
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;  // grey, palette
+    }
+}
+
+// Reads up to the first IDAT and sets the transformations that give 8-bit RGB or RGBA.
+bool read_header(Reader& r, Header* h) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_info(r.png, r.info);
+    png_get_IHDR(r.png, r.info, &h->width, &h->height, &h->bit_depth, &h->color_type, &h->interlace, nullptr, nullptr);
+    h->has_trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    // Palette to RGB, grey below 8 bits to 8, and a transparency chunk (of any colour type)
+    // to an alpha channel; then 16 bits to 8 by rounding, (v * 255 + 32767) / 65535, which
+    // is libpng's scaling (not its stripping of the low byte); grey to RGB. Gamma is left alone.
+    png_set_expand(r.png);
+    png_set_scale_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    h->passes = png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    h->rowbytes = png_get_rowbytes(r.png, r.info);
+    return true;
+}
+
+// Rows straight to the sink, one buffer reused.
+bool read_rows_direct(Reader& r, const Header& h, uchar* row, RowSink& sink) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (png_uint_32 y = 0; y < h.height; ++y) {
+        png_read_row(r.png, row, nullptr);
+        sink.row(int(y), row);
+    }
+    return true;
+}
+
+// Interlaced pictures fill every row over seven passes: the whole picture is read first.
+bool read_rows_interlaced(Reader& r, const Header& h, uchar* pixels) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (int pass = 0; pass < h.passes; ++pass)
+        for (png_uint_32 y = 0; y < h.height; ++y) png_read_row(r.png, pixels + size_t(y) * h.rowbytes, nullptr);
+    return true;
+}
+
+// Walks the chunk lengths: true when an IEND chunk lies wholly inside the data.
+bool reaches_iend(const QByteArray& data) {
+    const ico::ByteView v(data);
+    qint64 at = 8;
+    quint32 length = 0;
+    while (v.u32_be(at, &length)) {
+        if (!v.has(at + 4, 4)) return false;
+        const qint64 end = at + 12 + qint64(length);
+        if (std::memcmp(v.data() + at + 4, "IEND", 4) == 0) return end <= v.size();
+        at = end;
+    }
+    return false;
+}
+
+QString truncated() {
+    return QStringLiteral("The file is truncated: the PNG data ends before the picture is complete.");
+}
+
+QString damaged(const Source& src) {
+    QString detail = QString::fromLatin1(src.message).trimmed();
+    if (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
+    if (detail.isEmpty()) detail = QStringLiteral("unreadable data");
+    return QStringLiteral("The file is damaged: the PNG data could not be decoded (%1).").arg(detail);
+}
+
+bool info_from_header(const QByteArray& data, const Header& h, PictureInfo* info, QString* error) {
+    const bool alpha = (h.color_type & PNG_COLOR_MASK_ALPHA) || h.has_trns;
+    info->width = int(std::min<png_uint_32>(h.width, 0x7fffffff));
+    info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
+    info->layout = alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
+    info->bits_per_pixel = channels_of(h.color_type) * h.bit_depth;
+    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data.size())) {
+        // A cut-off file claims its full size: say what is really wrong with it.
+        *error =
+            reaches_iend(data)
+                ? QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.").arg(h.width).arg(h.height)
+                : truncated();
+        return false;
+    }
+    return true;
+}
+
+bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
+    if (!starts_like_png(data)) {
+        *error = QStringLiteral("The file is not a PNG image.");
+        return false;
+    }
+    if (!r.ok()) {
+        *error = QStringLiteral("There is not enough memory to open the picture.");
+        return false;
+    }
+    if (!read_header(r, h)) {
+        *error = r.src.ran_out ? truncated() : damaged(r.src);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool starts_like_png(const QByteArray& data) {
+    return data.size() >= 8 && std::memcmp(data.constData(), kSignature, 8) == 0;
+}
+
+bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error) {
+    Reader r(data);
+    Header h;
+    if (!open_header(data, r, &h, error)) return false;
+    return info_from_header(data, h, info, error);
+}
+
+bool decode_png(const QByteArray& data, RowSink& sink, QString* error) {
+    error->clear();
+    Reader r(data);
+    Header h;
+    PictureInfo info;
+    if (!open_header(data, r, &h, error) || !info_from_header(data, h, &info, error)) return false;
+    const size_t expected = size_t(info.width) * (info.layout == RowLayout::Rgba8888 ? 4 : 3);
+    if (h.rowbytes != expected) {  // a transformation libpng could not apply
+        *error = damaged(r.src);
+        return false;
+    }
+    if (!sink.begin({info.width, info.height, info.layout})) return false;
+    bool ok = false;
+    if (h.passes > 1) {
+        std::vector<uchar> pixels(h.rowbytes * h.height);
+        ok = read_rows_interlaced(r, h, pixels.data());
+        if (ok)
+            for (int y = 0; y < info.height; ++y) sink.row(y, pixels.data() + size_t(y) * h.rowbytes);
+    } else {
+        std::vector<uchar> row(h.rowbytes);
+        ok = read_rows_direct(r, h, row.data(), sink);
+    }
+    if (!ok) *error = r.src.ran_out ? truncated() : damaged(r.src);
+    return ok;
+}
+
+}  // namespace glimmer

@@ -1,0 +1,663 @@
+// The single-picture decoders: PNG (libpng), JPEG (libjpeg-turbo) and BMP files (our bitmap
+// reader), on fixtures built here byte by byte or with the libraries' own writers, and the
+// allow-list that keeps every other format away from Qt's plug-ins.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <QTemporaryFile>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/ico_fixture_builder.h"
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+#include "icofile/image_decoders.h"
+#include "support/image_compare.h"
+
+using namespace glimmer;
+using namespace glimmer::fixtures;
+using glimmer::testing::SameRgba;
+
+namespace {
+
+// ---- A sink that records what a decoder delivers ------------------------------------------------
+
+struct RecordingSink final : RowSink {
+    RowFormat format;
+    int begins = 0;
+    std::vector<int> order;  // the y of every row, as delivered
+    std::vector<std::vector<uchar>> rows;
+    bool begin(const RowFormat& f) override {
+        format = f;
+        ++begins;
+        rows.assign(size_t(f.height), {});
+        return true;
+    }
+    void row(int y, const uchar* pixels) override {
+        order.push_back(y);
+        const int n = format.layout == RowLayout::Rgba8888 ? 4 : 3;
+        rows[size_t(y)].assign(pixels, pixels + size_t(format.width) * n);
+    }
+    Rgba at(int x, int y) const {
+        const auto& r = rows[size_t(y)];
+        if (format.layout == RowLayout::Rgba8888) return {r[4 * x], r[4 * x + 1], r[4 * x + 2], r[4 * x + 3]};
+        return {r[3 * x], r[3 * x + 1], r[3 * x + 2], 255};
+    }
+    // Every row once, top to bottom.
+    bool complete() const {
+        if (begins != 1 || int(order.size()) != format.height) return false;
+        for (int y = 0; y < format.height; ++y)
+            if (order[size_t(y)] != y) return false;
+        return true;
+    }
+};
+
+// ---- PNG fixtures, written with libpng ----------------------------------------------------------
+
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int bit_depth = 8;
+    int color_type = PNG_COLOR_TYPE_RGB;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<png_byte> trans_alpha;  // palette transparency
+    png_color_16 trans_color{};         // grey or RGB transparency (at the image's depth)
+    bool has_trans_color = false;
+    std::vector<std::vector<uchar>> rows;  // packed as PNG stores them (16-bit big-endian)
+};
+
+void append_bytes(png_structp png, png_bytep data, size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+QByteArray write_png(const PngSpec& s) {
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_bytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), s.bit_depth, s.color_type,
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!s.palette.empty()) png_set_PLTE(png, info, s.palette.data(), int(s.palette.size()));
+    if (!s.trans_alpha.empty()) png_set_tRNS(png, info, s.trans_alpha.data(), int(s.trans_alpha.size()), nullptr);
+    if (s.has_trans_color) png_set_tRNS(png, info, nullptr, 0, &s.trans_color);
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (const auto& r : s.rows) pointers.push_back(const_cast<png_bytep>(r.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+uchar scale16(int v) {
+    return uchar((v * 255 + 32767) / 65535);
+}
+
+// ---- BMP fixtures, byte by byte -------------------------------------------------------------------
+
+struct BmpSpec {
+    int header_size = 40;
+    int width = 1;
+    int height = 1;  // negative: top-down
+    int bpp = 24;
+    quint32 compression = 0;
+    std::vector<quint32> masks;  // after a 40-byte header, or inside a larger one
+    std::vector<QRgb> palette;
+    int palette_entry = 4;  // 3 for OS/2 1.x headers
+    quint32 colors_used = 0;
+    QByteArray pixels;      // as stored
+    qint64 pixels_at = -1;  // the file header's offset; -1: right after the palette
+};
+
+QByteArray write_bmp(const BmpSpec& s) {
+    QByteArray dib;
+    le32(dib, quint32(s.header_size));
+    if (s.header_size == 12) {
+        le16(dib, quint32(s.width));
+        le16(dib, quint32(s.height));
+        le16(dib, 1);
+        le16(dib, quint32(s.bpp));
+    } else {
+        le32(dib, quint32(s.width));
+        le32(dib, quint32(s.height));
+        le16(dib, 1);
+        le16(dib, quint32(s.bpp));
+        le32(dib, s.compression);
+        le32(dib, quint32(s.pixels.size()));
+        le32(dib, 2835);
+        le32(dib, 2835);
+        le32(dib, s.colors_used);
+        le32(dib, 0);
+        if (s.header_size < 40) dib.truncate(s.header_size);  // OS/2 2.x headers stop early
+        while (dib.size() < s.header_size) dib.append(char(0));
+        if (s.header_size >= 52)
+            for (size_t i = 0; i < s.masks.size() && 40 + 4 * i < size_t(s.header_size); ++i)
+                set_le32(dib, int(40 + 4 * i), s.masks[i]);
+        else
+            for (quint32 m : s.masks) le32(dib, m);
+    }
+    for (QRgb c : s.palette) {
+        dib.append(char(qBlue(c)));
+        dib.append(char(qGreen(c)));
+        dib.append(char(qRed(c)));
+        if (s.palette_entry == 4) dib.append(char(0));
+    }
+    const qint64 at = s.pixels_at >= 0 ? s.pixels_at : 14 + dib.size();
+    while (14 + dib.size() < at) dib.append(char(0x5a));
+    QByteArray file("BM");
+    le32(file, quint32(14 + dib.size() + s.pixels.size()));
+    le32(file, 0);
+    le32(file, quint32(at));
+    return file + dib + s.pixels;
+}
+
+// Little-endian pixel values, rows padded to 4 bytes.
+QByteArray packed_rows(const std::vector<std::vector<quint32>>& rows, int bytes_per_pixel) {
+    QByteArray out;
+    for (const auto& r : rows) {
+        QByteArray row;
+        for (quint32 v : r)
+            for (int i = 0; i < bytes_per_pixel; ++i) row.append(char((v >> (8 * i)) & 0xff));
+        while (row.size() % 4) row.append(char(0));
+        out += row;
+    }
+    return out;
+}
+
+QImage decode_one(const QByteArray& data) {
+    const DecodedImages d = decode_image_data(data);
+    EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
+    return d.images.size() == 1 ? d.images[0] : QImage();
+}
+
+QString refusal(const QByteArray& data) {
+    const DecodedImages d = decode_image_data(data);
+    EXPECT_TRUE(d.images.empty());
+    EXPECT_TRUE(d.error.endsWith('.')) << d.error.toStdString();
+    return d.error;
+}
+
+// Runs `f` with standard error redirected; returns what was written to it.
+template <typename F>
+QByteArray captured_stderr(F f) {
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+}  // namespace
+
+// ---- PNG ---------------------------------------------------------------------------------------------
+
+TEST(PngDecoder, SixteenBitChannelsAreRoundedForEveryValue) {
+    // 256 x 256 grey, 16 bits: every value from 0 to 65535 once.
+    PngSpec s;
+    s.width = s.height = 256;
+    s.bit_depth = 16;
+    s.color_type = PNG_COLOR_TYPE_GRAY;
+    for (int y = 0; y < 256; ++y) {
+        std::vector<uchar> row;
+        for (int x = 0; x < 256; ++x) {
+            row.push_back(uchar(y));  // big-endian: high byte first
+            row.push_back(uchar(x));
+        }
+        s.rows.push_back(row);
+    }
+    RecordingSink sink;
+    QString error;
+    ASSERT_TRUE(decode_png(write_png(s), sink, &error)) << error.toStdString();
+    ASSERT_TRUE(sink.complete());
+    EXPECT_EQ(sink.format.layout, RowLayout::Rgb888);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const uchar want = scale16(y * 256 + x);
+            ASSERT_EQ(sink.at(x, y), (Rgba{want, want, want, 255})) << "value " << y * 256 + x;
+        }
+}
+
+TEST(PngDecoder, TransparencyChunksOfEveryColourType) {
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        Rgba first, second;  // the two pixels of the 2 x 1 picture
+    };
+    std::vector<Case> cases;
+    {
+        // Grey at 1, 2, 4 and 8 bits: black is transparent, the top value opaque white.
+        for (int depth : {1, 2, 4, 8}) {
+            Case c;
+            c.name = "grey";
+            c.spec.width = 2;
+            c.spec.bit_depth = depth;
+            c.spec.color_type = PNG_COLOR_TYPE_GRAY;
+            const int top = (1 << depth) - 1;
+            c.spec.rows = {{uchar(depth == 8 ? 0 : top << (8 - 2 * depth))}};
+            if (depth == 8) c.spec.rows = {{0, 255}};
+            c.spec.trans_color.gray = 0;
+            c.spec.has_trans_color = true;
+            c.first = {0, 0, 0, 0};
+            c.second = {255, 255, 255, 255};
+            cases.push_back(c);
+        }
+    }
+    {
+        Case c;
+        c.name = "grey 16";
+        c.spec.width = 2;
+        c.spec.bit_depth = 16;
+        c.spec.color_type = PNG_COLOR_TYPE_GRAY;
+        c.spec.rows = {{0x12, 0x34, 0x12, 0x35}};  // only the exact 16-bit value is transparent
+        c.spec.trans_color.gray = 0x1234;
+        c.spec.has_trans_color = true;
+        c.first = {scale16(0x1234), scale16(0x1234), scale16(0x1234), 0};
+        c.second = {scale16(0x1235), scale16(0x1235), scale16(0x1235), 255};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "RGB 8";
+        c.spec.width = 2;
+        c.spec.rows = {{10, 20, 30, 10, 20, 31}};
+        c.spec.trans_color.red = 10, c.spec.trans_color.green = 20, c.spec.trans_color.blue = 30;
+        c.spec.has_trans_color = true;
+        c.first = {10, 20, 30, 0};
+        c.second = {10, 20, 31, 255};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "RGB 16";
+        c.spec.width = 2;
+        c.spec.bit_depth = 16;
+        c.spec.rows = {{0xff, 0xff, 0x80, 0x00, 0x00, 0x01, 0xff, 0xff, 0x80, 0x00, 0x00, 0x02}};
+        c.spec.trans_color.red = 0xffff, c.spec.trans_color.green = 0x8000, c.spec.trans_color.blue = 0x0001;
+        c.spec.has_trans_color = true;
+        c.first = {255, scale16(0x8000), 0, 0};
+        c.second = {255, scale16(0x8000), 0, 255};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "palette";
+        c.spec.width = 2;
+        c.spec.color_type = PNG_COLOR_TYPE_PALETTE;
+        c.spec.palette = {{200, 100, 50}, {1, 2, 3}};
+        c.spec.trans_alpha = {77};  // shorter than the palette: entry 1 is opaque
+        c.spec.rows = {{0, 1}};
+        c.first = {200, 100, 50, 77};
+        c.second = {1, 2, 3, 255};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "grey and alpha 16";
+        c.spec.width = 2;
+        c.spec.bit_depth = 16;
+        c.spec.color_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+        c.spec.rows = {{0x80, 0x80, 0x00, 0x81, 0xff, 0xff, 0xff, 0x7f}};
+        c.first = {scale16(0x8080), scale16(0x8080), scale16(0x8080), scale16(0x0081)};
+        c.second = {255, 255, 255, scale16(0xff7f)};
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " " << c.spec.bit_depth);
+        const QByteArray png = write_png(c.spec);
+        ASSERT_FALSE(png.isEmpty());
+        RecordingSink sink;
+        QString error;
+        ASSERT_TRUE(decode_png(png, sink, &error)) << error.toStdString();
+        ASSERT_TRUE(sink.complete());
+        EXPECT_EQ(sink.format.layout, RowLayout::Rgba8888);
+        EXPECT_EQ(sink.at(0, 0), c.first);
+        EXPECT_EQ(sink.at(1, 0), c.second);
+    }
+}
+
+TEST(PngDecoder, InterlacedRowsArriveInOrderAndMatchTheSequentialPicture) {
+    PngSpec s;
+    s.width = 13;
+    s.height = 11;
+    s.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < s.height; ++y) {
+        std::vector<uchar> row;
+        for (int x = 0; x < s.width; ++x)
+            for (int c = 0; c < 4; ++c) row.push_back(uchar(x * 19 + y * 7 + c * 61));
+        s.rows.push_back(row);
+    }
+    const QImage plain = decode_one(write_png(s));
+    s.interlaced = true;
+    RecordingSink sink;
+    QString error;
+    ASSERT_TRUE(decode_png(write_png(s), sink, &error)) << error.toStdString();
+    ASSERT_TRUE(sink.complete());
+    ASSERT_EQ(plain.size(), QSize(13, 11));
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) ASSERT_EQ(sink.at(x, y), pixel_at(plain, x, y)) << x << "," << y;
+}
+
+TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
+    // 4096 x 4096 of one colour compresses to a few kilobytes: cut to 1 kB it still claims
+    // its full size, which is no reason to call it too large.
+    PngSpec big;
+    big.width = big.height = 4096;
+    big.rows.assign(4096, std::vector<uchar>(4096 * 3, 0x40));
+    const QByteArray whole = write_png(big);
+    ASSERT_GT(whole.size(), 2000);
+    PngSpec small;
+    small.width = small.height = 64;
+    for (int y = 0; y < 64; ++y) {
+        std::vector<uchar> row;
+        for (int x = 0; x < 64 * 3; ++x) row.push_back(uchar(x * y + x));
+        small.rows.push_back(row);
+    }
+    const QByteArray good = write_png(small);
+    QByteArray bad_crc = good;
+    bad_crc[bad_crc.indexOf("IDAT") + 10] = char(bad_crc[bad_crc.indexOf("IDAT") + 10] ^ 0x55);
+    QByteArray bad_depth = good;
+    bad_depth[24] = 3;  // an RGB bit depth that does not exist
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"4096 x 4096 cut to 1 kB", whole.left(1024), "The file is truncated"},
+        {"64 x 64 cut in its data", good.left(good.size() / 2), "The file is truncated"},
+        {"cut inside the header", good.left(20), "The file is truncated"},
+        {"corrupted data", bad_crc, "The file is damaged"},
+        {"impossible depth", bad_depth, "The file is damaged"},
+    };
+    const QByteArray console = captured_stderr([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_TRUE(refusal(c.data).startsWith(QString::fromUtf8(c.message))) << refusal(c.data).toStdString();
+        }
+    });
+    EXPECT_TRUE(console.isEmpty()) << console.toStdString();
+    // Complete, the same data is no claim too large; a file cut only after its last pixel
+    // row opens.
+    PictureInfo info;
+    QString error;
+    ASSERT_TRUE(read_png_info(whole, &info, &error)) << error.toStdString();
+    EXPECT_EQ(info.width, 4096);
+    EXPECT_EQ(decode_one(good.left(good.size() - 12)).size(), QSize(64, 64));  // without IEND
+}
+
+// ---- BMP files -----------------------------------------------------------------------------------------
+
+TEST(BmpDecoder, BitFieldsOfAnyWidthAreScaledExactlyAndAlphaMasksHonoured) {
+    struct Case {
+        const char* name;
+        int bpp;
+        int header_size;
+        quint32 compression;
+        std::vector<quint32> masks;  // R, G, B (, A)
+        quint32 value;
+        Rgba expected;
+    };
+    // Exact scaling: value × 255 ÷ max, rounded (a 1-bit channel gives 255, not 128).
+    const Case cases[] = {
+        {"5-5-5 white", 16, 40, 0, {}, 0x7fff, {255, 255, 255, 255}},
+        {"5-5-5 one step", 16, 40, 0, {}, (1 << 10) | (2 << 5) | 3, {8, 16, 25, 255}},
+        {"5-6-5", 16, 40, 3, {0xf800, 0x07e0, 0x001f}, 0xffff, {255, 255, 255, 255}},
+        {"2-3-1", 16, 40, 3, {0x30, 0x0e, 0x01}, (1 << 4) | (3 << 1) | 1, {85, 109, 255, 255}},
+        {"1-bit channels", 16, 40, 3, {0x4, 0x2, 0x1}, 0x5, {255, 0, 255, 255}},
+        {"4-4-4-4 alpha", 16, 56, 3, {0x0f00, 0x00f0, 0x000f, 0xf000}, 0x8f31, {255, 51, 17, 136}},
+        {"5-5-5-1 alpha", 16, 40, 6, {0x7c00, 0x03e0, 0x001f, 0x8000}, 0x7c00, {255, 0, 0, 0}},
+        {"10-10-10-2",
+         32,
+         124,
+         3,
+         {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000},
+         (1u << 30) | (0x3ffu << 20) | (512u << 10) | 1u,
+         {255, 128, 0, 85}},
+        {"8-12-8-4", 32, 56, 3, {0xff000000, 0x00fff000, 0x00000ff0, 0x0000000f}, 0x80800805u, {128, 128, 128, 85}},
+        {"11-11-10 no alpha", 32, 40, 3, {0xffe00000, 0x001ffc00, 0x000003ff}, 0xffe00000u, {255, 0, 0, 255}},
+        {"32-bit BI_RGB ignores the fourth byte", 32, 40, 0, {}, 0x10203040u, {0x20, 0x30, 0x40, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec s;
+        s.header_size = c.header_size;
+        s.bpp = c.bpp;
+        s.compression = c.compression;
+        s.masks = c.masks;
+        s.pixels = packed_rows({{c.value}}, c.bpp / 8);
+        RecordingSink sink;
+        QString error;
+        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &error)) << error.toStdString();
+        ASSERT_TRUE(sink.complete());
+        const bool alpha = c.masks.size() == 4;
+        EXPECT_EQ(sink.format.layout, alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888);
+        EXPECT_EQ(sink.at(0, 0), c.expected);
+    }
+}
+
+TEST(BmpDecoder, PalettesRowOrderAndOs2Headers) {
+    const std::vector<QRgb> palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+    // 3 x 2 at 2 bits per pixel, rows stored bottom-up: bottom row 0 1 2, top row 3 2 1.
+    BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bpp = 2;
+    s.palette = palette;
+    s.pixels = QByteArray::fromHex(
+        "18000000"
+        "e4000000");
+    const QImage bottom_up = decode_one(write_bmp(s));
+    ASSERT_EQ(bottom_up.size(), QSize(3, 2));
+    EXPECT_EQ(pixel_at(bottom_up, 0, 0), (Rgba{9, 9, 9, 255}));
+    EXPECT_EQ(pixel_at(bottom_up, 2, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel_at(bottom_up, 0, 1), (Rgba{255, 0, 0, 255}));
+    // The same rows stored top-down.
+    BmpSpec t = s;
+    t.height = -2;
+    t.pixels = QByteArray::fromHex(
+        "e4000000"
+        "18000000");
+    EXPECT_TRUE(SameRgba(decode_one(write_bmp(t)), bottom_up));
+    // OS/2 1.x: a 12-byte header and 3-byte palette entries, here a table shorter than 1 << 8
+    // that ends where the file header says the pixels begin; index 200 lies past it (black).
+    BmpSpec os2;
+    os2.header_size = 12;
+    os2.width = 3;
+    os2.height = 1;
+    os2.bpp = 8;
+    os2.palette = palette;
+    os2.palette_entry = 3;
+    os2.pixels = QByteArray::fromHex("0203c800");
+    const QImage core = decode_one(write_bmp(os2));
+    ASSERT_EQ(core.size(), QSize(3, 1));
+    EXPECT_EQ(pixel_at(core, 0, 0), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixel_at(core, 1, 0), (Rgba{9, 9, 9, 255}));
+    EXPECT_EQ(pixel_at(core, 2, 0), (Rgba{0, 0, 0, 255}));
+    // OS/2 2.x header cut to 16 bytes; pixels further on than the palette's end.
+    BmpSpec os2v2 = s;
+    os2v2.header_size = 16;
+    os2v2.palette.resize(4);
+    os2v2.pixels_at = 14 + 16 + 16 + 40;
+    // A 16-byte header has no colours-used field: the table has all 1 << 2 entries.
+    EXPECT_TRUE(SameRgba(decode_one(write_bmp(os2v2)), bottom_up));
+}
+
+TEST(BmpDecoder, RleWithDeltaEndOfLineAndSkippedPixelsTransparent) {
+    const std::vector<QRgb> palette = {qRgb(10, 10, 10), qRgb(200, 0, 0), qRgb(0, 200, 0)};
+    const Rgba none{0, 0, 0, 0}, k{10, 10, 10, 255}, r{200, 0, 0, 255}, g{0, 200, 0, 255};
+    struct Case {
+        const char* name;
+        quint32 compression;
+        int bpp;
+        QByteArray data;
+        std::vector<std::vector<Rgba>> top_to_bottom;  // 4 x 3
+    };
+    const Case cases[] = {
+        {"RLE8",
+         1,
+         8,
+         // bottom row: run of 2 × red, end of line; middle row: absolute 3 (0 2 1, padded),
+         // delta right 0 up 1; top row from x = 3: run 1 green, end of bitmap.
+         QByteArray::fromHex("0201"
+                             "0000"
+                             "000300020100"
+                             "00020001"
+                             "0102"
+                             "0001"),
+         {{none, none, none, g}, {k, g, r, none}, {r, r, none, none}}},
+        {"RLE8 without the final code",
+         1,
+         8,
+         QByteArray::fromHex("0401"
+                             "0000"
+                             "0402"
+                             "0000"
+                             "0400"),
+         {{k, k, k, k}, {g, g, g, g}, {r, r, r, r}}},
+        {"RLE4",
+         2,
+         4,
+         // bottom row: run of 3 alternating 1, 2; end of line; middle row: absolute 4 (2 1 0 2);
+         // end of bitmap leaves the rest transparent.
+         QByteArray::fromHex("0312"
+                             "0000"
+                             "00042102"
+                             "0001"),
+         {{none, none, none, none}, {g, r, k, g}, {r, g, r, none}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec s;
+        s.width = 4;
+        s.height = 3;
+        s.bpp = c.bpp;
+        s.compression = c.compression;
+        s.palette = palette;
+        s.pixels = c.data;
+        RecordingSink sink;
+        QString error;
+        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &error)) << error.toStdString();
+        ASSERT_TRUE(sink.complete());
+        EXPECT_EQ(sink.format.layout, RowLayout::Rgba8888);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(sink.at(x, y), c.top_to_bottom[size_t(y)][size_t(x)]) << x << "," << y;
+    }
+}
+
+TEST(BmpDecoder, BadDataIsRefusedWithAClearReason) {
+    BmpSpec ok;
+    ok.width = 4;
+    ok.height = 4;
+    ok.bpp = 24;
+    ok.pixels = QByteArray(4 * 12, '\x20');
+    BmpSpec claim = ok;
+    claim.width = claim.height = 10000;
+    BmpSpec rle_cut;
+    rle_cut.width = rle_cut.height = 4;
+    rle_cut.bpp = 8;
+    rle_cut.compression = 1;
+    rle_cut.palette = {qRgb(1, 2, 3)};
+    rle_cut.pixels = QByteArray::fromHex(
+        "0400"
+        "0000"
+        "04");  // two rows, then the data ends
+    BmpSpec odd_depth = ok;
+    odd_depth.bpp = 7;
+    BmpSpec png_inside = ok;
+    png_inside.compression = 5;
+    BmpSpec rle_depth = ok;
+    rle_depth.compression = 1;  // RLE8 with 24 bits per pixel
+    BmpSpec zero_width = ok;
+    zero_width.width = 0;
+    QByteArray tiny_header = write_bmp(ok);
+    set_le32(tiny_header, 14, 8);
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pixels cut short", write_bmp(ok).left(14 + 40 + 30),
+         "The file is truncated: the picture claims 4 × 4 pixels"},
+        {"claims 10000 x 10000", write_bmp(claim), "claims 10000 × 10000 pixels"},
+        {"RLE data ends early", write_bmp(rle_cut), "The file is truncated"},
+        {"7 bits per pixel", write_bmp(odd_depth), "unsupported depth of 7 bits per pixel"},
+        {"PNG inside", write_bmp(png_inside), "embeds JPEG or PNG data"},
+        {"RLE8 at 24 bits", write_bmp(rle_depth), "The file is damaged"},
+        {"width 0", write_bmp(zero_width), "The file is damaged"},
+        {"header cut short", write_bmp(ok).left(30), "The file is truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = refusal(c.data);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+    }
+    // An unknown header size is not taken for a BMP file at all.
+    EXPECT_TRUE(refusal(tiny_header).contains("not in an image format"));
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------------------
+
+TEST(JpegDecoder, OpaqueRgbRowsGreyAsRgbAndTruncationRefused) {
+    QImage colour(24, 16, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 40, 90));
+    const QByteArray jpeg = encode_with_qt(colour, "jpeg");
+    RecordingSink sink;
+    QString error;
+    ASSERT_TRUE(decode_jpeg(jpeg, sink, &error)) << error.toStdString();
+    ASSERT_TRUE(sink.complete());
+    EXPECT_EQ(sink.format.layout, RowLayout::Rgb888);
+    EXPECT_EQ(sink.format.width, 24);
+    const Rgba c = sink.at(5, 5);
+    EXPECT_NEAR(c.r, 200, 3);
+    EXPECT_NEAR(c.g, 40, 3);
+    EXPECT_NEAR(c.b, 90, 3);
+
+    QImage grey(8, 8, QImage::Format_Grayscale8);
+    grey.fill(qRgb(77, 77, 77));
+    const QImage g = decode_one(encode_with_qt(grey, "jpeg"));
+    ASSERT_EQ(g.size(), QSize(8, 8));
+    const Rgba p = pixel_at(g, 3, 3);
+    EXPECT_EQ(p.r, p.g);
+    EXPECT_EQ(p.g, p.b);
+    EXPECT_NEAR(p.r, 77, 2);
+    EXPECT_EQ(p.a, 255);
+
+    const QByteArray console = captured_stderr([&] {
+        EXPECT_TRUE(refusal(jpeg.left(jpeg.size() * 2 / 3)).startsWith("The file is truncated"));
+        EXPECT_TRUE(refusal(jpeg.left(40)).startsWith("The file is"));
+    });
+    EXPECT_TRUE(console.isEmpty()) << console.toStdString();
+}
+
+// ---- Formats that are not ours ---------------------------------------------------------------------------
+
+TEST(ContentDispatch, OnlyAllowedFormatsReachQtsReaders) {
+    // Qt reads these itself (PPM and XPM are built in, SVG where its plug-in is installed), but
+    // none of them is on the allow-list: refused without any reader seeing the data.
+    const QByteArray ppm("P3\n1 1\n255\n255 0 0\n");
+    const QByteArray xpm("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n");
+    const QByteArray svg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+    ASSERT_FALSE(QImage::fromData(ppm, "ppm").isNull());  // Qt could have read it
+    for (const QByteArray& data : {ppm, xpm, svg})
+        EXPECT_TRUE(refusal(data).contains("not in an image format that can be read"));
+}
