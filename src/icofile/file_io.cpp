@@ -3,16 +3,16 @@
 // can tell a FIFO from a file.
 #include "icofile/file_io.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace glimmer {
 
@@ -66,7 +66,7 @@ public:
 #ifdef O_TMPFILE
         fd_ = open_retrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) return 0;
-        // Not supported here (or failing): a named file reports the failure, if any.
+            // Not supported here (or failing): a named file reports the failure, if any.
 #endif
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = random_name();
@@ -80,7 +80,9 @@ public:
         }
         return EEXIST;
     }
-    int fd() const { return fd_; }
+    int fd() const {
+        return fd_;
+    }
     // Gives a complete file without a name one in the folder, to be renamed over the target.
     // Returns errno or 0.
     int give_name() {
@@ -98,7 +100,9 @@ public:
         }
         return EEXIST;
     }
-    const QByteArray& name() const { return name_; }
+    const QByteArray& name() const {
+        return name_;
+    }
     // Closes the descriptor; the file stays until renamed or destroyed. Returns errno or 0.
     int close() {
         const int fd = fd_;
@@ -106,7 +110,9 @@ public:
         return close_checked(fd) ? 0 : errno;
     }
     // The file now lives under another name: nothing to remove.
-    void release() { name_.clear(); }
+    void release() {
+        name_.clear();
+    }
 
 private:
     QByteArray random_name() const {

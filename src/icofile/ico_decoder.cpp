@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "document/rgba.h"
 #include "icofile/bitmap_decoder.h"
@@ -288,7 +289,66 @@ int richness(const EntryResult& r) {
     return rank;
 }
 
-DecodedImages decode_ico(const QByteArray& data) {
+// What places an entry among the others, read from its header alone.
+struct EntryRank {
+    int index = 0;
+    qint64 width = 0, height = 0;
+    bool is_png = false;
+    int bits_per_pixel = 0;
+    qint64 side() const { return std::max(width, height); }
+    // How good an entry is among entries of the same side; higher is better.
+    int richness() const {
+        int rank = is_png ? 1000 : bits_per_pixel;
+        if (width == height) rank += 10000;  // a square image beats a mis-shaped one
+        return rank;
+    }
+};
+
+// False when the header cannot be read; decoding the entry then gives the reason.
+bool rank_entry(const ByteView& file, const DirEntry& e, EntryRank* r) {
+    if (qint64(e.offset) >= file.size()) return false;
+    const ByteView res = file.sub(e.offset, file.size() - e.offset);
+    r->index = e.index;
+    if (starts_with_png(res)) {
+        PngHeader ph;
+        if (!read_png_header(res, &ph)) return false;
+        r->width = ph.width;
+        r->height = ph.height;
+        r->is_png = true;
+        r->bits_per_pixel = png_bits_per_pixel(ph);
+        return true;
+    }
+    bmp::Header h;
+    bmp::Problem problem;
+    if (!bmp::read_header(res, bmp::Container::Icon, &h, &problem)) return false;
+    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
+    r->width = g.width;
+    r->height = g.height;
+    r->bits_per_pixel = h.bpp;
+    return true;
+}
+
+// The entries that the frames need, by directory index: of each side the richest entry (the
+// earlier of equals, as Windows picks the first match); of those, the ones that can be frames
+// (side 1 to 256) and, when a standard size is missing among them, the one of the greatest
+// side, which is the source of the missing sizes. Empty when some header cannot be read.
+std::vector<bool> entries_needed(const ByteView& file, const Directory& dir) {
+    std::map<qint64, EntryRank> best;  // by side
+    for (const DirEntry& e : dir.entries) {
+        EntryRank r;
+        if (!rank_entry(file, e, &r)) return {};
+        auto [it, fresh] = best.try_emplace(r.side(), r);
+        if (!fresh && r.richness() > it->second.richness()) it->second = r;
+    }
+    std::vector<bool> needed(dir.entries.size(), false);
+    bool missing = false;
+    for (int s : ALL_SIZES) missing = missing || !best.count(s);
+    for (const auto& [side, r] : best)
+        if (side <= MAX_FRAME_SIDE || (missing && side == best.rbegin()->first)) needed[r.index] = true;
+    return needed;
+}
+
+DecodedImages decode_ico(const QByteArray& data, IconEntries which) {
     DecodedImages out;
     out.is_ico = true;
     const ByteView file(data);
@@ -303,11 +363,15 @@ DecodedImages decode_ico(const QByteArray& data) {
     };
     std::vector<Ranked> ranked;
     qint64 budget = MAX_DECODED_PIXELS;
+    // For frames, only the entries that they need are decoded; when a header cannot be read,
+    // every entry is, and the first that fails gives the reason.
+    const std::vector<bool> needed = which == IconEntries::ForFrames ? entries_needed(file, dir) : std::vector<bool>{};
     for (const DirEntry& e : dir.entries) {
         if (qint64(e.offset) >= file.size()) {
             out.error = past_end_message(e, count, file.size());
             return out;
         }
+        if (!needed.empty() && !needed[e.index]) continue;
         EntryResult result;
         const ByteView res = file.sub(e.offset, file.size() - e.offset);
         const bool ok = starts_with_png(res) ? decode_png_entry(file, e, count, &budget, &result, &out.error)
@@ -405,7 +469,7 @@ bool looks_like_ico(const QByteArray& data) {
     return v.u16(0, &reserved) && v.u16(2, &type) && reserved == 0 && (type == 1 || type == 2);
 }
 
-DecodedImages decode_image_data(const QByteArray& data) {
+DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
     ensure_allocation_limit();
     if (data.isEmpty()) {
         DecodedImages out;
@@ -413,7 +477,7 @@ DecodedImages decode_image_data(const QByteArray& data) {
         return out;
     }
     if (looks_like_ico(data)) {
-        DecodedImages ico = decode_ico(data);
+        DecodedImages ico = decode_ico(data, which);
         if (ico.error.isEmpty()) return ico;
         // The ICO signature is short and a few other formats (some TGA files) can start the
         // same way: when the data is not a readable icon, give the other readers a chance.

@@ -28,7 +28,13 @@ struct DecodedImages {
 // Images of one side (the longer of width and height) come poorer first and richest last
 // (square before mis-shaped, more bits per pixel, then PNG), so that the side map of
 // frames_from_images keeps the best of them.
-DecodedImages decode_image_data(const QByteArray& data);
+//
+// With ForFrames, an icon's entries that no frame needs are not decoded (frames_from_images
+// gives the same frames without them): of each side only the richest entry, and of the sides
+// beyond 256 only the greatest, and that one only when a standard size is missing. A damaged
+// entry that is not decoded cannot fail the open.
+enum class IconEntries { Every, ForFrames };
+DecodedImages decode_image_data(const QByteArray& data, IconEntries which = IconEntries::Every);
 
 
 // True when `data` starts like an ICO or CUR container (reserved 0, type 1 or 2).

@@ -249,12 +249,17 @@ const Kernels& kernels() {
 
 // ---- Row conversion -----------------------------------------------------------------------
 
-// c' = ((t >> 8) + t) >> 8 with t = c * a + 128. Alpha 255 leaves the channels as they are.
+// c' = ((t >> 8) + t) >> 8 with t = c * a + 128. Alpha 255 leaves the channels as they are,
+// alpha 0 makes them 0.
 void premultiply_row(const uchar* in, uchar* out, int width) {
     for (int x = 0; x < width; ++x, in += 4, out += 4) {
         const int a = in[3];
         if (a == 255) {
             std::memcpy(out, in, 4);
+            continue;
+        }
+        if (a == 0) {
+            std::memset(out, 0, 4);
             continue;
         }
         for (int c = 0; c < 3; ++c) {

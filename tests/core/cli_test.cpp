@@ -1,6 +1,6 @@
 // glimmerdraw-ico driven in-process: the command line, the files it writes, its failures.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

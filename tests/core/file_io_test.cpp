@@ -1,7 +1,7 @@
 // The bounded reader and the atomic writer that every open, listing, conversion and resource
 // goes through.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +31,9 @@ class FileIo : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
-    QStringList listing() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList listing() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
     QTemporaryDir dir;
 };
 
@@ -57,10 +59,12 @@ TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
     const Case cases[] = {
         {path("fifo.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is not a regular file.").arg(path("fifo.ico"))},
         {"/dev/zero", MAX_INPUT_FILE_BYTES, "“/dev/zero” is not a regular file."},
-        {path("folder.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is a folder, not a file.").arg(path("folder.ico"))},
+        {path("folder.ico"), MAX_INPUT_FILE_BYTES,
+         QStringLiteral("“%1” is a folder, not a file.").arg(path("folder.ico"))},
         {path("missing.ico"), MAX_INPUT_FILE_BYTES,
          QStringLiteral("Cannot open “%1”: No such file or directory.").arg(path("missing.ico"))},
-        {path("icon.ico/x"), MAX_INPUT_FILE_BYTES, QStringLiteral("Cannot open “%1”: Not a directory.").arg(path("icon.ico/x"))},
+        {path("icon.ico/x"), MAX_INPUT_FILE_BYTES,
+         QStringLiteral("Cannot open “%1”: Not a directory.").arg(path("icon.ico/x"))},
         {path("icon.ico"), 14, "The file is too large to open (15 bytes)."},
         {QString(), MAX_INPUT_FILE_BYTES, "No file was named."},
     };
@@ -129,7 +133,8 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         QString message;
     };
     const Case cases[] = {
-        {path("missing/icon.ico"), QStringLiteral("Cannot write “%1”: No such file or directory.").arg(path("missing/icon.ico"))},
+        {path("missing/icon.ico"),
+         QStringLiteral("Cannot write “%1”: No such file or directory.").arg(path("missing/icon.ico"))},
         {path("folder.ico"), QStringLiteral("Cannot write “%1”: Is a directory.").arg(path("folder.ico"))},
         {"/dev/full", "Cannot write “/dev/full”: it is not a regular file."},
         {"/dev/stdout", "Cannot write “/dev/stdout”: it is not a regular file."},
@@ -192,9 +197,17 @@ TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {
         std::optional<int> fd;
     };
     const Case names[] = {
-        {"/dev/stdout", 1},       {"/dev/stderr", 2},          {"/dev/stdin", 0},       {"/dev/fd/7", 7},
-        {"/proc/self/fd/12", 12}, {"/dev/fd/", std::nullopt}, {"/dev/fd/1x", std::nullopt},
-        {"/dev/fd/-1", std::nullopt}, {"/dev/stdout2", std::nullopt}, {"stdout", std::nullopt}, {"-", std::nullopt},
+        {"/dev/stdout", 1},
+        {"/dev/stderr", 2},
+        {"/dev/stdin", 0},
+        {"/dev/fd/7", 7},
+        {"/proc/self/fd/12", 12},
+        {"/dev/fd/", std::nullopt},
+        {"/dev/fd/1x", std::nullopt},
+        {"/dev/fd/-1", std::nullopt},
+        {"/dev/stdout2", std::nullopt},
+        {"stdout", std::nullopt},
+        {"-", std::nullopt},
     };
     for (const Case& c : names) EXPECT_EQ(stream_descriptor(c.name), c.fd) << c.name;
 

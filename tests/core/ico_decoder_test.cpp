@@ -233,6 +233,9 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         const char* name;
         QByteArray data;
         const char* message;  // a part of the description
+        // The open needs the damaged entry; otherwise (three entries of one side: the first
+        // is the frame) it never decodes it and opens.
+        bool open_needs_it = true;
     };
     const Case cases[] = {
         {"empty", QByteArray(), "empty"},
@@ -241,7 +244,8 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         {"no cursors", QByteArray::fromHex("000002000000"), "contains no images"},
         {"directory cut short", truncated_dir, "truncated"},
         {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576"},
-        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file."},
+        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.",
+         false},
         {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed"},
         {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3"},
         {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels"},
@@ -260,8 +264,13 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         EXPECT_TRUE(d.error.contains(QString::fromUtf8(c.message))) << d.error.toStdString();
         EXPECT_TRUE(d.error.endsWith('.')) << d.error.toStdString();
         const OpenResult r = open_frames_from_data(c.data);
-        EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.frames.empty());
+        if (c.open_needs_it) {
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.frames.empty());
+        } else {
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_TRUE(SameRgba(r.frames.at(16), img));
+        }
     }
 }
 

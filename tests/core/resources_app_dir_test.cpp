@@ -165,7 +165,8 @@ TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictur
     }
     ASSERT_EQ(box.calls, 1);
     EXPECT_EQ(box.title, "Resource Install Failed");
-    EXPECT_EQ(box.text, QStringLiteral("Unable to install resources:\nCannot write “%1/pencil.png”: File too large.").arg(dir));
+    EXPECT_EQ(box.text,
+              QStringLiteral("Unable to install resources:\nCannot write “%1/pencil.png”: File too large.").arg(dir));
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
         EXPECT_EQ(read_all(dir + "/" + name), QByteArray("old ") + name) << name;
     EXPECT_EQ(entries(dir), (QStringList{"dropper.png", "eraser.png", "pencil.png"}));

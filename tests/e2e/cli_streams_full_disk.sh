@@ -89,6 +89,14 @@ done
 "$bin" logo.png -o - | cat >piped.ico
 cmp -s piped.ico reference.ico || fail "-o - into a pipe differs"
 ls -A | grep -q '^-$' && fail "-o - wrote a file named -"
+# A FIFO named by its path: written into, not replaced by a file.
+mkfifo out.fifo
+cat out.fifo >from-fifo.ico &
+reader=$!
+timeout 20 "$bin" logo.png -o out.fifo || fail "-o out.fifo: status $?"
+wait "$reader"
+[ -p out.fifo ] || fail "out.fifo is no longer a FIFO"
+cmp -s from-fifo.ico reference.ico || fail "-o out.fifo: the reader got something else"
 
 # ---- Endless and blocking inputs -------------------------------------------------------------
 mkfifo fifo.ico

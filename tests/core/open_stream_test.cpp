@@ -1,0 +1,98 @@
+// The one-pass open of single pictures: the decoder's rows go straight into the resampler,
+// which must give exactly the frames that the whole decoded picture gives.
+#include <gtest/gtest.h>
+
+#include "core/ico_fixture_builder.h"
+#include "document/rgba.h"
+#include "icofile/icon_io.h"
+#include "support/image_compare.h"
+
+using namespace glimmer;
+using namespace glimmer::fixtures;
+using glimmer::testing::SameRgba;
+
+TEST(OpenStream, OnePassGivesTheFramesOfTheWholeDecodedPicture) {
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"RGBA PNG wider than 256, not square", encode_with_qt(random_rgba(300, 181, 1), "png")},
+        {"RGBA PNG 256", encode_with_qt(random_rgba(256, 256, 2), "png")},
+        {"RGBA PNG 48, taller than wide", encode_with_qt(random_rgba(30, 48, 3), "png")},
+        {"RGBA PNG 1 x 1", encode_with_qt(random_rgba(1, 1, 4), "png")},
+        {"JPEG 400 x 300", encode_with_qt(patterned(400, 300, 200, false, 5).convertToFormat(QImage::Format_RGB888), "jpeg")},
+        {"BMP 24-bit 100 x 40", encode_with_qt(patterned(100, 40, 50, false, 6).convertToFormat(QImage::Format_RGB888), "bmp")},
+        {"big RGBA PNG, two threads", encode_with_qt(random_rgba(1300, 900, 7), "png")},
+    };
+    for (const Case& c : cases) {
+        for (FrameScope scope : {FrameScope::All, FrameScope::ForSave}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (scope == FrameScope::All ? ", all frames" : ", for save"));
+            ASSERT_FALSE(c.data.isEmpty());
+            const DecodedImages whole = decode_image_data(c.data);
+            ASSERT_TRUE(whole.error.isEmpty()) << whole.error.toStdString();
+            std::set<int> taken;
+            const FrameMap expected = frames_from_images(whole.images, scope, &taken);
+
+            const OpenResult streamed = open_frames_from_data(c.data, scope);
+            ASSERT_TRUE(streamed.ok()) << streamed.error.toStdString();
+            EXPECT_EQ(streamed.locked, taken);
+            ASSERT_EQ(streamed.frames.size(), expected.size());
+            for (const auto& [size, image] : expected) {
+                ASSERT_TRUE(streamed.frames.count(size)) << size;
+                EXPECT_TRUE(SameRgba(streamed.frames.at(size), image)) << "size " << size;
+            }
+        }
+    }
+}
+
+TEST(OpenStream, DamagedPictureIsRefusedWithTheDecodersReason) {
+    QByteArray png = encode_with_qt(random_rgba(64, 64, 8), "png");
+    png.truncate(png.size() / 2);
+    const OpenResult result = open_frames_from_data(png);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.frames.empty());
+    EXPECT_EQ(result.error, decode_image_data(png).error);
+}
+
+// Of an icon, the open decodes only the entries that the frames need: the richest of each
+// side, and the widest only while it must make missing sizes. A damaged entry that is not
+// needed therefore cannot fail the open; one that is needed still does.
+TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
+    const QImage i32 = random_rgba(32, 32, 11), i320 = random_rgba(320, 320, 12);
+    QByteArray cut_png = png_bytes(random_rgba(300, 300, 13));
+    cut_png.truncate(60);  // the header is whole, the pixel data is not
+    QByteArray cut_bitmap = bitmap_entry(patterned(32, 32, 200, false, 14), 8);
+    cut_bitmap.truncate(cut_bitmap.size() / 2);  // the last entry of the file: the file ends in it
+    const Entry good32{bitmap_entry(i32, 32), 32, 32}, good320{png_bytes(i320), 0, 0};
+    const Entry damaged300{cut_png, 0, 0}, damaged320{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
+    std::vector<Entry> standard;
+    for (int s : {256, 128, 64, 16}) standard.push_back({bitmap_entry(random_rgba(s, s, quint32(s)), 32), s % 256, s % 256});
+    std::vector<Entry> all_sizes_damaged_widest = standard;
+    all_sizes_damaged_widest.push_back(good32);
+    all_sizes_damaged_widest.push_back(damaged320);
+
+    {
+        SCOPED_TRACE("a poorer 32 and a narrower 300, both damaged");
+        const OpenResult r = open_frames_from_data(make_ico({damaged300, good32, good320, poorer32}));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.locked, (std::set<int>{32}));
+        EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
+        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(r.frames.at(s), resize_lanczos(i320, s, s))) << s;
+        // Asked for every entry, the decoder still reads them all and refuses the file.
+        EXPECT_FALSE(decode_image_data(make_ico({damaged300, good32, good320, poorer32})).error.isEmpty());
+    }
+    {
+        SCOPED_TRACE("every standard size present: the damaged widest is not needed");
+        const OpenResult r = open_frames_from_data(make_ico(all_sizes_damaged_widest));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.frames.size(), 5u);
+        EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
+    }
+    {
+        SCOPED_TRACE("a size missing: the damaged widest is needed");
+        const OpenResult r = open_frames_from_data(make_ico({good32, damaged320}));
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains(QStringLiteral("image 2 of 2"))) << r.error.toStdString();
+    }
+}
