@@ -1,6 +1,6 @@
 // The ICO/CUR container with every entry (bitmaps of every kind, PNG entries), without
 // resampling: every image it gives is a whole RGBA picture within the limits, or it gives a
-// reason and nothing; the listing agrees on the number of entries.
+// reason and nothing; the listing gives entries or a reason.
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString error;
     const std::vector<IcoEntryInfo> entries = list_ico_entries(bytes, &error);
     if (entries.empty() == error.isEmpty()) std::abort();
-    if (d.is_ico && d.error.isEmpty() && entries.size() != d.images.size()) std::abort();
+    // Where both succeed they agree on the number of entries. (The listing may refuse what the
+    // decoder reads: it takes a too-large bytes-in-resource for damage, the decoder goes by the
+    // entry's own header.)
+    if (d.is_ico && d.error.isEmpty() && !entries.empty() && entries.size() != d.images.size()) std::abort();
     return 0;
 }

@@ -93,14 +93,11 @@ void Glimmerdraw::_set_window_icon() {
         root->setWindowIcon(icon);  // this window only; later windows keep the default
         return;
     }
-    // Not an ICO file Qt reads: decode whatever image it is and use it at 32 x 32.
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QImage decoded = reader.read();
-    if (decoded.isNull()) return;
-    const QImage resized = glimmer::resize_lanczos(decoded.convertToFormat(QImage::Format_RGBA8888), 32, 32);
+    // Not an ICO file Qt reads: decode whatever image it is with Open's readers (no other image
+    // plug-in sees the data) and use it at 32 x 32.
+    const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
+    if (decoded.images.empty()) return;
+    const QImage resized = glimmer::resize_lanczos(decoded.images.front(), 32, 32);
     if (resized.isNull()) return;
     _window_icon_ref = QPixmap::fromImage(resized);
     const QIcon fallback(*_window_icon_ref);

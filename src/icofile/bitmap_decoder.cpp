@@ -191,8 +191,12 @@ Layout plan_layout(const Header& h, const Geometry& g, Container container, qint
         count = std::min(count, (pixels_at - l.palette_offset) / l.palette_entry);
     }
     l.palette_count = int(std::clamp<qint64>(count, 0, 256));
-    l.stride = ((g.width * h.bpp + 31) / 32) * 4;
-    l.pixel_bytes = g.height > 0 ? l.stride * (g.height - 1) + (g.width * h.bpp + 7) / 8 : 0;
+    // Sizes beyond the limits are refused by decode_pixels before these are used; left 0, so
+    // that the products below cannot overflow for any header.
+    if (acceptable_size(g.width, g.height)) {
+        l.stride = ((g.width * h.bpp + 31) / 32) * 4;
+        l.pixel_bytes = l.stride * (g.height - 1) + (g.width * h.bpp + 7) / 8;
+    }
     const bool bitfields = h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS;
     if (container == Container::Icon)
         l.alpha = h.bpp == 32 && (!bitfields || h.masks[3] != 0);  // only 32-bit entries carry alpha

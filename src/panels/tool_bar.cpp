@@ -1,12 +1,10 @@
 // The tool bar: four image buttons that choose the current tool, and the loading of their
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QToolButton>
 
@@ -54,14 +52,10 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
 QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
     QByteArray bytes;
     if (size > 0 && glimmer::read_input_file(path, &bytes, nullptr)) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        const QImage decoded = reader.read();
-        if (!decoded.isNull()) {
-            const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
-            const QImage resized = glimmer::resize_lanczos(rgba, size, size);
+        // Open's readers: no other image plug-in sees the data.
+        const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
+        if (!decoded.images.empty()) {
+            const QImage resized = glimmer::resize_lanczos(decoded.images.front(), size, size);
             if (!resized.isNull()) return QPixmap::fromImage(resized);
         }
     }

@@ -5,8 +5,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -568,6 +571,10 @@ TEST(BmpDecoder, BadDataIsRefusedWithAClearReason) {
     ok.pixels = QByteArray(4 * 12, '\x20');
     BmpSpec claim = ok;
     claim.width = claim.height = 10000;
+    BmpSpec huge = ok;  // sides whose row sizes would overflow a 64-bit product
+    huge.bpp = 32;
+    huge.width = 0x7fffffff;
+    huge.height = 0x40000000;
     BmpSpec rle_cut;
     rle_cut.width = rle_cut.height = 4;
     rle_cut.bpp = 8;
@@ -597,6 +604,7 @@ TEST(BmpDecoder, BadDataIsRefusedWithAClearReason) {
         {"pixels cut short", write_bmp(ok).left(14 + 40 + 30),
          "The file is truncated: the picture claims 4 × 4 pixels"},
         {"claims 10000 x 10000", write_bmp(claim), "claims 10000 × 10000 pixels"},
+        {"claims 2147483647 x 1073741824", write_bmp(huge), "The file is too large to open: the picture claims"},
         {"RLE data ends early", write_bmp(rle_cut), "The file is truncated"},
         {"7 bits per pixel", write_bmp(odd_depth), "unsupported depth of 7 bits per pixel"},
         {"PNG inside", write_bmp(png_inside), "embeds JPEG or PNG data"},
@@ -660,4 +668,82 @@ TEST(ContentDispatch, OnlyAllowedFormatsReachQtsReaders) {
     ASSERT_FALSE(QImage::fromData(ppm, "ppm").isNull());  // Qt could have read it
     for (const QByteArray& data : {ppm, xpm, svg})
         EXPECT_TRUE(refusal(data).contains("not in an image format that can be read"));
+}
+
+// ---- The shared corpus of real-world pictures --------------------------------------------------------------
+
+namespace {
+
+QString image_corpus_dir() {
+    for (const QString& candidate :
+         {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/image-corpus"), QStringLiteral("/work/shared/image-corpus")})
+        if (QFile::exists(candidate + "/MANIFEST.tsv")) return candidate;
+    return {};
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The largest channel difference, fully transparent pixels counting as equal whatever their colour.
+int max_difference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const Rgba p = pixel_at(a, x, y), q = pixel_at(b, x, y);
+            if (p.a == 0 && q.a == 0) continue;
+            worst =
+                std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+        }
+    return worst;
+}
+
+}  // namespace
+
+// Every file of the manifest opens or is refused as it says, and where it gives a reference
+// picture, the decoded image of the reference's size matches it within the tolerance.
+TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
+    const QString dir = image_corpus_dir();
+    if (dir.isEmpty()) GTEST_SKIP() << "the shared corpus is not present";
+    QFile manifest(dir + "/MANIFEST.tsv");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    manifest.readLine();
+    int files = 0, compared = 0;
+    while (!manifest.atEnd()) {
+        const QStringList row = QString::fromUtf8(manifest.readLine()).trimmed().split('\t');
+        if (row.size() < 8) continue;
+        ++files;
+        const QString name = row[0], expected = row[5], references = row[6];
+        const int tolerance = row[7].toInt();
+        SCOPED_TRACE(name.toStdString());
+        const DecodedImages d = decode_image_data(file_bytes(dir + "/" + name));
+        if (expected == "refuse") {
+            EXPECT_FALSE(d.error.isEmpty());
+        }
+        if (expected == "open") {
+            EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
+        }
+        if (!d.error.isEmpty()) {
+            EXPECT_TRUE(d.images.empty());
+            EXPECT_TRUE(d.error.endsWith('.')) << d.error.toStdString();
+            continue;
+        }
+        if (references == "-") continue;
+        int best = 256;
+        for (const QString& alternative : references.split('|')) {
+            const QImage ref = QImage::fromData(file_bytes(dir + "/refs/" + alternative), "png")
+                                   .convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_FALSE(ref.isNull()) << alternative.toStdString();
+            // Of an icon, the image the reference shows: the last of its size, as the width map takes it.
+            QImage ours;
+            for (const QImage& image : d.images)
+                if (image.size() == ref.size()) ours = image;
+            if (!ours.isNull()) best = std::min(best, max_difference(ours, ref));
+        }
+        EXPECT_LE(best, tolerance);
+        ++compared;
+    }
+    EXPECT_EQ(files, 516);
+    EXPECT_GT(compared, 400);
 }
