@@ -29,27 +29,48 @@ struct Editor {
         QApplication::processEvents();
     }
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QWidget* canvas = editor->canvas;
+        QWidget* canvas = editor->canvas->viewport();
         QMouseEvent event(type, QPointF(pos), canvas->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(canvas, &event);
     }
 };
 
 // One motion event with the left button held on the 256 frame at scale 8: the pixel write,
-// the synchronous repaint of the canvas and the thumbnail refresh.
+// the synchronous repaint of its block and the thumbnail refresh. Black and red take turns
+// over an 80 x 80 square, so every event changes its pixel.
 void BM_PencilEvent(benchmark::State& state) {
     Editor e;
     e.send(QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
-    int i = 0;
+    int i = 1;
     for (auto _ : state) {
         const int x = i % 80;
         const int y = (i / 80) % 80;
+        if (x == 0 && y == 0)
+            e.editor->current_color = (i / 6400) % 2 ? glimmer::Rgba{255, 0, 0, 255} : glimmer::Rgba{0, 0, 0, 255};
         e.send(QEvent::MouseMove, {x * 8 + 4, y * 8 + 4}, Qt::NoButton, Qt::LeftButton);
         ++i;
     }
     e.send(QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_PencilEvent)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One motion event that moves 64 image pixels (diagonally, the most blocks for its length) on
+// the 256 frame at scale 8: the line of 64 new pixels, the repaint of their blocks and the
+// thumbnail refresh. The line goes out in black and comes back in red, so every event
+// changes all of its pixels.
+void BM_PencilJump(benchmark::State& state) {
+    Editor e;
+    e.send(QEvent::MouseButtonPress, {10 * 8 + 4, 10 * 8 + 4}, Qt::LeftButton, Qt::LeftButton);
+    bool out = true;
+    for (auto _ : state) {
+        const int p = out ? 74 : 10;
+        e.editor->current_color = out ? glimmer::Rgba{0, 0, 0, 255} : glimmer::Rgba{255, 0, 0, 255};
+        e.send(QEvent::MouseMove, {p * 8 + 4, p * 8 + 4}, Qt::NoButton, Qt::LeftButton);
+        out = !out;
+    }
+    e.send(QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_PencilJump)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A fill of a whole uniform 256 x 256 frame (65,536 pixels).
 void BM_FillWholeFrame(benchmark::State& state) {

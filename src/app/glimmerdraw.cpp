@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "glimmer_version.h"
+#include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"
 
@@ -23,8 +24,7 @@ public:
     explicit CloseGuard(std::function<bool()> may_close) : may_close_(std::move(may_close)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Close || !watched->isWidgetType() ||
-            !static_cast<QWidget*>(watched)->isWindow())
+        if (event->type() != QEvent::Close || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
             return false;
         if (may_close_()) return false;
         event->ignore();
@@ -82,7 +82,9 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_sidebar();
     _setup_canvas();
     _setup_frame_manager();
+    _setup_status_bar();
     _bind_shortcuts();
+    _accept_dropped_files();
     update_canvas();
     _refresh_thumbnails();
 
@@ -98,6 +100,10 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
 }
 
 Glimmerdraw::~Glimmerdraw() {
+    if (_drop_filter) {
+        root->removeEventFilter(_drop_filter);
+        delete _drop_filter;
+    }
     if (_close_guard) {
         root->removeEventFilter(_close_guard);
         delete _close_guard;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "app/dialogs.h"
 #include "document/frame_set.h"
 #include "document/rgba.h"
+#include "editing/pointer_map.h"
 
 class QMainWindow;
 class QWidget;
@@ -29,6 +31,7 @@ class QObject;
 namespace glimmer {
 class CanvasView;
 class ShortcutFilter;
+class FileDropFilter;
 }  // namespace glimmer
 
 // The editor: owns the document, the view state and every widget it creates. One object
@@ -91,13 +94,29 @@ public:
     QImage canvas_image;  // the active frame composited over white, one pixel per image pixel
     void _setup_canvas();
     void update_canvas();
-    void _zoom(int delta);
+    // One zoom step (in when delta > 0) keeping the image point under `anchor`, a position in
+    // the view, where it is; without one, around the view's centre.
+    void _zoom(int delta, std::optional<QPoint> anchor = std::nullopt);
+    void _zoom_to_fit();
+    std::optional<glimmer::PixelPos> _stroke_last;  // pixel of the stroke's previous event
     void _on_down(int cx, int cy);
     void _on_drag(int cx, int cy);
     void _on_up();
     void _on_right_click();
     void _set_tool(const QString& tool);
     void _apply_tool(int cx, int cy);
+    // Pencil or eraser along the 8-connected line between two pixels, clipped to the frame.
+    void _paint_line(glimmer::PixelPos from, glimmer::PixelPos to, bool with_from);
+    void _show_canvas(std::optional<QPoint> anchor);
+
+    // Status bar: the pointer's pixel and its colour, the view, the current colour.
+    QLabel* status_pointer = nullptr;
+    QLabel* status_view = nullptr;
+    QLabel* status_color = nullptr;
+    std::optional<QPoint> _pointer_pos;  // the pointer over the canvas, enlarged-frame position
+    void _setup_status_bar();
+    void _show_pointer_status();
+    void _show_view_status();
 
     // ---- Files (icofile/) ----------------------------------------------------------------------
     bool _file_path_is_ico = false;  // Save may write over file_path without asking
@@ -126,8 +145,11 @@ public:
     void new_icon();
     void _bind_shortcuts();
     glimmer::ShortcutFilter* _shortcut_filter = nullptr;
+    glimmer::FileDropFilter* _drop_filter = nullptr;
+    void _accept_dropped_files();
 
     QWidget* toolbar = nullptr;
+    std::map<QString, QToolButton*> tool_buttons;
     void _setup_toolbar();
 
     QWidget* sidebar = nullptr;

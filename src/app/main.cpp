@@ -5,8 +5,11 @@
 
 #include "app/command_line.h"
 #include "app/glimmerdraw.h"
+#include "app/toolkit_messages.h"
 
 int main(int argc, char** argv) {
+    glimmer::route_toolkit_messages();
+
     // The arguments are the editor's alone: Qt would take its own options out of them
     // ("-reverse", "-style fusion") and act on them, so it is given the program's name only.
     const QStringList arguments = glimmer::arguments_from_argv(argc, argv);

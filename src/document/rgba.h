@@ -31,6 +31,11 @@ inline void set_pixel(QImage& image, int x, int y, Rgba c) {
     p[3] = c.a;
 }
 
+// "#rrggbbaa", two lower-case hexadecimal digits per channel, alpha included.
+inline QString hex_rgba(Rgba c) {
+    return QString::asprintf("#%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
+}
+
 // Converts any image to the frame format once, at the edge.
 inline QImage to_rgba(const QImage& image) {
     return image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);

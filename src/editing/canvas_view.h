@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include "editing/pointer_map.h"
 
 namespace glimmer {
 
 // The editing surface. Shows `image` (one pixel per image pixel, already composited over
-// white) enlarged `scale` times at the top-left corner, with the #ddd pixel grid over it and
-// white elsewhere. Holds no editor state: pointer events go out through the callbacks.
-class CanvasView : public QWidget {
+// white) enlarged `scale` times with the #ddd pixel grid over it (from scale 4 up) and white
+// elsewhere. When the enlarged frame is larger than the view, scroll bars move it, and so
+// does a drag with the middle button; when it fits, it sits at the top-left corner.
+//
+// Positions handed to the callbacks are in enlarged-frame coordinates: screen pixels from
+// the enlarged frame's top-left corner, whatever part of it is scrolled into view. Holds no
+// editor state: pointer events go out through the callbacks.
+class CanvasView : public QAbstractScrollArea {
 public:
     explicit CanvasView(QWidget* parent = nullptr);
 
@@ -17,25 +26,55 @@ public:
     std::function<void(int cx, int cy)> on_left_drag;
     std::function<void()> on_left_release;
     std::function<void()> on_right_press;
-    std::function<void(int delta)> on_wheel_step;
+    // A wheel turn with a vertical component, and where the pointer is in the view.
+    std::function<void(int delta, QPoint view_pos)> on_wheel_step;
+    // After every pointer event on the view (press, motion with or without a button, release,
+    // wheel): where the pointer now is. on_pointer_left when it leaves the view.
+    std::function<void(int cx, int cy)> on_pointer;
+    std::function<void()> on_pointer_left;
 
-    // `image` must outlive the view's use of it (the editor keeps it in a field).
-    void show_image(const QImage* image, int scale);
-    // Repaints the block of image pixel (x, y) and the grid lines around it, synchronously.
-    void repaint_pixel(int x, int y);
+    // Shows `image` at `scale`, synchronously. With `anchor` (a position in the view), the
+    // image point under it stays there (zooming around the pointer); otherwise the scroll
+    // position is kept as far as the new size allows. `image` must outlive the view's use of
+    // it (the editor keeps it in a field).
+    void show_image(const QImage* image, int scale, std::optional<QPoint> anchor = std::nullopt);
+    // Repaints the blocks of the given image pixels, whose colours `image` already holds,
+    // synchronously; nothing else.
+    void repaint_pixels(const std::vector<PixelPos>& pixels);
+
+    // The scroll offset: the enlarged-frame position shown at the view's top-left corner.
+    QPoint offset() const;
+    // The view's size when no scroll bar takes room from it.
+    QSize available_size() const { return maximumViewportSize(); }
 
     QSize sizeHint() const override { return {720, 640}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    QSize content_size() const;
+    void update_scroll_bars();
+    void paint_rect(class QPainter& painter, const QRect& view_rect) const;
+    void render_view();
+    void report_pointer(QPoint view_pos);
+
     const QImage* image_ = nullptr;
     int scale_ = 8;
+    bool adjusting_ = false;  // scroll bar changes made by show_image repaint once, at its end
+    // What the view shows, rendered whole after every change of picture, scale, scroll or
+    // size; a stroke writes its blocks into it and the screen copies them from there.
+    QImage view_;
+    bool view_valid_ = false;
+    std::optional<QPoint> pan_from_;  // view position where a middle-button pan began
+    QPoint pan_offset_;               // the offset when it began
 };
 
 // Grid colour "#ddd".

@@ -12,23 +12,69 @@ constexpr int floor_div(int a, int b) {
 struct PixelPos {
     int x;
     int y;
+    friend constexpr bool operator==(const PixelPos&, const PixelPos&) = default;
 };
 
-// The image pixel under canvas position (cx, cy) at the given scale.
+// The image pixel under position (cx, cy) of the enlarged frame (its top-left corner at
+// (0, 0), whatever part of it the view shows) at the given scale.
 constexpr PixelPos canvas_to_pixel(int cx, int cy, int scale) {
     return {floor_div(cx, scale), floor_div(cy, scale)};
 }
 
-// Largest scale at which a frame of width w is shown: max(8, 2048 / w).
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 512;
+
+// Largest scale at which a frame of width w is shown: max(8, 2048 / w). Zooming also stops
+// at kMaxScale, which only frames narrower than 4 pixels reach.
 constexpr int max_scale_for(int w) {
     const int m = 2048 / (w > 1 ? w : 1);
     return m > 8 ? m : 8;
 }
 
-// One wheel step: +8 for a positive delta, -8 otherwise, kept within 8..512.
+// One zoom step in (delta > 0) or out (otherwise). From 8 upwards a step is 8 screen pixels
+// per image pixel; below 8 the scale halves and doubles (8, 4, 2, 1), and a scale between
+// those powers of two (Control+0 can choose one) steps to the next one. Kept within
+// kMinScale..kMaxScale; the frame's own limit (max_scale_for) is applied by the redraw.
 constexpr int zoom_step(int scale, int delta) {
-    const int next = scale + (delta > 0 ? 8 : -8);
-    return next < 8 ? 8 : (next > 512 ? 512 : next);
+    if (delta > 0) {
+        if (scale >= 8) return scale + 8 > kMaxScale ? kMaxScale : scale + 8;
+        int p = 1;
+        while (p <= scale) p *= 2;
+        return p;
+    }
+    if (scale > 8) return scale - 8 < 8 ? 8 : scale - 8;
+    if (scale <= kMinScale) return kMinScale;
+    int p = 1;
+    while (p * 2 < scale) p *= 2;
+    return p;
+}
+
+// The grid would hide the picture at 1, 2 or 3 screen pixels per image pixel.
+constexpr bool grid_shown(int scale) {
+    return scale >= 4;
+}
+
+// Screen pixels that n image pixels take at `scale`: their blocks, and the last grid line
+// just past them when the grid is shown.
+constexpr int enlarged_extent(int n, int scale) {
+    return n * scale + (grid_shown(scale) ? 1 : 0);
+}
+
+// The largest scale, within the frame's limits, at which a w x h frame fits an area of
+// avail_w x avail_h screen pixels whole; 1 when even that is too large.
+constexpr int fit_scale(int w, int h, int avail_w, int avail_h) {
+    int top = max_scale_for(w);
+    if (top > kMaxScale) top = kMaxScale;
+    for (int s = top; s > kMinScale; --s)
+        if (enlarged_extent(w, s) <= avail_w && enlarged_extent(h, s) <= avail_h) return s;
+    return kMinScale;
+}
+
+// Zooming around a point: the scroll offset (along one axis) that keeps the image point
+// under view position `anchor` where it is when the scale changes from old_scale to
+// new_scale. Rounds down, so the image pixel under the anchor stays the same.
+constexpr int anchored_offset(int offset, int anchor, int old_scale, int new_scale) {
+    return floor_div((offset + anchor) * new_scale, old_scale) - anchor;
 }
 
 }  // namespace glimmer

@@ -37,23 +37,27 @@ void Glimmerdraw::_setup_sidebar() {
             QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; padding: 3px; }")
                 .arg(hex_color(c), QString::fromLatin1(text_color)));
         button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(preset.text), glimmer::hex_rgba(c)));
         QObject::connect(button, &QPushButton::clicked, [this, c] { _set_color(c); });
         glimmer::add_padded(layout, button, 4, 2);
     }
 
     auto* custom = new QPushButton(QStringLiteral("Custom..."));
     custom->setFocusPolicy(Qt::NoFocus);
+    custom->setToolTip(QStringLiteral("Choose any opaque color"));
     QObject::connect(custom, &QPushButton::clicked, [this] { _choose_color(); });
     glimmer::add_padded(layout, custom, 4, 6);
 
     auto* clear = new QPushButton(QStringLiteral("Clear / Transparent"));
     clear->setFocusPolicy(Qt::NoFocus);
+    clear->setToolTip(QStringLiteral("Fully transparent (#00000000): the pencil then erases"));
     QObject::connect(clear, &QPushButton::clicked, [this] { _set_color({0, 0, 0, 0}); });
     glimmer::add_padded(layout, clear, 4, 4);
 
     color_preview = new QLabel;
     color_preview->setFixedHeight(2 * color_preview->fontMetrics().lineSpacing());
     color_preview->setStyleSheet(QStringLiteral("background-color: #000000;"));
+    color_preview->setToolTip(glimmer::hex_rgba(current_color));
     glimmer::add_padded(layout, color_preview, 4, 8);
 
     layout->addStretch(1);
@@ -65,6 +69,9 @@ void Glimmerdraw::_set_color(Rgba color) {
     current_color = color;
     const QString background = color.a == 0 ? QStringLiteral("white") : hex_color(color);
     color_preview->setStyleSheet(QStringLiteral("background-color: %1;").arg(background));
+    // The preview cannot show alpha; its tooltip and the status bar give all four channels.
+    color_preview->setToolTip(glimmer::hex_rgba(color));
+    if (status_color) status_color->setText(QStringLiteral("Color %1").arg(glimmer::hex_rgba(color)));
 }
 
 void Glimmerdraw::_choose_color() {

@@ -2,16 +2,20 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QThread>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/glimmerdraw.h"
+#include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 
 namespace glimmer {
@@ -72,24 +76,80 @@ bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
     return false;  // the key goes on to its widget
 }
 
+namespace {
+QString first_local_file(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+}  // namespace
+
+bool FileDropFilter::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (first_local_file(drag->mimeData()).isEmpty()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = first_local_file(drop->mimeData());
+            if (path.isEmpty()) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (on_drop) on_drop(path);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace glimmer
 
 void Glimmerdraw::_setup_menu() {
-    file_menu = root->menuBar()->addMenu(QStringLiteral("File"));
+    // "&File": Alt+F opens the menu. The keys act in the main window only (the actions'
+    // window context), never in a dialog over it.
+    file_menu = root->menuBar()->addMenu(QStringLiteral("&File"));
     file_menu->setTearOffEnabled(false);
-    file_menu->addAction(QStringLiteral("New"), [this] { new_icon(); });
-    file_menu->addAction(QStringLiteral("Open"), [this] { open_icon_dialog(); });
+    auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> act) {
+        QAction* action = file_menu->addAction(text, std::move(act));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+    };
+    add(QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_icon(); });
+    add(QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_icon_dialog(); });
     file_menu->addSeparator();
-    file_menu->addAction(QStringLiteral("Save"), [this] { save_icon(); });
-    file_menu->addAction(QStringLiteral("Save As"), [this] { save_as_icon(); });
+    add(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_icon(); });
+    add(QStringLiteral("Save As"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as_icon(); });
     file_menu->addSeparator();
-    file_menu->addAction(QStringLiteral("Quit"), [this] { _quit(); });
+    add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { _quit(); });
 }
 
 // Closing the window asks about unsaved changes (the close guard); once it has closed, the
 // event loop ends (when there is one: tests call this without).
 void Glimmerdraw::_quit() {
     if (root->close() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
+}
+
+// A file dropped on the window opens like Open, after the unsaved-changes question.
+void Glimmerdraw::_accept_dropped_files() {
+    _drop_filter = new glimmer::FileDropFilter;
+    _drop_filter->on_drop = [this](const QString& path) {
+        if (_confirm_discard()) open_icon(path);
+    };
+    root->setAcceptDrops(true);
+    root->installEventFilter(_drop_filter);
 }
 
 void Glimmerdraw::new_icon() {
@@ -124,4 +184,17 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
     qApp->installEventFilter(_shortcut_filter);
+
+    // Zoom keys, in the main window only: Control+plus and Control+minus step around the
+    // view's centre (the keypad's keys match too), Control+0 fits the frame to the canvas.
+    auto add_key = [this](const QKeySequence& keys, std::function<void()> act) {
+        auto* action = new QAction(root);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, std::move(act));
+        root->addAction(action);
+    };
+    add_key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { _zoom(+1); });
+    add_key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { _zoom(-1); });
+    add_key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { _zoom_to_fit(); });
 }

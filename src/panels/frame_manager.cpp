@@ -99,6 +99,7 @@ void Glimmerdraw::_rebuild_frame_rows() {
         // Transparent pixels show white, as on the canvas.
         thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
         thumb->on_press = [this, s] { _select_frame(s); };
+        thumb->setToolTip(QStringLiteral("%1 \u00d7 %1: click to edit this frame").arg(s));
         auto* thumb_box = new QHBoxLayout;
         thumb_box->setContentsMargins(6, 0, 6, 0);
         thumb_box->addWidget(thumb);
@@ -113,6 +114,8 @@ void Glimmerdraw::_rebuild_frame_rows() {
         radio->setChecked(s == frame_select_var);
         QObject::connect(radio, &QRadioButton::clicked, [this, s] { _select_frame(s); });
         auto* lock = new QCheckBox(QStringLiteral("Lock"));
+        lock->setToolTip(
+            QStringLiteral("Keep this frame as drawn when saving; unlocked frames are made from the largest"));
         // The box shows the lock set: New empties it, Open locks what it took from the file.
         frame_lock_vars[s] = locked_frames.count(s) ? 1 : 0;
         lock->setChecked(frame_lock_vars[s] != 0);

@@ -71,11 +71,12 @@ void Glimmerdraw::_setup_toolbar() {
         const char* id;
         const char* file;
         const char* letter;
+        const char* tip;
     };
-    static constexpr Tool tools[] = {{"pencil", "pencil.png", "P"},
-                                     {"eraser", "eraser.png", "E"},
-                                     {"fill", "fill.png", "F"},
-                                     {"dropper", "dropper.png", "D"}};
+    static constexpr Tool tools[] = {{"pencil", "pencil.png", "P", "Pencil (P)"},
+                                     {"eraser", "eraser.png", "E", "Eraser (E)"},
+                                     {"fill", "fill.png", "F", "Fill (F)"},
+                                     {"dropper", "dropper.png", "D", "Dropper (D)"}};
     for (const Tool& tool : tools) {
         const QString id = QString::fromLatin1(tool.id);
         const QPixmap image = load_icon_safe(QDir(resource_dir).filePath(QString::fromLatin1(tool.file)), 32,
@@ -86,9 +87,23 @@ void Glimmerdraw::_setup_toolbar() {
         button->setIconSize(image.size());
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QString::fromLatin1(tool.tip));
+        // The pressed look marks the current tool. The pictures bring their own grounds (a
+        // tinted tile, a checkerboard), so every button is flat with the same empty ring
+        // around its picture, and only the current tool's ring is filled with the highlight.
+        button->setCheckable(true);
+        button->setChecked(id == current_tool);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 3px;"
+                           " padding: 2px; background: transparent; }"
+                           "QToolButton:hover { border-color: palette(mid); }"
+                           "QToolButton:checked { border-color: palette(highlight);"
+                           " background: palette(highlight); }"));
+        // A click on the pressed button would release it: _set_tool presses it again.
         QObject::connect(button, &QToolButton::clicked, [this, id] { _set_tool(id); });
         glimmer::add_padded(layout, button, 2, 0);
         toolbar_images[id] = image;
+        tool_buttons[id] = button;
     }
     layout->addStretch(1);
     toolbar = strip;

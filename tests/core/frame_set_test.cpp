@@ -56,13 +56,21 @@ TEST(PointerMap, FloorDivisionNeverMapsNegativePositionsOntoPixelZero) {
 }
 
 TEST(PointerMap, ZoomStepsAndScaleLimits) {
-    EXPECT_EQ(zoom_step(8, 120), 16);
-    EXPECT_EQ(zoom_step(8, 240), 16);  // one step whatever the delta
-    EXPECT_EQ(zoom_step(16, 0), 8);    // zero counts as a step out
-    EXPECT_EQ(zoom_step(8, -120), 8);
-    EXPECT_EQ(zoom_step(512, 120), 512);
+    struct Case {
+        int scale, delta, next;
+    };
+    const Case cases[] = {
+        {8, 120, 16},  {8, 240, 16},                                  // one step whatever the delta
+        {16, -120, 8}, {16, 0, 8},                                    // a delta of 0 steps out
+        {8, -120, 4},  {4, -120, 2},  {2, -120, 1},    {1, -120, 1},  // below 8: halving, down to 1
+        {1, 120, 2},   {2, 120, 4},   {4, 120, 8},                    // and doubling back
+        {3, 120, 4},   {3, -120, 2},  {7, 120, 8},     {5, -120, 4},  // between powers of two
+        {12, -120, 8}, {20, 120, 28}, {512, 120, 512}, {508, 120, 512},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zoom_step(c.scale, c.delta), c.next) << c.scale << " " << c.delta;
     EXPECT_EQ(max_scale_for(256), 8);
     EXPECT_EQ(max_scale_for(128), 16);
+    EXPECT_EQ(max_scale_for(100), 20);
     EXPECT_EQ(max_scale_for(16), 128);
     EXPECT_EQ(max_scale_for(1), 2048);
 }

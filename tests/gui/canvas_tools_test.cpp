@@ -1,6 +1,8 @@
 // The canvas view and the drawing tools on the real widgets.
 #include <QScreen>
+#include <set>
 
+#include "editing/line_raster.h"
 #include "editor_fixture.h"
 #include "icofile/icon_io.h"
 
@@ -89,20 +91,54 @@ TEST_F(CanvasView_, AreaBeyondTheFrameIsWhiteAndTheLastLineSitsJustPastIt) {
 
 TEST_F(CanvasView_, WheelStepsWithinTheFrameLimits) {
     wheel(120);
-    EXPECT_EQ(editor->scale_factor, 8);  // 256 frame: 8 only
+    EXPECT_EQ(editor->scale_factor, 8);  // 256 frame: never above 8
+    const int out_steps[] = {4, 2, 1, 1};
+    for (int want : out_steps) {
+        wheel(-120);
+        EXPECT_EQ(editor->scale_factor, want);
+    }
+    const int in_steps[] = {2, 4, 8, 8};
+    for (int want : in_steps) {
+        wheel(120);
+        EXPECT_EQ(editor->scale_factor, want);
+    }
     editor->_select_frame(16);
     for (int i = 0; i < 15; ++i) wheel(120);
     EXPECT_EQ(editor->scale_factor, 128);
     wheel(120);
     EXPECT_EQ(editor->scale_factor, 128);
-    wheel(240);  // one step whatever the delta
-    wheel(0);    // zero is a step out
+    wheel(-240);  // one step whatever the delta
     EXPECT_EQ(editor->scale_factor, 120);
-    wheel(0, Qt::ScrollBegin);  // touchpad phases carry no scrolling
+    // Events without a vertical component are no zoom steps: a sideways turn, an empty
+    // event, and the touchpad's begin and end phases.
+    wheel_at({10, 10}, QPoint(120, 0));
+    wheel_at({10, 10}, QPoint(-120, 0));
+    wheel_at({10, 10}, QPoint(0, 0));
+    wheel(0, Qt::ScrollBegin);
     wheel(0, Qt::ScrollEnd);
     EXPECT_EQ(editor->scale_factor, 120);
-    wheel(-120);
-    EXPECT_EQ(editor->scale_factor, 112);
+    wheel_at({10, 10}, QPoint(-30, 120));  // diagonal: its vertical part zooms
+    EXPECT_EQ(editor->scale_factor, 128);
+}
+
+TEST_F(CanvasView_, BelowFourThePictureShowsWithoutGrid) {
+    set_pixel(frame(256), 1, 1, rgba(255, 0, 0, 255));
+    struct Case {
+        int scale;
+        bool grid;
+    };
+    const Case cases[] = {{4, true}, {2, false}, {1, false}};
+    for (const Case& c : cases) {
+        editor->scale_factor = c.scale;
+        editor->update_canvas();
+        const QImage shot = canvas_pixels();
+        const int s = c.scale;
+        EXPECT_EQ(shot.pixel(s, s), c.grid ? kGrid : qRgb(255, 0, 0)) << s;
+        EXPECT_EQ(shot.pixel(2 * s + s - 1, s + s - 1), kWhite) << s;  // a transparent pixel
+        EXPECT_EQ(shot.pixel(0, 3 * s), c.grid ? kGrid : kWhite) << s;
+        // White beyond the frame.
+        if (256 * s + 2 < shot.width()) EXPECT_EQ(shot.pixel(256 * s + 2, 5), kWhite) << s;
+    }
 }
 
 TEST_F(CanvasView_, SharedScaleIsOnlyLoweredByASmallerLimit) {
@@ -122,7 +158,7 @@ TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
     EXPECT_EQ(pixel_at(frame(256), 11, 5), rgba(0, 0, 0, 0));
     EXPECT_EQ(editor->undo_stack.size(), 1u);
     EXPECT_FALSE(editor->is_drawing);
-    const QImage shot = screen_of(canvas());
+    const QImage shot = screen_of(view());
     EXPECT_EQ(shot.pixel(8 * 10 + 4, 8 * 5 + 4), qRgb(0, 0, 0));
     EXPECT_EQ(shot.pixel(8 * 11 + 4, 8 * 5 + 4), kWhite);
     EXPECT_EQ(shot.pixel(8 * 10, 8 * 5 + 4), kGrid);
@@ -154,27 +190,84 @@ TEST_F(Tools, EdgeOfTheEnlargedFrame) {
     EXPECT_EQ(frame(256), before);
 }
 
-TEST_F(Tools, DragPaintsOnePixelPerMotionEventWithGapsAsOneUndoStep) {
-    press(at(2, 2));
-    drag(at(5, 2));
-    drag(at(9, 2));
-    release(at(9, 2));
-    EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 255));
-    EXPECT_EQ(pixel_at(frame(256), 5, 2), rgba(0, 0, 0, 255));
-    EXPECT_EQ(pixel_at(frame(256), 9, 2), rgba(0, 0, 0, 255));
-    EXPECT_EQ(pixel_at(frame(256), 3, 2), rgba(0, 0, 0, 0));  // a gap: no line between events
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+TEST_F(Tools, FastDragPaintsTheWholeLineBetweenEventsAsOneUndoStep) {
+    struct Case {
+        const char* tool;
+        std::vector<QPoint> pixels;  // press, then one motion event at each following pixel
+    };
+    const Case cases[] = {
+        {"pencil", {{2, 2}, {7, 2}, {12, 2}, {17, 2}}},  // jumps of 5, as a quick drag gives
+        {"pencil", {{30, 10}, {30, 40}, {60, 55}}},      // down, then aslant
+        {"eraser", {{2, 2}, {20, 12}}},
+    };
+    for (const Case& c : cases) {
+        editor->_set_tool(c.tool);
+        const size_t steps = editor->undo_stack.size();
+        const QImage before = frame(256);
+        press(at(c.pixels[0].x(), c.pixels[0].y()));
+        for (size_t i = 1; i < c.pixels.size(); ++i) drag(at(c.pixels[i].x(), c.pixels[i].y()));
+        release(at(c.pixels.back().x(), c.pixels.back().y()));
+        const Rgba painted = QString(c.tool) == "eraser" ? rgba(0, 0, 0, 0) : rgba(0, 0, 0, 255);
+        std::set<std::pair<int, int>> on_line;
+        for (size_t i = 1; i < c.pixels.size(); ++i)
+            for_each_line_pixel(c.pixels[i - 1].x(), c.pixels[i - 1].y(), c.pixels[i].x(), c.pixels[i].y(),
+                                [&](int x, int y) {
+                                    on_line.insert({x, y});
+                                });
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 70; ++x) {
+                const Rgba want = on_line.count({x, y}) ? painted : pixel_at(before, x, y);
+                ASSERT_EQ(pixel_at(frame(256), x, y), want) << c.tool << " at " << x << "," << y;
+            }
+        EXPECT_EQ(editor->undo_stack.size(), steps + 1) << c.tool;
+    }
     editor->undo();
-    EXPECT_EQ(pixel_at(frame(256), 9, 2), rgba(0, 0, 0, 0));
+    editor->undo();
+    EXPECT_EQ(pixel_at(frame(256), 45, 47), rgba(0, 0, 0, 0));  // the aslant line, undone as one
+    EXPECT_EQ(pixel_at(frame(256), 30, 25), rgba(0, 0, 0, 0));
+}
+
+TEST_F(Tools, ALineFromOutsideTheFrameIsClippedToIt) {
+    editor->_select_frame(16);
+    const int s = editor->scale_factor;
+    press({-3 * s, 4 * s + 1});  // pixel (-3, 4): nothing painted at the press
+    drag({5 * s + 1, 4 * s + 1});
+    release({5 * s + 1, 4 * s + 1});
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(pixel_at(frame(16), x, 4), x <= 5 ? rgba(0, 0, 0, 255) : rgba(0, 0, 0, 0)) << x;
+    EXPECT_EQ(pixel_at(frame(16), 0, 3), rgba(0, 0, 0, 0));
+}
+
+TEST_F(Tools, AStrokeRepaintsOnlyTheBlocksItChanges) {
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log;
+    QApplication::processEvents();
+    view()->installEventFilter(&log);
+    press(at(10, 10));
+    drag(at(40, 30));  // 31 pixels along a slope
+    drag(at(40, 30));  // no movement: nothing to repaint
+    release(at(40, 30));
+    view()->removeEventFilter(&log);
+    QRegion blocks;
+    for_each_line_pixel(10, 10, 40, 30, [&](int x, int y) { blocks += QRect(x * 8, y * 8, 8, 8); });
+    EXPECT_TRUE((log.painted - blocks).isEmpty()) << "painted beyond the changed blocks";
+    EXPECT_TRUE((blocks - log.painted).isEmpty()) << "a changed block was not repainted";
+    EXPECT_EQ(screen_of(view()).pixel(25 * 8 + 4, 20 * 8 + 4), qRgb(0, 0, 0));
 }
 
 TEST_F(Tools, PressOutsideRecordsASnapshotAndDraggingInPaints) {
-    press({3000, 3000});
+    press({3000, 1000});  // pixel (375, 125), right of the frame
     EXPECT_EQ(editor->undo_stack.size(), 1u);
     EXPECT_TRUE(editor->is_drawing);
-    drag(at(4, 4));
-    release(at(4, 4));
-    EXPECT_EQ(pixel_at(frame(256), 4, 4), rgba(0, 0, 0, 255));
+    drag(at(4, 125));
+    release(at(4, 125));
+    EXPECT_EQ(pixel_at(frame(256), 4, 125), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 255, 125), rgba(0, 0, 0, 255));  // the line in from the edge
     EXPECT_EQ(editor->undo_stack.size(), 1u);
 }
 
@@ -240,9 +333,12 @@ TEST_F(Tools, RightPressUndoesWithoutEndingTheStroke) {
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
     EXPECT_TRUE(editor->is_drawing);
     EXPECT_EQ(editor->undo_stack.size(), 1u);  // the right press records nothing
-    drag(at(3, 3));
-    EXPECT_EQ(pixel_at(frame(256), 3, 3), rgba(0, 0, 0, 255));
-    release(at(3, 3));
+    drag(at(5, 2));                            // goes on from the last position: (3, 2) and (4, 2), not (2, 2) again
+    EXPECT_EQ(pixel_at(frame(256), 3, 2), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 5, 2), rgba(0, 0, 0, 255));
+    EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 0));
+    release(at(5, 2));
+    EXPECT_EQ(editor->undo_stack.size(), 1u);
 }
 
 TEST_F(Tools, SwitchingToolMidStroke) {

@@ -119,11 +119,15 @@ protected:
     }
 
     CanvasView* canvas() { return editor->canvas; }
+    // The canvas's visible surface: pointer events arrive here, in view coordinates.
+    QWidget* view() { return editor->canvas->viewport(); }
     QImage& frame(int size) { return editor->frames.at(size); }
 
+    // Positions are in the view, which shows the enlarged frame from its top-left corner until
+    // it is scrolled.
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(pos), canvas()->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(canvas(), &event);
+        QMouseEvent event(type, QPointF(pos), view()->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view(), &event);
     }
     void press(QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
         held_ |= button;
@@ -143,13 +147,14 @@ protected:
         const int s = editor->scale_factor;
         return {x * s + s / 2, y * s + s / 2};
     }
-    void wheel(int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-        const QPointF pos(10, 10);
-        QWheelEvent event(pos, canvas()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          phase, false);
-        QApplication::sendEvent(canvas(), &event);
+    void wheel(int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) { wheel_at({10, 10}, QPoint(0, delta), phase); }
+    void wheel_at(QPoint pos, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        QWheelEvent event(QPointF(pos), view()->mapToGlobal(QPointF(pos)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, phase, false);
+        QApplication::sendEvent(view(), &event);
     }
-    QImage canvas_pixels() { return canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // What the view shows now (a fresh render of it).
+    QImage canvas_pixels() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     QString preview_style() const { return editor->color_preview->styleSheet(); }
 
     QTemporaryDir home;

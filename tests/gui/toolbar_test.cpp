@@ -66,6 +66,7 @@ struct LinuxStart {
 };
 
 const char* kTools[] = {"pencil", "eraser", "fill", "dropper"};
+const char* kTips[] = {"Pencil (P)", "Eraser (E)", "Fill (F)", "Dropper (D)"};
 
 }  // namespace
 
@@ -94,7 +95,7 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
         EXPECT_EQ(shown.size(), QSize(32, 32));
         EXPECT_EQ(shown, rgba(expected_picture(start.app_dir + "/" + id + ".png"))) << kTools[i];
         EXPECT_TRUE(buttons[i]->text().isEmpty());
-        EXPECT_TRUE(buttons[i]->toolTip().isEmpty());
+        EXPECT_EQ(buttons[i]->toolTip(), QString(kTips[i]));
         EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(buttons[i]->iconSize(), QSize(32, 32));
     }
@@ -144,14 +145,16 @@ TEST(ToolBar, UnreadablePicturesGivePlaceholdersAndEveryButtonStillWorks) {
 
     const auto buttons = tool_buttons(editor);
     root.show();
-    const QImage look_before = buttons[1]->grab().toImage();
-    for (int i : {1, 2, 3, 0}) {
+    const QImage look_released = buttons[1]->grab().toImage();
+    for (int i : {1, 2, 3, 0, 1}) {
         QTest::mouseClick(buttons[i], Qt::LeftButton);
         EXPECT_EQ(editor.current_tool, QString(kTools[i]));
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(buttons[j]->isChecked(), j == i) << kTools[i] << " " << kTools[j];
     }
-    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);  // pressing the current tool again keeps it
     EXPECT_EQ(editor.current_tool, "eraser");
-    EXPECT_EQ(buttons[1]->grab().toImage(), look_before);  // the bar does not mark the tool
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_NE(buttons[1]->grab().toImage(), look_released);  // the bar marks the current tool
 }
 
 TEST(ToolBar, AnAppDataFolderThatCannotBeCreatedStillStartsWithPlaceholders) {
