@@ -253,8 +253,74 @@ struct BodyScan {
         QByteArray name;
         bool is_include = false;
         bool has_fallback = false;
+        qsizetype node = 0;  // the element's entry in `nodes`
     };
     std::vector<Open> stack;
+
+    // What the renderer would draw: a few lines of <use> elements or paint servers that refer
+    // to each other in layers can stand for billions of drawn elements. Each element with an
+    // id is a node; node 0 holds everything outside them. A node's elements count once, plus
+    // the nodes it contains and, again, every node it refers to.
+    struct Node {
+        qint64 own = 0;                   // elements whose nearest element with an id is this one
+        std::vector<qsizetype> children;  // nodes directly inside it
+        std::vector<QByteArray> refs;     // ids it refers to (href="#id", url(#id))
+    };
+    std::vector<Node> nodes = std::vector<Node>(1);
+    std::map<QByteArray, qsizetype> ids;
+
+    // The ids named by url(#id) in [from, to) of `s`.
+    static void url_references(const QByteArray& s, qsizetype from, qsizetype to, std::vector<QByteArray>* out) {
+        const char* base = s.constData();
+        for (qsizetype at = from; at + 4 <= to;) {
+            // Searching [from, to) only keeps the scan linear in the length of the document.
+            const void* hit = memmem(base + at, size_t(to - at), "url(", 4);
+            if (!hit) break;
+            at = static_cast<const char*>(hit) - base + 4;
+            qsizetype i = at;
+            while (i < to && (is_space(s[i]) || s[i] == '\'' || s[i] == '"')) ++i;
+            if (i >= to || s[i] != '#') continue;
+            const qsizetype begin = ++i;
+            while (i < to && s[i] != ')' && s[i] != '\'' && s[i] != '"' && !is_space(s[i])) ++i;
+            if (i > begin) out->push_back(s.mid(begin, i - begin));
+        }
+    }
+
+    // How many elements the references add to the drawing, counting up to `cap` at most.
+    qint64 referenced_elements(qint64 cap) const {
+        std::vector<std::vector<qsizetype>> next(nodes.size());
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            next[n] = nodes[n].children;
+            for (const QByteArray& ref : nodes[n].refs) {
+                const auto it = ids.find(ref);
+                if (it != ids.end()) next[n].push_back(it->second);
+            }
+        }
+        // Depth-first without recursion (nesting can be a million deep); a reference back to a
+        // node still being counted is a cycle, which the renderer refuses by itself: it adds 0.
+        std::vector<qint64> drawn(nodes.size(), 0);
+        std::vector<char> state(nodes.size(), 0);  // 0 new, 1 being counted, 2 done
+        std::vector<std::pair<qsizetype, bool>> todo{{0, false}};
+        const qint64 limit = elements + cap;
+        while (!todo.empty()) {
+            const auto [n, counted] = todo.back();
+            todo.pop_back();
+            if (counted) {
+                qint64 sum = nodes[size_t(n)].own;
+                for (qsizetype m : next[size_t(n)])
+                    if (state[size_t(m)] == 2) sum = std::min(limit, sum + drawn[size_t(m)]);
+                drawn[size_t(n)] = sum;
+                state[size_t(n)] = 2;
+                continue;
+            }
+            if (state[size_t(n)] != 0) continue;
+            state[size_t(n)] = 1;
+            todo.push_back({n, true});
+            for (qsizetype m : next[size_t(n)])
+                if (state[size_t(m)] == 0) todo.push_back({m, false});
+        }
+        return std::max<qint64>(0, drawn[0] - elements);
+    }
 
     bool fail(const QString& why) {
         error = refusal(why);
@@ -303,6 +369,8 @@ struct BodyScan {
         QByteArray href;
         bool has_href = false;
         bool self_closing = false;
+        QByteArray id;
+        std::vector<QByteArray> refs;
         for (;;) {
             while (i < s.size() && is_space(s[i])) ++i;
             if (i >= s.size()) return -1;
@@ -331,7 +399,13 @@ struct BodyScan {
             const qsizetype end = skip_quoted(s, i);
             if (end < 0) return -1;
             if (!count_references(s, i + 1, end - 1)) return -2;
-            // Only namespace declarations and hrefs matter here (a path's data can be huge).
+            url_references(s, i + 1, end - 1, &refs);
+            if (attr == "id") id = s.mid(i + 1, end - i - 2).trimmed();
+            if (local_of(attr) == "href") {
+                const QByteArray target = s.mid(i + 1, end - i - 2).trimmed();
+                if (target.startsWith('#')) refs.push_back(target.mid(1));
+            }
+            // Only namespace declarations and hrefs matter below (a path's data can be huge).
             if (!attr.startsWith("xmlns") && attr != "href") {
                 i = end;
                 continue;
@@ -365,7 +439,18 @@ struct BodyScan {
         }
         if (xinclude && local == "fallback" && !stack.empty() && stack.back().is_include)
             stack.back().has_fallback = true;
-        if (!self_closing) stack.push_back({name, xinclude && local == "include", false});
+        qsizetype node = stack.empty() ? 0 : stack.back().node;
+        if (!id.isEmpty()) {
+            const qsizetype parent = node;
+            node = qsizetype(nodes.size());
+            nodes.emplace_back();
+            nodes[size_t(parent)].children.push_back(node);
+            ids.emplace(id, node);  // the first element with an id is the one referred to
+        }
+        Node& mine = nodes[size_t(node)];
+        ++mine.own;
+        for (QByteArray& ref : refs) mine.refs.push_back(std::move(ref));
+        if (!self_closing) stack.push_back({name, xinclude && local == "include", false, node});
         return i;
     }
 
@@ -409,6 +494,9 @@ struct BodyScan {
         for (const Open& open : stack)
             if (open.is_include && !open.has_fallback)
                 return fail(QStringLiteral("it includes other files (XInclude without a fallback)"));
+        if (referenced_elements(MAX_SVG_REFERENCED_ELEMENTS) >= MAX_SVG_REFERENCED_ELEMENTS)
+            return fail(
+                QStringLiteral("its references would draw more than %1 elements").arg(MAX_SVG_REFERENCED_ELEMENTS));
         return true;
     }
 };

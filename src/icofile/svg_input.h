@@ -14,6 +14,9 @@ inline constexpr qint64 MAX_SVG_FILE_BYTES = 16LL * 1024 * 1024;
 inline constexpr qint64 MAX_SVG_TEXT_BYTES = 64LL * 1024 * 1024;
 // The most elements a picture may have: librsvg refuses more itself, after parsing them all.
 inline constexpr qint64 MAX_SVG_ELEMENTS = 1'000'000;
+// The most elements that references (<use>, patterns and other paint servers) may add to the
+// drawing, counted through every layer of references.
+inline constexpr qint64 MAX_SVG_REFERENCED_ELEMENTS = 500'000;
 // The most text that the internal entities of a picture may add when they are expanded.
 inline constexpr qint64 MAX_SVG_ENTITY_EXPANSION = 1024 * 1024;
 
@@ -26,7 +29,8 @@ struct SvgInput {
 // Recognises XML whose root element is `svg` (any prefix), plain or gzip-wrapped, and
 // prepares it for the renderer:
 // - caps: the file at MAX_SVG_FILE_BYTES, the inflated text at MAX_SVG_TEXT_BYTES, the
-//   elements at MAX_SVG_ELEMENTS;
+//   elements at MAX_SVG_ELEMENTS, and the elements that layers of references add at
+//   MAX_SVG_REFERENCED_ELEMENTS;
 // - the DTD may declare internal entities only: no external or parameter entities, none
 //   made of other entities, and together they may add at most MAX_SVG_ENTITY_EXPANSION;
 // - an XInclude is accepted only with an xi:fallback and an href that is no data: URL,

@@ -84,7 +84,9 @@ TEST(LineRaster, JoinsTheEndsWithOnePixelPerStepAlongTheLongerAxis) {
         // Never further than half a pixel from the ideal line, across it.
         const double dx = c.x1 - c.x0, dy = c.y1 - c.y0, len = std::hypot(dx, dy);
         for (const PixelPos& p : px)
-            if (len > 0) EXPECT_LE(std::abs((p.x - c.x0) * dy - (p.y - c.y0) * dx) / len, 0.71) << p.x << "," << p.y;
+            if (len > 0) {
+                EXPECT_LE(std::abs((p.x - c.x0) * dy - (p.y - c.y0) * dx) / len, 0.71) << p.x << "," << p.y;
+            }
     }
     // Each pixel is the one nearest to the ideal line in its column (y = 0.4 x here).
     EXPECT_EQ(line(0, 0, 5, 2), (std::vector<PixelPos>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));

@@ -111,6 +111,18 @@ TEST(SvgInput, RecognisesSvgByContentAndOnlySvg) {
     }
 }
 
+// Layers of ids, each drawing the one below ten times: 10^depth elements drawn in the end.
+static QByteArray layered(int depth, const QByteArray& element) {
+    QByteArray defs = "<rect id='l0' width='1' height='1'/>";
+    for (int level = 1; level <= depth; ++level) {
+        QByteArray body;
+        for (int i = 0; i < 10; ++i) body += QByteArray(element).replace("ID", "l" + QByteArray::number(level - 1));
+        defs += "<g id='l" + QByteArray::number(level) + "'>" + body + "</g>";
+    }
+    return "<svg xmlns='http://www.w3.org/2000/svg'><defs>" + defs + "</defs><use href='#l" +
+           QByteArray::number(depth) + "'/></svg>";
+}
+
 TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
     const QByteArray svg_open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
     struct Case {
@@ -152,6 +164,9 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
         {"more elements than the renderer takes", gzip("<svg>" + QByteArray("<g/>").repeated(1'000'001) + "</svg>"),
          "more than 1000000 elements"},
         {"SVGZ cut short", gzip(kWideRed).chopped(4), "ends too early"},
+        {"<use> fanning out 10^6 times", layered(6, "<use href='#ID'/>"), "would draw more than 500000 elements"},
+        {"paint servers fanning out 10^6 times", layered(6, "<rect fill='url( \"#ID\" )'/>"),
+         "would draw more than 500000 elements"},
         // Accepted: what cannot reach another file or blow up.
         {"internal entities, used often",
          "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'http://x/svg11.dtd' ["
@@ -162,6 +177,17 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
              "<text><xi:include href='/etc/passwd' parse='text'><xi:fallback>x</xi:fallback></xi:include></text></svg>",
          nullptr},
         {"XInclude namespace declared, never used", svg_open + "<rect/></svg>", nullptr},
+        {"<use> fanning out 10^5 times", layered(5, "<use xlink:href='#ID'/>"), nullptr},
+        {"one gradient filling many shapes",
+         "<svg><linearGradient id='g'><stop/><stop/></linearGradient>" +
+             QByteArray("<path fill='url(#g)' stroke='url(#g)'/>").repeated(20000) + "</svg>",
+         nullptr},
+        {"a cycle of references, left to the renderer",
+         "<svg><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g></svg>", nullptr},
+        {"ids nested 200000 deep",
+         "<svg>" + QByteArray("<g id='x'>").repeated(200000) + "<use href='#x'/>" +
+             QByteArray("</g>").repeated(200000) + "</svg>",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -137,7 +137,9 @@ TEST_F(CanvasView_, BelowFourThePictureShowsWithoutGrid) {
         EXPECT_EQ(shot.pixel(2 * s + s - 1, s + s - 1), kWhite) << s;  // a transparent pixel
         EXPECT_EQ(shot.pixel(0, 3 * s), c.grid ? kGrid : kWhite) << s;
         // White beyond the frame.
-        if (256 * s + 2 < shot.width()) EXPECT_EQ(shot.pixel(256 * s + 2, 5), kWhite) << s;
+        if (256 * s + 2 < shot.width()) {
+            EXPECT_EQ(shot.pixel(256 * s + 2, 5), kWhite) << s;
+        }
     }
 }
 

@@ -217,7 +217,9 @@ TEST(Placeholder, RingFillAndALetterPlacedByFloorDivision) {
                     << c.label << " " << x << "," << y;
             }
         }
-        if (c.size >= 32) EXPECT_GT(ink, 5) << c.label;
+        if (c.size >= 32) {
+            EXPECT_GT(ink, 5) << c.label;
+        }
     }
     // Without arguments: 32 x 32 with "?".
     EXPECT_EQ(as_rgba(generate_placeholder_icon()), as_rgba(generate_placeholder_icon(32, "?")));

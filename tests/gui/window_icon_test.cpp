@@ -125,7 +125,9 @@ TEST_F(WindowIcons, APresentFileTheToolkitRefusesChangesNothing) {
         EXPECT_EQ(run_add_icon(root), "");
         EXPECT_TRUE(QApplication::windowIcon().isNull());
         EXPECT_TRUE(root.windowIcon().availableSizes().isEmpty() || !has_size(root.windowIcon(), 128));
-        if (!folder) EXPECT_EQ(read_all(path), QByteArray("half-written"));
+        if (!folder) {
+            EXPECT_EQ(read_all(path), QByteArray("half-written"));
+        }
     }
 }
 

@@ -117,7 +117,9 @@ TEST_F(Window, FileKeysActInTheMainWindowOnly) {
         QTest::keyClick(root.get(), c.keys.key(), c.keys.keyboardModifiers());
         ASSERT_EQ(script.asked.size(), 1u) << QKeySequence(c.keys).toString().toStdString();
         EXPECT_EQ(script.asked[0].kind, c.kind);
-        if (c.title) EXPECT_EQ(script.asked[0].title, c.title);
+        if (c.title) {
+            EXPECT_EQ(script.asked[0].title, c.title);
+        }
     }
     // In a window of the program's own over the main one, they do nothing.
     QDialog dialog(root.get());
