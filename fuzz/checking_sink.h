@@ -5,11 +5,13 @@
 // each read whole (so that ASan sees a row shorter than announced). Aborts on a breach.
 
 #include <QString>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "icofile/decode_limits.h"
+#include "icofile/image_decoders.h"
 #include "icofile/row_source.h"
 
 namespace glimmer::fuzzing {
@@ -47,6 +49,25 @@ private:
 inline void check_error(bool ok, const QString& error) {
     if (!ok && (error.isEmpty() || !error.endsWith(QLatin1Char('.')))) std::abort();
     if (ok && !error.isEmpty()) std::abort();
+}
+
+// One picture decoder by itself: the rows it delivers, a reason whenever it fails, and the
+// header it reported beforehand matching what arrives.
+inline int check_decoder(const uint8_t* data, size_t size, bool (*read_info)(const QByteArray&, PictureInfo*, QString*),
+                         bool (*decode)(const QByteArray&, RowSink&, QString*)) {
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    PictureInfo info;
+    QString info_error;
+    const bool has_info = read_info(bytes, &info, &info_error);
+    CheckingSink sink;
+    QString error;
+    const bool ok = decode(bytes, sink, &error);
+    sink.check(ok);
+    check_error(ok, error);
+    if (ok && (!has_info || info.width != sink.format().width || info.height != sink.format().height ||
+               info.layout != sink.format().layout))
+        std::abort();
+    return 0;
 }
 
 }  // namespace glimmer::fuzzing
