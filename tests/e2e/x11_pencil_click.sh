@@ -36,7 +36,23 @@ import -window root "$work/after.png"
 
 # File > Quit after drawing asks first: the "Unsaved Changes" box. Escape (Cancel) keeps the
 # editor running with its drawing; Discard then ends it with success.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+# Where the window is now: a window found earlier by its title may have been replaced since
+# (the toolkit can recreate its native window), so ask again for the one that answers.
+window_geometry() {
+    local w geometry
+    for _ in $(seq 20); do
+        for w in $(xdotool search --onlyvisible --name '^Glimmerdraw v6\.2$' 2>/dev/null); do
+            if geometry="$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"; then
+                eval "$geometry"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    echo "the window titled Glimmerdraw v6.2 went away"
+    exit 1
+}
+window_geometry
 choose_quit() {
     xdotool mousemove --sync $((X + 20)) $((Y + 8)) click 1
     sleep 0.5
