@@ -9,19 +9,13 @@ src="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
-    export GLIMMER_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
-fi
-
-export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
-unset QT_QPA_PLATFORM
+. "$src/tests/e2e/lib/x11.sh"
+x11_enter "$0" "$@"
 "$build/glimmerdraw" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
 
-wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
-[ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
+x11_find_window '^Glimmerdraw v6\.2$' >/dev/null || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
 sleep 1
 import -window root "$work/before.png"
 
@@ -36,31 +30,14 @@ import -window root "$work/after.png"
 
 # File > Quit after drawing asks first: the "Unsaved Changes" box. Escape (Cancel) keeps the
 # editor running with its drawing; Discard then ends it with success.
-# Where the window is now: a window found earlier by its title may have been replaced since
-# (the toolkit can recreate its native window), so ask again for the one that answers.
-window_geometry() {
-    local w geometry
-    for _ in $(seq 20); do
-        for w in $(xdotool search --onlyvisible --name '^Glimmerdraw v6\.2$' 2>/dev/null); do
-            if geometry="$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"; then
-                eval "$geometry"
-                return 0
-            fi
-        done
-        sleep 0.2
-    done
-    echo "the window titled Glimmerdraw v6.2 went away"
-    exit 1
-}
-window_geometry
+x11_window_geometry '^Glimmerdraw v6\.2$'
 choose_quit() {
     xdotool mousemove --sync $((X + 20)) $((Y + 8)) click 1
     sleep 0.5
     xdotool key Up Return
 }
 wait_for_box() {
-    box="$(timeout 10 xdotool search --sync --onlyvisible --name '^Unsaved Changes$' | head -n 1)"
-    [ -n "$box" ] || { echo "no \"Unsaved Changes\" box after Quit"; exit 1; }
+    x11_find_window '^Unsaved Changes$' 10 >/dev/null || { echo "no \"Unsaved Changes\" box after Quit"; exit 1; }
     sleep 0.5
 }
 choose_quit
@@ -68,7 +45,7 @@ wait_for_box
 xdotool key Escape
 sleep 1
 if ! kill -0 $app 2>/dev/null; then echo "Cancel ended the editor"; exit 1; fi
-if xdotool search --onlyvisible --name '^Unsaved Changes$' >/dev/null; then echo "the box stayed after Cancel"; exit 1; fi
+if ! x11_window_gone '^Unsaved Changes$'; then echo "the box stayed after Cancel"; exit 1; fi
 import -window root "$work/cancelled.png"
 /usr/bin/python3 "$src/tests/e2e/check_click.py" "$work/before.png" "$work/cancelled.png" "$gx" "$gy"
 

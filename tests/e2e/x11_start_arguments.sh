@@ -9,13 +9,9 @@ src="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
-    export GLIMMER_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
-fi
+. "$src/tests/e2e/lib/x11.sh"
+x11_enter "$0" "$@"
 
-export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
-unset QT_QPA_PLATFORM
 cd "$work"
 fail() {
     echo "FAIL: $*" >&2
@@ -37,7 +33,7 @@ shown() {
     "$build/glimmerdraw" "$@" >"$work/stdout" 2>"$work/stderr" &
     local app=$!
     local wid
-    wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)" || true
+    wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
     [ -n "$wid" ] || { kill "$app" 2>/dev/null; fail "no window for: $*"; }
     sleep 1
     import -window root "$work/shot.png"

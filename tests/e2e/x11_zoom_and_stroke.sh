@@ -13,13 +13,9 @@ src="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
-    export GLIMMER_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
-fi
+. "$src/tests/e2e/lib/x11.sh"
+x11_enter "$0" "$@"
 
-export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
-unset QT_QPA_PLATFORM GLIMMERDRAW_QT_MESSAGES
 py=/usr/bin/python3
 
 start_editor() {  # start_editor NAME [FILE]
@@ -27,7 +23,7 @@ start_editor() {  # start_editor NAME [FILE]
     shift
     "$build/glimmerdraw" "$@" >"$work/$name.stdout" 2>"$work/$name.stderr" &
     app=$!
-    wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
+    wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
     [ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
     sleep 1
 }
@@ -205,7 +201,7 @@ PY
 # Control+q quits: the drawing is not saved, so the "Unsaved Changes" box asks first, and
 # Discard (Alt+d) ends the editor with success.
 xdotool key ctrl+q  # to the window under the pointer: there is no window manager
-box="$(timeout 10 xdotool search --sync --onlyvisible --name '^Unsaved Changes$' | head -n 1)"
+box="$(x11_find_window '^Unsaved Changes$' 10)" || true
 [ -n "$box" ] || { echo "no \"Unsaved Changes\" box after Control+q"; exit 1; }
 sleep 0.5
 xdotool key alt+d
