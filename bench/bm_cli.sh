@@ -3,7 +3,8 @@
 # whole process, the programs taken in turn within one run:
 # - small: a 256 x 256 PNG with transparency into a five-size ICO, against ImageMagick
 #   (goal: at most 0.9 of its time);
-# - large: a 6000 x 4000 JPEG and a 4096 x 4096 RGBA PNG into a five-size ICO, against Pillow
+# - large: the 6000 x 4000 JPEG and the 4096 x 4096 RGBA PNG of the open benchmarks into a
+#   five-size ICO, against Pillow
 #   (Image.open(f).convert("RGBA").save(out, sizes=...)) and ImageMagick (goal: at most 0.1 of
 #   either's time).
 # Prints the median of each and the ratios; the exit status is 1 when a goal is missed.
@@ -26,12 +27,10 @@ convert -size 256x256 radial-gradient:'#ffcc00-#0044aa' \
     \( -size 256x256 radial-gradient:white-black -level 30%,70% \) -alpha off -compose copy_opacity -composite \
     -fill '#ffffff' -draw 'circle 128,128 128,40' -fill '#aa2200' -draw 'rectangle 90,90 166,166' \
     "PNG32:$work/small.png"
-# A photograph-like JPEG (gradients, shapes, grain) and a big transparent PNG.
-convert -size 6000x4000 gradient:'#3070c0-#e0c080' -fill '#206020' -draw 'circle 2400,2200 2400,900' \
-    -attenuate 0.4 +noise Gaussian -quality 90 "$work/large.jpg"
-convert -size 4096x4096 radial-gradient:'#ffcc00-#0044aa' \
-    \( -size 4096x4096 radial-gradient:white-black -level 30%,70% \) -alpha off -compose copy_opacity -composite \
-    -attenuate 0.2 +noise Gaussian "PNG32:$work/large.png"
+# The big pictures of the open benchmarks (BM_OpenLargeJpeg, BM_OpenLargePng), the same bytes:
+# a photograph-like 6000 x 4000 JPEG and a 4096 x 4096 RGBA PNG with a soft transparent edge.
+"$build/glimmerdraw_bench" --write-inputs "$work" >/dev/null 2>&1 ||
+    { echo "$build/glimmerdraw_bench could not write the big pictures (build with -DGLIMMER_BENCH=ON)" >&2; exit 1; }
 
 ours() { env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$1" -o "$work/ours.ico"; }
 magick() { convert "$1" -define icon:auto-resize=256,128,64,32,16 "$work/magick.ico"; }

@@ -29,6 +29,7 @@ public:
     void row(int y, const uchar* pixels) override {
         if (begins_ != 1 || y != next_ || y >= format_.height) std::abort();
         std::memcpy(copy_.data(), pixels, bytes_);
+        for (size_t i = 0; i < bytes_; ++i) digest_ = (digest_ ^ copy_[i]) * 0x100000001b3ull;
         ++next_;
     }
     // After a decoder's answer: success means every row arrived.
@@ -36,6 +37,8 @@ public:
         if (ok && (begins_ != 1 || next_ != format_.height)) std::abort();
     }
     const RowFormat& format() const { return format_; }
+    // Of every pixel delivered, in order (FNV-1a).
+    uint64_t digest() const { return digest_; }
 
 private:
     RowFormat format_;
@@ -43,6 +46,7 @@ private:
     int next_ = 0;
     size_t bytes_ = 0;
     std::vector<uchar> copy_;
+    uint64_t digest_ = 0xcbf29ce484222325ull;
 };
 
 // A failure always comes with a sentence for "Open Error" (the sink above never declines).

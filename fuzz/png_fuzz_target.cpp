@@ -1,9 +1,25 @@
-// The PNG decoder by itself, without resampling (checking_sink.h says what is checked).
+// The PNG decoder by itself, without resampling (checking_sink.h says what is checked), from
+// memory and from a file read in pieces: both must agree, row for row.
+#include <QBuffer>
 #include <cstdint>
+#include <cstdlib>
 
 #include "checking_sink.h"
 #include "icofile/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return glimmer::fuzzing::check_decoder(data, size, glimmer::read_png_info, glimmer::decode_png);
+    using namespace glimmer;
+    fuzzing::check_decoder(data, size, read_png_info, decode_png);
+
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    fuzzing::CheckingSink from_memory, from_file;
+    QString error;
+    const bool memory_ok = decode_png(bytes, from_memory, &error);
+    QBuffer file(&bytes);
+    if (!file.open(QIODevice::ReadOnly)) std::abort();
+    const bool file_ok = decode_png_file(file, from_file, &error);
+    from_file.check(file_ok);
+    if (file_ok != memory_ok) std::abort();
+    if (file_ok && from_file.digest() != from_memory.digest()) std::abort();
+    return 0;
 }

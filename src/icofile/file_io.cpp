@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -160,6 +161,17 @@ bool write_to_named_stream(const QString& path, const QByteArray& data, QString*
     return true;
 }
 
+// A big buffer about to be filled: asks for 2 MiB pages on its aligned inside, where the
+// system offers them on request. Touching a 20 MB buffer page by page otherwise costs some
+// 5,000 page faults, a tenth of the time of opening a big picture.
+void back_with_large_pages(QByteArray& buffer) {
+    constexpr quintptr kLargePage = quintptr(2) << 20;
+    const auto start = reinterpret_cast<quintptr>(buffer.data());
+    const quintptr first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr end = (start + quintptr(buffer.size())) & ~(kLargePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 // ---- Reading -----------------------------------------------------------------------------------
@@ -203,6 +215,7 @@ bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
     };
     QByteArray bytes;
     bytes.resize(std::min(std::max<qint64>(file.size(), 0), max_bytes));
+    back_with_large_pages(bytes);
     qint64 got = 0;
     for (;;) {
         if (got == bytes.size()) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/rgba.h"
+#include "icofile/file_io.h"
 #include "icofile/icon_io.h"
 #include "icofile/image_decoders.h"
 #include "icofile/lanczos.h"
@@ -52,7 +53,8 @@ RowDecoder row_decoder_for(const QByteArray& data) {
 // which centres the picture on its square and makes every frame at once; the whole picture
 // never exists in memory. The frames are those that frames_from_images makes of the decoded
 // picture, bit for bit.
-OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope scope) {
+template <typename Input, typename Decode>
+OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope) {
     OpenResult result;
     std::vector<int> sizes;
     LanczosSink sink(
@@ -61,7 +63,7 @@ OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope sc
             return squares(sizes);
         },
         true);
-    if (!decode(data, sink, &result.error)) {
+    if (!decode(input, sink, &result.error)) {
         if (result.error.isEmpty()) result.error = QStringLiteral("There is not enough memory to open the picture.");
         return result;
     }
@@ -74,6 +76,16 @@ OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope sc
     const int side = sink.canvas_size().width();
     if (side <= MAX_FRAME_SIDE) result.locked.insert(side);
     return result;
+}
+
+OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope scope) {
+    return open_picture_with(data, decode, scope);
+}
+
+OpenResult open_picture(QIODevice& png_file, FrameScope scope) {
+    return open_picture_with(
+        &png_file, [](QIODevice* file, RowSink& sink, QString* error) { return decode_png_file(*file, sink, error); },
+        scope);
 }
 
 }  // namespace
@@ -174,8 +186,17 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
 
 OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
     OpenResult result;
+    InputFile file;
+    if (!file.open(path, &result.error)) return result;
+    // A PNG is decoded straight from the file; should that fail, the whole data is read and
+    // decoded again below, so that the message names the fault as it always does.
+    if (starts_like_png(file.device().peek(8))) {
+        result = open_picture(file.device(), scope);
+        if (result.error.isEmpty()) return result;
+        result = {};
+    }
     QByteArray data;
-    if (!read_input_file(path, &data, &result.error)) return result;
+    if (!file.read_all(&data, &result.error)) return result;
     return open_frames_from_data(data, scope, vector_sizes);
 }
 

@@ -14,6 +14,7 @@
 // declined the picture in begin(). No decoder writes to the console.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -35,6 +36,11 @@ bool starts_like_bmp(const QByteArray& data);  // "BM" and a plausible header si
 
 bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error);
 bool decode_png(const QByteArray& data, RowSink& sink, QString* error);
+// The same from an open file, read in pieces rather than whole: for the big pictures whose
+// bytes would otherwise cost as much memory and time as a good part of their decoding. On
+// false the words in `error` may be vaguer than decode_png's; callers that show them decode
+// the file's whole data again with decode_png, which names the fault exactly.
+bool decode_png_file(QIODevice& file, RowSink& sink, QString* error);
 
 bool read_jpeg_info(const QByteArray& data, PictureInfo* info, QString* error);
 bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error);

@@ -23,22 +23,50 @@ constexpr uchar kSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 // libpng keeps ancillary chunks that decompress (iCCP, zTXt, iTXt) within this much memory.
 constexpr png_alloc_size_t kChunkMemoryLimit = 8 * 1024 * 1024;
 
+// Where libpng's bytes come from: the data in memory, or a file read in pieces into `window`.
 struct Source {
     const uchar* data = nullptr;
-    size_t size = 0;
+    size_t size = 0;  // of the data, or of the file
     size_t at = 0;
+    QIODevice* file = nullptr;
+    std::vector<uchar> window;
+    size_t window_at = 0, window_end = 0;
     bool ran_out = false;    // libpng asked for bytes past the end of the data
     char message[128] = "";  // libpng's own words for the last error
 };
 
+// Pieces of a file read at a time: big enough that the reads cost nothing beside inflating.
+constexpr size_t kFileWindow = 256 * 1024;
+
+// From the file: false when it ends (or fails) before `length` bytes.
+bool read_from_file(Source* src, uchar* out, size_t length) {
+    while (length > 0) {
+        if (src->window_at == src->window_end) {
+            const qint64 n = src->file->read(reinterpret_cast<char*>(src->window.data()), qint64(src->window.size()));
+            if (n <= 0) return false;
+            src->window_at = 0;
+            src->window_end = size_t(n);
+        }
+        const size_t take = std::min(length, src->window_end - src->window_at);
+        std::memcpy(out, src->window.data() + src->window_at, take);
+        src->window_at += take;
+        out += take;
+        length -= take;
+    }
+    return true;
+}
+
 void read_bytes(png_structp png, png_bytep out, size_t length) {
     auto* src = static_cast<Source*>(png_get_io_ptr(png));
-    if (length > src->size - src->at) {
-        src->ran_out = true;
-        png_error(png, "the data ends early");
+    if (src->file) {
+        if (read_from_file(src, out, length)) return;
+    } else if (length <= src->size - src->at) {
+        std::memcpy(out, src->data + src->at, length);
+        src->at += length;
+        return;
     }
-    std::memcpy(out, src->data + src->at, length);
-    src->at += length;
+    src->ran_out = true;
+    png_error(png, "the data ends early");
 }
 
 void on_error(png_structp png, png_const_charp message) {
@@ -57,6 +85,15 @@ struct Reader {
     explicit Reader(const QByteArray& data) {
         src.data = reinterpret_cast<const uchar*>(data.constData());
         src.size = size_t(data.size());
+        create();
+    }
+    explicit Reader(QIODevice& file) {
+        src.file = &file;
+        src.size = size_t(std::max<qint64>(file.size(), 0));
+        src.window.resize(kFileWindow);
+        create();
+    }
+    void create() {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, on_error, on_warning);
         if (png) info = png_create_info_struct(png);
         if (png && info) {
@@ -65,6 +102,10 @@ struct Reader {
             // Only IHDR, PLTE, tRNS, IDAT and IEND matter to the picture; every other chunk
             // (text, colour profiles, gamma) is skipped unread.
             png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+            // Damaged pixel data is still caught by the CRC-32 of every IDAT chunk, which
+            // libpng checks; the zlib stream's own Adler-32 over the same bytes would add a
+            // twentieth to the time of a big picture.
+            png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         }
     }
     ~Reader() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
@@ -158,13 +199,13 @@ QString damaged(const Source& src) {
     return QStringLiteral("The file is damaged: the PNG data could not be decoded (%1).").arg(detail);
 }
 
-bool info_from_header(const QByteArray& data, const Header& h, PictureInfo* info, QString* error) {
+bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h, PictureInfo* info, QString* error) {
     const bool alpha = (h.color_type & PNG_COLOR_MASK_ALPHA) || h.has_trns;
     info->width = int(std::min<png_uint_32>(h.width, 0x7fffffff));
     info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
     info->layout = alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
     info->bits_per_pixel = channels_of(h.color_type) * h.bit_depth;
-    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data.size())) {
+    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data_size)) {
         // A cut-off file claims its full size: say what is really wrong with it.
         *error =
             reaches_iend(data)
@@ -175,11 +216,7 @@ bool info_from_header(const QByteArray& data, const Header& h, PictureInfo* info
     return true;
 }
 
-bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
-    if (!starts_like_png(data)) {
-        *error = QStringLiteral("The file is not a PNG image.");
-        return false;
-    }
+bool read_header_of(Reader& r, Header* h, QString* error) {
     if (!r.ok()) {
         *error = QStringLiteral("There is not enough memory to open the picture.");
         return false;
@@ -191,6 +228,15 @@ bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
     return true;
 }
 
+bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
+    if (!starts_like_png(data)) {
+        *error = QStringLiteral("The file is not a PNG image.");
+        return false;
+    }
+    return read_header_of(r, h, error);
+}
+
+
 }  // namespace
 
 bool starts_like_png(const QByteArray& data) {
@@ -201,15 +247,12 @@ bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error) {
     Reader r(data);
     Header h;
     if (!open_header(data, r, &h, error)) return false;
-    return info_from_header(data, h, info, error);
+    return info_from_header(data, data.size(), h, info, error);
 }
 
-bool decode_png(const QByteArray& data, RowSink& sink, QString* error) {
-    error->clear();
-    Reader r(data);
-    Header h;
-    PictureInfo info;
-    if (!open_header(data, r, &h, error) || !info_from_header(data, h, &info, error)) return false;
+namespace {
+
+bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& sink, QString* error) {
     const size_t expected = size_t(info.width) * (info.layout == RowLayout::Rgba8888 ? 4 : 3);
     if (h.rowbytes != expected) {  // a transformation libpng could not apply
         *error = damaged(r.src);
@@ -228,6 +271,33 @@ bool decode_png(const QByteArray& data, RowSink& sink, QString* error) {
     }
     if (!ok) *error = r.src.ran_out ? truncated() : damaged(r.src);
     return ok;
+}
+
+}  // namespace
+
+bool decode_png(const QByteArray& data, RowSink& sink, QString* error) {
+    error->clear();
+    Reader r(data);
+    Header h;
+    PictureInfo info;
+    if (!open_header(data, r, &h, error) || !info_from_header(data, data.size(), h, &info, error)) return false;
+    return decode_rows(r, h, info, sink, error);
+}
+
+bool decode_png_file(QIODevice& file, RowSink& sink, QString* error) {
+    error->clear();
+    if (!file.seek(0)) {
+        *error = QStringLiteral("The file could not be read.");
+        return false;
+    }
+    Reader r(file);
+    Header h;
+    PictureInfo info;
+    // A refusal's words need the whole data (is the file cut off, or does it claim too much?):
+    // that case is left to decode_png.
+    if (!read_header_of(r, &h, error) || !info_from_header(QByteArray(), qint64(r.src.size), h, &info, error))
+        return false;
+    return decode_rows(r, h, info, sink, error);
 }
 
 }  // namespace glimmer

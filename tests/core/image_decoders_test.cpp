@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -401,6 +402,70 @@ TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
     ASSERT_TRUE(read_png_info(whole, &info, &error)) << error.toStdString();
     EXPECT_EQ(info.width, 4096);
     EXPECT_EQ(decode_one(good.left(good.size() - 12)).size(), QSize(64, 64));  // without IEND
+}
+
+// Read from an open file in pieces, the rows are those of the same bytes in memory: across the
+// pieces (a picture of several of them), interlaced, at 16 bits with transparency, from a
+// palette. A file that ends early is refused.
+TEST(PngDecoder, FromAFileTheRowsAreThoseOfTheSameData) {
+    std::vector<std::pair<const char*, PngSpec>> specs;
+    PngSpec noise;  // about 1 MB that does not compress: four pieces of the file
+    noise.width = 700;
+    noise.height = 500;
+    noise.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height; ++y) {
+        std::vector<uchar> row;
+        for (int x = 0; x < noise.width * 4; ++x) row.push_back(uchar((seed = seed * 1664525u + 1013904223u) >> 24));
+        noise.rows.push_back(row);
+    }
+    specs.emplace_back("noise, several pieces", noise);
+    PngSpec deep;
+    deep.width = 13;
+    deep.height = 11;
+    deep.bit_depth = 16;
+    deep.color_type = PNG_COLOR_TYPE_RGB;
+    deep.interlaced = true;
+    deep.has_trans_color = true;
+    deep.trans_color.red = 0x1234;
+    for (int y = 0; y < deep.height; ++y) {
+        std::vector<uchar> row;
+        for (int x = 0; x < deep.width * 6; ++x) row.push_back(uchar(x * 37 + y * 11));
+        if (y == 3) row[0] = 0x12, row[1] = 0x34, row[2] = row[3] = row[4] = row[5] = 0;
+        deep.rows.push_back(row);
+    }
+    specs.emplace_back("16-bit, interlaced, transparent colour", deep);
+    PngSpec palette;
+    palette.width = 9;
+    palette.height = 4;
+    palette.bit_depth = 1;
+    palette.color_type = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{200, 10, 20}, {5, 6, 7}};
+    palette.trans_alpha = {128};
+    palette.rows.assign(4, {0xa5, 0x80});
+    specs.emplace_back("1-bit palette with alpha", palette);
+
+    for (const auto& [name, spec] : specs) {
+        SCOPED_TRACE(name);
+        QByteArray data = write_png(spec);
+        ASSERT_FALSE(data.isEmpty());
+        ImageCollector from_memory, from_file;
+        QString error;
+        ASSERT_TRUE(decode_png(data, from_memory, &error)) << error.toStdString();
+        QBuffer file(&data);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.seek(data.size() / 2);  // the decoder starts at the beginning wherever the file stands
+        ASSERT_TRUE(decode_png_file(file, from_file, &error)) << error.toStdString();
+        EXPECT_TRUE(SameRgba(from_file.image(), from_memory.image()));
+
+        QByteArray cut = data.left(data.size() - 40);
+        QBuffer cut_file(&cut);
+        ASSERT_TRUE(cut_file.open(QIODevice::ReadOnly));
+        ImageCollector partial;
+        EXPECT_FALSE(decode_png_file(cut_file, partial, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(partial.image().isNull());
+    }
 }
 
 // ---- BMP files -----------------------------------------------------------------------------------------

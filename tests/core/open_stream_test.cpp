@@ -2,6 +2,9 @@
 // which must give exactly the frames that the whole decoded picture gives.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
@@ -53,6 +56,40 @@ TEST(OpenStream, DamagedPictureIsRefusedWithTheDecodersReason) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.frames.empty());
     EXPECT_EQ(result.error, decode_image_data(png).error);
+}
+
+// A PNG file is decoded from the file itself rather than from its bytes in memory: the same
+// frames, and when it fails the same words as for its bytes.
+TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
+    QTemporaryDir dir;
+    const QByteArray good = encode_with_qt(random_rgba(700, 300, 9), "png");  // beyond one piece read
+    QByteArray bad_crc = good;
+    bad_crc[bad_crc.indexOf("IDAT") + 100] = char(bad_crc[bad_crc.indexOf("IDAT") + 100] ^ 0x55);
+    QByteArray huge_claim = encode_with_qt(random_rgba(64, 64, 10), "png");
+    huge_claim[16] = char(0x40);  // the width becomes 0x40000040: far more than the data can hold
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"good", good},
+        {"cut in half", good.left(good.size() / 2)},
+        {"damaged", bad_crc},
+        {"claims too much", huge_claim},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name) + ".png");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const OpenResult from_bytes = open_frames_from_data(bytes);
+        const OpenResult from_file = open_frames(path);
+        EXPECT_EQ(from_file.ok(), std::string(name) == "good") << from_file.error.toStdString();
+        EXPECT_EQ(from_file.error, from_bytes.error);
+        EXPECT_EQ(from_file.locked, from_bytes.locked);
+        ASSERT_EQ(from_file.frames.size(), from_bytes.frames.size());
+        for (const auto& [size, image] : from_bytes.frames) {
+            ASSERT_TRUE(from_file.frames.count(size)) << size;
+            EXPECT_TRUE(SameRgba(from_file.frames.at(size), image)) << "size " << size;
+        }
+    }
 }
 
 // Of an icon, the open decodes only the entries that the frames need: the richest of each
