@@ -187,14 +187,15 @@ void Glimmerdraw::_bind_shortcuts() {
 
     // Zoom keys, in the main window only: Control+plus and Control+minus step around the
     // view's centre (the keypad's keys match too), Control+0 fits the frame to the canvas.
-    auto add_key = [this](const QKeySequence& keys, std::function<void()> act) {
+    // Control+= zooms in as well: on keyboards where plus is Shift+=, it is the same key.
+    auto add_key = [this](const QList<QKeySequence>& keys, std::function<void()> act) {
         auto* action = new QAction(root);
-        action->setShortcut(keys);
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, std::move(act));
         root->addAction(action);
     };
-    add_key(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { _zoom(+1); });
-    add_key(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { _zoom(-1); });
-    add_key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { _zoom_to_fit(); });
+    add_key({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { _zoom(+1); });
+    add_key({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { _zoom(-1); });
+    add_key({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { _zoom_to_fit(); });
 }

@@ -155,6 +155,9 @@ TEST_F(CanvasScroll, ControlKeysZoomAroundTheCentreAndFit) {
     EXPECT_EQ(editor->scale_factor, 4);
     QTest::keyClick(root.get(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(editor->scale_factor, 8);
+    QTest::keyClick(root.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(root.get(), Qt::Key_Equal, Qt::ControlModifier);  // plus without Shift
+    EXPECT_EQ(editor->scale_factor, 8);
 
     // Control+0: the largest scale that shows the whole frame, whichever frame it is.
     for (int size : {256, 16}) {
