@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -142,11 +143,15 @@ void Glimmerdraw::_quit() {
     if (root->close() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
 }
 
-// A file dropped on the window opens like Open, after the unsaved-changes question.
+// A file dropped on the window opens like Open, after the unsaved-changes question. Both
+// come once the drop has been answered: the program the file was dragged from waits for that
+// answer, and would otherwise hang while the question is open or a picture renders.
 void Glimmerdraw::_accept_dropped_files() {
     _drop_filter = new glimmer::FileDropFilter;
     _drop_filter->on_drop = [this](const QString& path) {
-        if (_confirm_discard()) open_icon(path);
+        QTimer::singleShot(0, root, [this, path] {
+            if (_confirm_discard()) open_icon(path);
+        });
     };
     root->setAcceptDrops(true);
     root->installEventFilter(_drop_filter);

@@ -157,8 +157,12 @@ TEST_F(Window, DroppingAFileOpensItAndOtherDropsAreRefused) {
         QApplication::sendEvent(root.get(), &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        const size_t asked = script.asked.size();
         QApplication::sendEvent(root.get(), &drop);
         EXPECT_TRUE(drop.isAccepted());
+        // The drop is answered before anything is asked or opened.
+        EXPECT_EQ(script.asked.size(), asked);
+        QApplication::processEvents();
     };
     // With unsaved changes the drop asks first, like Open: Cancel keeps the drawing.
     click(at(1, 1));
