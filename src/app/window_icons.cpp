@@ -1,11 +1,9 @@
 // Window icons: the maker's shared icon (addIcon) and the override icon in the app-data
 // folder (_set_window_icon).
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QMainWindow>
 #include <cstdio>
 
@@ -16,19 +14,14 @@
 
 namespace {
 
-// Every image of the data read strictly as ICO; a null icon when Qt's ICO reader refuses
-// it (damaged, or another format under an .ico name).
-QIcon icon_from_ico_data(QByteArray bytes) {
+// Every image of the data, read strictly as an icon (or cursor) by the same decoder as Open;
+// a null icon when it is not one or is damaged.
+QIcon icon_from_ico_data(const QByteArray& bytes) {
+    const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
     QIcon icon;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    reader.setAutoDetectImageFormat(false);
-    for (int i = 0, n = std::max(1, reader.imageCount()); i < n; ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        const QImage image = reader.read();
+    if (!decoded.is_ico || !decoded.error.isEmpty()) return icon;
+    for (const QImage& image : decoded.images)
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-    }
     return icon;
 }
 
@@ -36,7 +29,7 @@ QIcon icon_from_ico_data(QByteArray bytes) {
 QIcon icon_from_ico_file(const QString& path) {
     QByteArray bytes;
     if (!glimmer::read_input_file(path, &bytes, nullptr)) return QIcon();
-    return icon_from_ico_data(std::move(bytes));
+    return icon_from_ico_data(bytes);
 }
 
 void print_line(const QString& line) {
@@ -93,8 +86,8 @@ void Glimmerdraw::_set_window_icon() {
         root->setWindowIcon(icon);  // this window only; later windows keep the default
         return;
     }
-    // Not an ICO file Qt reads: decode whatever image it is with Open's readers (no other image
-    // plug-in sees the data) and use it at 32 x 32.
+    // Not an icon that can be read: decode whatever image it is with Open's readers and use
+    // it at 32 x 32.
     const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
     if (decoded.images.empty()) return;
     const QImage resized = glimmer::resize_lanczos(decoded.images.front(), 32, 32);
