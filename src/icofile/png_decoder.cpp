@@ -6,6 +6,7 @@
 // which a jump never leaves.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -90,7 +91,7 @@ struct Reader {
     explicit Reader(QIODevice& file) {
         src.file = &file;
         src.size = size_t(std::max<qint64>(file.size(), 0));
-        src.window.resize(kFileWindow);
+        src.window.resize(std::clamp<size_t>(src.size, 4096, kFileWindow));  // no more than a small file needs
         create();
     }
     void create() {
