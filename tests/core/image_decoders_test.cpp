@@ -408,32 +408,31 @@ TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
 // pieces (a picture of several of them), interlaced, at 16 bits with transparency, from a
 // palette. A file that ends early is refused.
 TEST(PngDecoder, FromAFileTheRowsAreThoseOfTheSameData) {
+    // A picture whose stored row bytes are value(i, y).
+    const auto spec_of = [](int width, int height, int bit_depth, int color_type, int row_bytes, auto value) {
+        PngSpec s;
+        s.width = width;
+        s.height = height;
+        s.bit_depth = bit_depth;
+        s.color_type = color_type;
+        for (int y = 0; y < height; ++y) {
+            std::vector<uchar> row;
+            for (int i = 0; i < row_bytes; ++i) row.push_back(value(i, y));
+            s.rows.push_back(row);
+        }
+        return s;
+    };
     std::vector<std::pair<const char*, PngSpec>> specs;
-    PngSpec noise;  // about 1 MB that does not compress: four pieces of the file
-    noise.width = 700;
-    noise.height = 500;
-    noise.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
-    quint32 seed = 1;
-    for (int y = 0; y < noise.height; ++y) {
-        std::vector<uchar> row;
-        for (int x = 0; x < noise.width * 4; ++x) row.push_back(uchar((seed = seed * 1664525u + 1013904223u) >> 24));
-        noise.rows.push_back(row);
-    }
-    specs.emplace_back("noise, several pieces", noise);
-    PngSpec deep;
-    deep.width = 13;
-    deep.height = 11;
-    deep.bit_depth = 16;
-    deep.color_type = PNG_COLOR_TYPE_RGB;
+    quint32 seed = 1;  // about 1 MB that does not compress: four pieces of the file
+    specs.emplace_back("noise, several pieces", spec_of(700, 500, 8, PNG_COLOR_TYPE_RGB_ALPHA, 700 * 4, [&](int, int) {
+                           return uchar((seed = seed * 1664525u + 1013904223u) >> 24);
+                       }));
+    PngSpec deep = spec_of(13, 11, 16, PNG_COLOR_TYPE_RGB, 13 * 6, [](int i, int y) { return uchar(i * 37 + y * 11); });
     deep.interlaced = true;
     deep.has_trans_color = true;
     deep.trans_color.red = 0x1234;
-    for (int y = 0; y < deep.height; ++y) {
-        std::vector<uchar> row;
-        for (int x = 0; x < deep.width * 6; ++x) row.push_back(uchar(x * 37 + y * 11));
-        if (y == 3) row[0] = 0x12, row[1] = 0x34, row[2] = row[3] = row[4] = row[5] = 0;
-        deep.rows.push_back(row);
-    }
+    deep.rows[3] = {0x12, 0x34, 0, 0, 0, 0};  // the transparent colour, first pixel of row 3
+    deep.rows[3].resize(13 * 6, 0x77);
     specs.emplace_back("16-bit, interlaced, transparent colour", deep);
     PngSpec palette;
     palette.width = 9;
