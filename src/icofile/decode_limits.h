@@ -23,12 +23,15 @@ inline bool acceptable_size(qint64 w, qint64 h, qint64 budget = MAX_DECODED_PIXE
 // fill what is missing instead of failing: a few bytes would then cost seconds of decoding
 // and resampling. No real picture packs more than about 1000 pixels into a byte (deflate and
 // LZW top out near that on flat colour), so beyond a floor that every small picture passes,
-// a claim larger than that is refused before anything is decoded.
+// a claim larger than that is refused before anything is decoded. Pixels stored in fewer
+// than 8 bits (`bits_per_pixel`, all channels together) pack as many more into each byte
+// before compression: a blank 1-bit picture of 4096 x 4096 is some 2 kB.
 inline constexpr qint64 kPixelsWithoutProof = 4'000'000;
 inline constexpr qint64 kMaxPixelsPerByte = 1024;
 
-inline bool plausible_pixels(qint64 pixels, qint64 bytes) {
-    return pixels <= std::max(kPixelsWithoutProof, bytes * kMaxPixelsPerByte);
+inline bool plausible_pixels(qint64 pixels, qint64 bytes, int bits_per_pixel = 8) {
+    const qint64 per_byte = kMaxPixelsPerByte * (8 / std::clamp(bits_per_pixel, 1, 8));
+    return pixels <= std::max(kPixelsWithoutProof, bytes * per_byte);
 }
 
 }  // namespace glimmer

@@ -225,22 +225,7 @@ bool read_png_header(const ByteView& v, PngHeader* h) {
 }
 
 int png_bits_per_pixel(const PngHeader& h) {
-    int channels = 1;
-    switch (h.color_type) {
-        case 2:
-            channels = 3;
-            break;
-        case 4:
-            channels = 2;
-            break;
-        case 6:
-            channels = 4;
-            break;
-        default:
-            channels = 1;
-            break;
-    }
-    return channels * h.bit_depth;
+    return glimmer::png_bits_per_pixel(h.color_type, h.bit_depth);
 }
 
 bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
@@ -258,7 +243,8 @@ bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64
     }
     // Decide on the header's size before anything is decoded or allocated.
     if (!acceptable_size(ph.width, ph.height, *pixel_budget) ||
-        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size())) {
+        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size(),
+                          png_bits_per_pixel(ph))) {
         *error = too_large_message(e, count, ph.width, ph.height);
         return false;
     }

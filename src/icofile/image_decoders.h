@@ -34,6 +34,8 @@ bool starts_like_png(const QByteArray& data);
 bool starts_like_jpeg(const QByteArray& data);
 bool starts_like_bmp(const QByteArray& data);  // "BM" and a plausible header size
 
+// Bits of one stored pixel, all channels together (IHDR's colour type and bit depth).
+int png_bits_per_pixel(int color_type, int bit_depth);
 bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error);
 bool decode_png(const QByteArray& data, RowSink& sink, QString* error);
 // The same from an open file, read in pieces rather than whole: for the big pictures whose

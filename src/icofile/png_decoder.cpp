@@ -205,8 +205,8 @@ bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h,
     info->width = int(std::min<png_uint_32>(h.width, 0x7fffffff));
     info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
     info->layout = alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
-    info->bits_per_pixel = channels_of(h.color_type) * h.bit_depth;
-    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data_size)) {
+    info->bits_per_pixel = png_bits_per_pixel(h.color_type, h.bit_depth);
+    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data_size, info->bits_per_pixel)) {
         // A cut-off file claims its full size: say what is really wrong with it.
         *error =
             reaches_iend(data)
@@ -239,6 +239,10 @@ bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
 
 
 }  // namespace
+
+int png_bits_per_pixel(int color_type, int bit_depth) {
+    return channels_of(color_type) * bit_depth;
+}
 
 bool starts_like_png(const QByteArray& data) {
     return data.size() >= 8 && std::memcmp(data.constData(), kSignature, 8) == 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -402,6 +403,39 @@ TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
     ASSERT_TRUE(read_png_info(whole, &info, &error)) << error.toStdString();
     EXPECT_EQ(info.width, 4096);
     EXPECT_EQ(decode_one(good.left(good.size() - 12)).size(), QSize(64, 64));  // without IEND
+}
+
+// The guard against claims that the data cannot hold counts pixels below 8 bits as packing
+// more into a byte: a blank 1-bit 4096 x 4096 picture (about 2 kB) opens; the same claim with
+// 8-bit RGB pixels in as few bytes is still refused.
+TEST(PngDecoder, PixelsBelowEightBitsMayPackMoreIntoEachByte) {
+    PngSpec blank;
+    blank.width = blank.height = 4096;
+    blank.bit_depth = 1;
+    blank.color_type = PNG_COLOR_TYPE_GRAY;
+    blank.rows.assign(4096, std::vector<uchar>(4096 / 8, 0xff));
+    const QByteArray data = write_png(blank);
+    ASSERT_LT(data.size(), 4096 * 4096 / 1024);  // beyond what 8-bit pixels could pack
+    struct CountingSink final : RowSink {
+        int rows = 0;
+        Rgba first{};
+        bool begin(const RowFormat& f) override { return f.width == 4096 && f.height == 4096; }
+        void row(int y, const uchar* p) override {
+            if (y == 0) first = {p[0], p[1], p[2], 255};
+            ++rows;
+        }
+    } sink;
+    QString error;
+    ASSERT_TRUE(decode_png(data, sink, &error)) << error.toStdString();
+    EXPECT_EQ(sink.rows, 4096);
+    EXPECT_EQ(sink.first, (Rgba{255, 255, 255, 255}));
+
+    QByteArray rgb_claim = data;  // the same bytes claiming 8-bit RGB: 24 times the data
+    rgb_claim[24] = 8;
+    rgb_claim[25] = PNG_COLOR_TYPE_RGB;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(rgb_claim.constData() + 12), 17);  // IHDR
+    for (int i = 0; i < 4; ++i) rgb_claim[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+    EXPECT_TRUE(refusal(rgb_claim).startsWith("The file is too large to open")) << refusal(rgb_claim).toStdString();
 }
 
 // Read from an open file in pieces, the rows are those of the same bytes in memory: across the
