@@ -7,15 +7,14 @@ set -euo pipefail
 build="$1"
 src="$2"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 . "$src/tests/e2e/lib/x11.sh"
-x11_enter "$0" "$@"
+x11_enter
 "$build/glimmerdraw" >"$work/stdout" 2>"$work/stderr" &
 app=$!
-trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
+x11_on_exit 'kill $app 2>/dev/null'
 
-x11_find_window '^Glimmerdraw v6\.2$' >/dev/null || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
+x11_find_window '^Glimmerdraw v6\.2$' >/dev/null || { echo "no window titled Glimmerdraw v6.2; the editor said:"; cat "$work/stderr"; exit 1; }
 sleep 1
 import -window root "$work/before.png"
 

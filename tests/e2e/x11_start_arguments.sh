@@ -7,10 +7,9 @@ set -euo pipefail
 build="$(cd "$1" && pwd)"
 src="$(cd "$2" && pwd)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 . "$src/tests/e2e/lib/x11.sh"
-x11_enter "$0" "$@"
+x11_enter
 
 cd "$work"
 fail() {
@@ -28,16 +27,26 @@ for name, colour in (("red.png", (255, 0, 0, 255)), ("blue.png", (0, 0, 255, 255
 PY
 
 # Starts the editor with "$@", prints "GRID_X GRID_Y R,G,B": where the canvas grid starts on
-# the screen and the colour shown for image pixel (1, 1); then ends the editor.
+# the screen and the colour shown for image pixel (1, 1); then ends the editor. Called in this
+# shell (its output redirected, never in a subshell), so that a failure ends the script.
 shown() {
     "$build/glimmerdraw" "$@" >"$work/stdout" 2>"$work/stderr" &
     local app=$!
     local wid
     wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
-    [ -n "$wid" ] || { kill "$app" 2>/dev/null; fail "no window for: $*"; }
+    if [ -z "$wid" ]; then
+        kill "$app" 2>/dev/null || true
+        cat "$work/stderr" >&2
+        fail "no window for: $*"
+    fi
     sleep 1
     import -window root "$work/shot.png"
-    kill "$app"
+    if ! kill "$app" 2>/dev/null; then
+        local status=0
+        wait "$app" || status=$?
+        cat "$work/stderr" >&2
+        fail "the editor ended by itself (status $status) for: $*"
+    fi
     wait "$app" 2>/dev/null || true
     /usr/bin/python3 - "$work/shot.png" "$src/tests/e2e/find_grid.py" <<'PY'
 import subprocess, sys
@@ -51,7 +60,8 @@ PY
 red=255,0,0
 blue=0,0,255
 white=255,255,255
-read -r base_x base_y colour < <(shown red.png)
+shown red.png >"$work/shown"
+read -r base_x base_y colour <"$work/shown"
 [ "$colour" = "$red" ] || fail "red.png: pixel (1, 1) shows $colour"
 echo "grid at $base_x $base_y"
 
@@ -59,7 +69,8 @@ check() {  # expected-colour description args...
     local expected=$1 what=$2
     shift 2
     local x y colour
-    read -r x y colour < <(shown "$@")
+    shown "$@" >"$work/shown"
+    read -r x y colour <"$work/shown"
     echo "$what: pixel (1, 1) $colour, grid at $x $y"
     [ "$colour" = "$expected" ] || fail "$what: expected $expected"
     # A mirrored window (Qt's -reverse) puts the canvas elsewhere.

@@ -11,10 +11,10 @@ set -euo pipefail
 build="$1"
 src="$2"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 . "$src/tests/e2e/lib/x11.sh"
-x11_enter "$0" "$@"
+x11_enter
+x11_on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 
 py=/usr/bin/python3
 
@@ -24,7 +24,7 @@ start_editor() {  # start_editor NAME [FILE]
     "$build/glimmerdraw" "$@" >"$work/$name.stdout" 2>"$work/$name.stderr" &
     app=$!
     wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
-    [ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2"; exit 1; }
+    [ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2; the editor said:"; cat "$work/$name.stderr"; exit 1; }
     sleep 1
 }
 

@@ -1,27 +1,74 @@
 # Shared set-up of the scripts that drive the real editor in a real X server. Source it with
-#   . "$src/tests/e2e/lib/x11.sh"; x11_enter "$0" "$@"
+#   . "$src/tests/e2e/lib/x11.sh"; x11_enter
 # after the script has set "build", "src" and "work".
 
-# Re-runs the calling script under its own Xvfb (once), then gives the editor a private home
-# and the real X display.
+# Gives the calling script an X server of its own and the editor a private home.
+#
+# The server is Xvfb on a display number of our choosing, taken at random and retried while
+# another server holds it: Xvfb takes the number's lock file before it opens any socket and
+# ends at once when the lock is held, and -displayfd tells when it accepts connections. Two
+# ways of leaving the choice to others failed when scripts ran side by side: xvfb-run -a
+# (which looks for lock files itself first) handed one editor in 48 a display it could not
+# connect to, and Xvfb's own -displayfd numbering takes no locks at all ("server already
+# running", and again an editor that could not connect, 1 in 60).
+#
+# It sets the EXIT trap: on exit the commands given to x11_on_exit run, the server stops and
+# "$work" is removed.
 x11_enter() {
-    if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
-        export GLIMMER_IN_XVFB=1
-        rm -rf "$work"  # the run under Xvfb makes its own
-        exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$@"
-    fi
     export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
     unset QT_QPA_PLATFORM GLIMMERDRAW_QT_MESSAGES
+    x11_exit_commands=()
+    trap x11_exit EXIT
+    local server_dir="$work/x11-server" attempt number i
+    mkdir -p "$server_dir"
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        number=$((200 + RANDOM % 800))
+        : >"$server_dir/display"
+        Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp \
+            3>"$server_dir/display" >"$server_dir/log" 2>&1 &
+        x11_server=$!
+        for ((i = 0; i < 200; i++)); do
+            if [ -s "$server_dir/display" ]; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            kill -0 "$x11_server" 2>/dev/null || break  # the number is taken: another one
+            sleep 0.05
+        done
+        kill "$x11_server" 2>/dev/null || true
+        wait "$x11_server" 2>/dev/null || true
+        x11_server=
+    done
+    echo "Xvfb did not start:"
+    cat "$server_dir/log"
+    exit 1
+}
+
+# x11_on_exit COMMAND: runs COMMAND (with eval) when the script ends, before the server stops.
+x11_on_exit() {
+    x11_exit_commands+=("$1")
+}
+
+x11_exit() {
+    local command
+    for command in "${x11_exit_commands[@]}"; do eval "$command" || true; done
+    if [ -n "${x11_server:-}" ]; then
+        kill "$x11_server" 2>/dev/null || true
+        wait "$x11_server" 2>/dev/null || true
+    fi
+    rm -rf "$work"
 }
 
 # x11_find_window TITLE_REGEX [SECONDS]: prints the id of a visible window with that title,
-# waiting up to SECONDS (default 30); returns 1 when none appears.
+# waiting up to SECONDS (default 90: a sanitizer build on a busy machine has taken over 30 s
+# to show its window); returns 1 when none appears, after listing on standard error the
+# windows that are there.
 # xdotool walks the whole window tree, and a window that closes during the walk (a menu, a
 # tooltip, a native window being recreated) makes Xlib end xdotool with BadWindow; such a
 # walk is simply repeated.
 x11_find_window() {
-    local title="$1" seconds="${2:-30}" found i
-    for ((i = 0; i < seconds * 5; i++)); do
+    local title="$1" deadline=$((SECONDS + ${2:-90})) found w
+    while ((SECONDS < deadline)); do
         found="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)" || true
         if [ -n "$found" ]; then
             echo "$found"
@@ -29,6 +76,12 @@ x11_find_window() {
         fi
         sleep 0.2
     done
+    {
+        echo "no visible window titled $title; the visible windows:"
+        for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+            echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\""
+        done
+    } >&2
     return 1
 }
 
