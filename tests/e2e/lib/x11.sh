@@ -60,9 +60,8 @@ x11_exit() {
 }
 
 # x11_find_window TITLE_REGEX [SECONDS]: prints the id of a visible window with that title,
-# waiting up to SECONDS (default 90: a sanitizer build on a busy machine has taken over 30 s
-# to show its window); returns 1 when none appears, after listing on standard error the
-# windows that are there.
+# waiting up to SECONDS (default 90, room for a sanitizer build on a busy machine); returns 1
+# when none appears, after listing on standard error the windows that are there.
 # xdotool walks the whole window tree, and a window that closes during the walk (a menu, a
 # tooltip, a native window being recreated) makes Xlib end xdotool with BadWindow; such a
 # walk is simply repeated.
