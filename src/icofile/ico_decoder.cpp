@@ -243,8 +243,7 @@ bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64
     }
     // Decide on the header's size before anything is decoded or allocated.
     if (!acceptable_size(ph.width, ph.height, *pixel_budget) ||
-        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size(),
-                          png_bits_per_pixel(ph))) {
+        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size(), png_bits_per_pixel(ph))) {
         *error = too_large_message(e, count, ph.width, ph.height);
         return false;
     }

@@ -206,7 +206,8 @@ bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h,
     info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
     info->layout = alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
     info->bits_per_pixel = png_bits_per_pixel(h.color_type, h.bit_depth);
-    if (!acceptable_size(h.width, h.height) || !plausible_pixels(qint64(h.width) * h.height, data_size, info->bits_per_pixel)) {
+    if (!acceptable_size(h.width, h.height) ||
+        !plausible_pixels(qint64(h.width) * h.height, data_size, info->bits_per_pixel)) {
         // A cut-off file claims its full size: say what is really wrong with it.
         *error =
             reaches_iend(data)
@@ -236,7 +237,6 @@ bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
     }
     return read_header_of(r, h, error);
 }
-
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -12,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 

@@ -24,8 +24,10 @@ TEST(OpenStream, OnePassGivesTheFramesOfTheWholeDecodedPicture) {
         {"RGBA PNG 256", encode_with_qt(random_rgba(256, 256, 2), "png")},
         {"RGBA PNG 48, taller than wide", encode_with_qt(random_rgba(30, 48, 3), "png")},
         {"RGBA PNG 1 x 1", encode_with_qt(random_rgba(1, 1, 4), "png")},
-        {"JPEG 400 x 300", encode_with_qt(patterned(400, 300, 200, false, 5).convertToFormat(QImage::Format_RGB888), "jpeg")},
-        {"BMP 24-bit 100 x 40", encode_with_qt(patterned(100, 40, 50, false, 6).convertToFormat(QImage::Format_RGB888), "bmp")},
+        {"JPEG 400 x 300",
+         encode_with_qt(patterned(400, 300, 200, false, 5).convertToFormat(QImage::Format_RGB888), "jpeg")},
+        {"BMP 24-bit 100 x 40",
+         encode_with_qt(patterned(100, 40, 50, false, 6).convertToFormat(QImage::Format_RGB888), "bmp")},
         {"big RGBA PNG, two threads", encode_with_qt(random_rgba(1300, 900, 7), "png")},
     };
     for (const Case& c : cases) {
@@ -104,7 +106,8 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
     const Entry good32{bitmap_entry(i32, 32), 32, 32}, good320{png_bytes(i320), 0, 0};
     const Entry damaged300{cut_png, 0, 0}, damaged320{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
     std::vector<Entry> standard;
-    for (int s : {256, 128, 64, 16}) standard.push_back({bitmap_entry(random_rgba(s, s, quint32(s)), 32), s % 256, s % 256});
+    for (int s : {256, 128, 64, 16})
+        standard.push_back({bitmap_entry(random_rgba(s, s, quint32(s)), 32), s % 256, s % 256});
     std::vector<Entry> all_sizes_damaged_widest = standard;
     all_sizes_damaged_widest.push_back(good32);
     all_sizes_damaged_widest.push_back(damaged320);
