@@ -10,11 +10,8 @@ work="$(mktemp -d)"
 
 . "$src/tests/e2e/lib/x11.sh"
 x11_enter
-"$build/glimmerdraw" >"$work/stdout" 2>"$work/stderr" &
-app=$!
-x11_on_exit 'kill $app 2>/dev/null'
-
-x11_find_window '^Glimmerdraw v6\.2$' >/dev/null || { echo "no window titled Glimmerdraw v6.2; the editor said:"; cat "$work/stderr"; exit 1; }
+x11_on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
+x11_start_editor "$work/stdout" "$work/stderr" || exit 1
 sleep 1
 import -window root "$work/before.png"
 

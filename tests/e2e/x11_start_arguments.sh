@@ -30,15 +30,8 @@ PY
 # the screen and the colour shown for image pixel (1, 1); then ends the editor. Called in this
 # shell (its output redirected, never in a subshell), so that a failure ends the script.
 shown() {
-    "$build/glimmerdraw" "$@" >"$work/stdout" 2>"$work/stderr" &
-    local app=$!
-    local wid
-    wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
-    if [ -z "$wid" ]; then
-        kill "$app" 2>/dev/null || true
-        cat "$work/stderr" >&2
-        fail "no window for: $*"
-    fi
+    local app
+    x11_start_editor "$work/stdout" "$work/stderr" "$@" || fail "no window for: $*"
     sleep 1
     import -window root "$work/shot.png"
     if ! kill "$app" 2>/dev/null; then

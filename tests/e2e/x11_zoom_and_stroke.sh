@@ -21,10 +21,7 @@ py=/usr/bin/python3
 start_editor() {  # start_editor NAME [FILE]
     local name="$1"
     shift
-    "$build/glimmerdraw" "$@" >"$work/$name.stdout" 2>"$work/$name.stderr" &
-    app=$!
-    wid="$(x11_find_window '^Glimmerdraw v6\.2$')" || true
-    [ -n "$wid" ] || { echo "no window titled Glimmerdraw v6.2; the editor said:"; cat "$work/$name.stderr"; exit 1; }
+    x11_start_editor "$work/$name.stdout" "$work/$name.stderr" "$@" || exit 1
     sleep 1
 }
 

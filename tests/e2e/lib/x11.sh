@@ -10,7 +10,9 @@
 # ways of leaving the choice to others failed when scripts ran side by side: xvfb-run -a
 # (which looks for lock files itself first) handed one editor in 48 a display it could not
 # connect to, and Xvfb's own -displayfd numbering takes no locks at all ("server already
-# running", and again an editor that could not connect, 1 in 60).
+# running", and again an editor that could not connect, 1 in 60). -noreset keeps the server
+# from resetting itself whenever its last client leaves (every xdotool call is one), which is
+# no moment to start an editor in.
 #
 # It sets the EXIT trap: on exit the commands given to x11_on_exit run, the server stops and
 # "$work" is removed.
@@ -24,7 +26,7 @@ x11_enter() {
     for ((attempt = 0; attempt < 20; attempt++)); do
         number=$((200 + RANDOM % 800))
         : >"$server_dir/display"
-        Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp \
+        Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
             3>"$server_dir/display" >"$server_dir/log" 2>&1 &
         x11_server=$!
         for ((i = 0; i < 200; i++)); do
@@ -57,6 +59,41 @@ x11_exit() {
         wait "$x11_server" 2>/dev/null || true
     fi
     rm -rf "$work"
+}
+
+# x11_start_editor STDOUT_FILE STDERR_FILE [ARGUMENT...]: starts "$build/glimmerdraw" with the
+# arguments, its output into the two files, and waits up to 90 s for its window. Sets `app` to
+# its process id. On failure prints what the editor said and returns 1.
+# An editor that could not reach the X server at all (Qt: "no Qt platform plugin could be
+# initialized") is started again, up to three times: once in a whole test run, the second
+# editor of a script failed so on the server that its first editor had used, a fault of the
+# test machine rather than of the editor.
+x11_start_editor() {
+    local out="$1" err="$2" attempt deadline
+    shift 2
+    for ((attempt = 1; attempt <= 3; attempt++)); do
+        "$build/glimmerdraw" "$@" >"$out" 2>"$err" &
+        app=$!
+        deadline=$((SECONDS + 90))
+        while ((SECONDS < deadline)); do
+            if [ -n "$(xdotool search --onlyvisible --name '^Glimmerdraw v6\.2$' 2>/dev/null | head -n 1)" ]; then
+                return 0
+            fi
+            kill -0 "$app" 2>/dev/null || break
+            sleep 0.2
+        done
+        if kill -0 "$app" 2>/dev/null; then
+            kill "$app" 2>/dev/null || true
+            x11_find_window '^Glimmerdraw v6\.2$' 0 >/dev/null || true  # lists the visible windows
+            break
+        fi
+        wait "$app" 2>/dev/null || true
+        grep -q "no Qt platform plugin could be initialized" "$err" || break
+        echo "the editor could not reach the X server (attempt $attempt)" >&2
+    done
+    echo "no window titled Glimmerdraw v6.2 for: glimmerdraw $*; the editor said:" >&2
+    cat "$err" >&2
+    return 1
 }
 
 # x11_find_window TITLE_REGEX [SECONDS]: prints the id of a visible window with that title,
