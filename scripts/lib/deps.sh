@@ -25,5 +25,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps im
                python3 python3-pil desktop-file-utils xdotool librsvg2-bin)
 
 # Compiler cache, when the machine has one: rebuilds of several checkouts share objects.
+# Written as an if: sourced under set -e, a false last test would end the caller silently.
 CMAKE_LAUNCHER=()
-command -v ccache >/dev/null 2>&1 && CMAKE_LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null 2>&1; then
+    CMAKE_LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
