@@ -6,7 +6,10 @@
 # - large: the 6000 x 4000 JPEG and the 4096 x 4096 RGBA PNG of the open benchmarks into a
 #   five-size ICO, against Pillow
 #   (Image.open(f).convert("RGBA").save(out, sizes=...)) and ImageMagick (goal: at most 0.1 of
-#   either's time).
+#   either's time);
+# - the big PNG against its floor: zlib's own inflate of the same IDAT data
+#   (glimmerdraw_zlib_floor) plus the start-up of a process that does nothing
+#   (glimmerdraw-ico --version) (goal: at most 1.3 times that sum).
 # Prints the median of each and the ratios; the exit status is 1 when a goal is missed.
 # Usage: bench/bm_cli.sh [BUILD_DIR] [RUNS] [LARGE_RUNS]
 set -euo pipefail
@@ -17,6 +20,7 @@ large_runs="${3:-5}"
 bin="$build/glimmerdraw-ico"
 python=/usr/bin/python3
 [ -x "$bin" ] || { echo "no $bin: build it first" >&2; exit 1; }
+[ -x "$build/glimmerdraw_zlib_floor" ] || { echo "no $build/glimmerdraw_zlib_floor: build with -DGLIMMER_BENCH=ON" >&2; exit 1; }
 command -v convert >/dev/null || { echo "ImageMagick's convert is not installed" >&2; exit 1; }
 "$python" -c 'import PIL' 2>/dev/null || { echo "$python has no Pillow (python3-pil)" >&2; exit 1; }
 work="$(mktemp -d)"
@@ -33,6 +37,7 @@ convert -size 256x256 radial-gradient:'#ffcc00-#0044aa' \
     { echo "$build/glimmerdraw_bench could not write the big pictures (build with -DGLIMMER_BENCH=ON)" >&2; exit 1; }
 
 ours() { env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$1" -o "$work/ours.ico"; }
+start_only() { env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --version >/dev/null; }
 magick() { convert "$1" -define icon:auto-resize=256,128,64,32,16 "$work/magick.ico"; }
 pillow() {
     "$python" -c 'import sys
@@ -96,4 +101,17 @@ for input in large.jpg large.png; do
     goal "glimmerdraw-ico / Pillow" pillow 0.1
     goal "glimmerdraw-ico / ImageMagick" magick 0.1
 done
+# The big PNG against the floor that no PNG reader on zlib goes below, taken in turn in one run.
+: >"$work/ours.txt"; : >"$work/inflate.txt"; : >"$work/start.txt"
+for _ in $(seq "$large_runs"); do
+    time_ms ours "$work/large.png" >>"$work/ours.txt"
+    "$build/glimmerdraw_zlib_floor" "$work/large.png" | cut -d' ' -f1 >>"$work/inflate.txt"
+    time_ms start_only >>"$work/start.txt"
+done
+for p in ours inflate start; do median <"$work/$p.txt" >"$work/$p.ms"; done
+awk -v i="$(cat "$work/inflate.ms")" -v s="$(cat "$work/start.ms")" 'BEGIN { printf "%.3f\n", i + s }' >"$work/floor.ms"
+echo "large.png against its floor, median of $large_runs runs:"
+printf '  glimmerdraw-ico  %9.2f ms\n  zlib inflate     %9.2f ms\n  --version start  %9.2f ms\n  floor (sum)      %9.2f ms\n' \
+    "$(cat "$work/ours.ms")" "$(cat "$work/inflate.ms")" "$(cat "$work/start.ms")" "$(cat "$work/floor.ms")"
+goal "glimmerdraw-ico / zlib floor" floor 1.3
 exit "$missed"

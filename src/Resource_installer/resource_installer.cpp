@@ -1,6 +1,7 @@
 #include "Resource_installer/resource_installer.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include "Resource_installer/carried_images.h"
 #include "resources/platform.h"
@@ -27,13 +28,17 @@ void install() {
 void install_into(const QString& folder) {
     make_folders(folder);
     for (const CarriedFile& icon : ICONS) {
+        const QString path = join_path(folder, {QString::fromLatin1(icon.name)});
+        // A picture already there may be one the user put in its place: it is kept.
+        // isFile() follows links, so a link to a regular file counts; a folder does not.
+        if (QFileInfo(path).isFile()) continue;
         const auto decoded = QByteArray::fromBase64Encoding(
             QByteArray::fromRawData(icon.base64.data(), static_cast<qsizetype>(icon.base64.size())),
             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
             throw ResourceError(QStringLiteral("The carried data of \"%1\" is not valid base64").arg(icon.name));
         }
-        write_resource_file(join_path(folder, {QString::fromLatin1(icon.name)}), *decoded);
+        write_resource_file(path, *decoded);
     }
 }
 

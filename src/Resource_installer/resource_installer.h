@@ -19,12 +19,13 @@ extern const std::array<CarriedFile, 4> ICONS;
 // found") when the variable is unset or empty.
 QString TARGET_DIR();
 
-// Writes all four pictures into TARGET_DIR(), creating it as needed. Throws ResourceError
+// Writes the missing pictures into TARGET_DIR(), creating it as needed. Throws ResourceError
 // with the failure's text; nothing is created when LOCALAPPDATA is missing.
 void install();
 
-// Writes all four pictures into `folder`, creating it as needed. Each file is replaced
-// atomically; a failure stops at that file and those written before it remain.
+// Writes each of the four pictures that `folder` lacks, creating the folder as needed; a
+// picture already there (a regular file, or a link to one) is left as it is. Each file is
+// written atomically; a failure stops at that file and those written before it remain.
 void install_into(const QString& folder);
 
 }  // namespace glimmer::resource_installer

@@ -8,8 +8,10 @@
 #include "icofile/icon_io.h"
 
 namespace {
-const QString kOpenFilters =
-    QStringLiteral("Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif);;All Files (*)");
+// The first filter shows everything that opens; the file's content decides how it is read.
+const QString kOpenFilters = QStringLiteral(
+    "All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+    "Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
 const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;All Files (*)");
 }  // namespace
 

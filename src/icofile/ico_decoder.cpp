@@ -73,16 +73,13 @@ struct Directory {
 
 bool read_directory(const ByteView& file, Directory* dir, QString* error) {
     quint16 reserved = 1, type = 0, count = 0;
+    // A directory of no images is no icon: other data (some TGA files) starts the same way.
     if (!file.u16(0, &reserved) || !file.u16(2, &type) || !file.u16(4, &count) || reserved != 0 ||
-        (type != 1 && type != 2)) {
+        (type != 1 && type != 2) || count == 0) {
         *error = QStringLiteral("The file is not an icon or cursor file.");
         return false;
     }
     dir->type = type;
-    if (count == 0) {
-        *error = QStringLiteral("The icon file contains no images.");
-        return false;
-    }
     if (!file.has(kIcoHeaderSize, qint64(count) * kDirectoryEntrySize)) {
         *error = QStringLiteral("The file is truncated: its directory lists %1 images but the file ends inside it.")
                      .arg(count);
@@ -450,8 +447,9 @@ DecodedImages decode_other(const QByteArray& data) {
 
 bool looks_like_ico(const QByteArray& data) {
     const ByteView v(data);
-    quint16 reserved = 1, type = 0;
-    return v.u16(0, &reserved) && v.u16(2, &type) && reserved == 0 && (type == 1 || type == 2);
+    quint16 reserved = 1, type = 0, count = 0;
+    return v.u16(0, &reserved) && v.u16(2, &type) && v.u16(4, &count) && reserved == 0 && (type == 1 || type == 2) &&
+           count > 0;
 }
 
 DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {

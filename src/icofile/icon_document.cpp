@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include <QDir>
+
 #include "document/rgba.h"
 #include "icofile/file_io.h"
 #include "icofile/icon_io.h"
@@ -184,7 +186,8 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     return result;
 }
 
-OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
+namespace {
+OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
     OpenResult result;
     InputFile file;
     if (!file.open(path, &result.error)) return result;
@@ -198,6 +201,23 @@ OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<
     QByteArray data;
     if (!file.read_all(&data, &result.error)) return result;
     return open_frames_from_data(data, scope, vector_sizes);
+}
+}  // namespace
+
+QString name_open_error(const QString& path, const QString& description) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (path.isEmpty() || description.contains(QStringLiteral("“%1”").arg(shown))) return description;
+    // "The file is damaged." -> "Cannot open “a.ico”: the file is damaged."; an initial
+    // acronym ("PNG data ...") keeps its capitals.
+    QString rest = description;
+    if (rest.size() > 1 && rest[0].isUpper() && rest[1].isLower()) rest[0] = rest[0].toLower();
+    return QStringLiteral("Cannot open “%1”: %2").arg(shown, rest);
+}
+
+OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
+    OpenResult result = read_frames(path, scope, vector_sizes);
+    if (!result.ok()) result.error = name_open_error(path, result.error);
+    return result;
 }
 
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked) {

@@ -88,8 +88,14 @@ enum class FrameScope { All, ForSave };
 // Reads the file at `path` and builds the document's frames from its images. A vector
 // picture (SVG, SVGZ) is rendered at each side of `vector_sizes` instead (the five standard
 // sizes when it is empty), whatever `scope` says, and every one of its frames is locked.
+// A failure's description names the file (name_open_error).
 OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All,
                        const std::vector<int>& vector_sizes = {});
+
+// "Cannot open “PATH”: " and the description, unless the description names the file already
+// (as the file layer's own "Cannot open “PATH”: No such file or directory." does) or there
+// is no path ("No file was named.").
+QString name_open_error(const QString& path, const QString& description);
 
 // The same from bytes already in memory (open_frames and the fuzz target use it).
 OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All,

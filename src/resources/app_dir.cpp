@@ -1,8 +1,6 @@
 // The per-user app-data folder and the toolbar pictures in it.
 #include "resources/app_dir.h"
 
-#include <QFileInfo>
-
 #include "Resource_installer/resource_installer.h"
 #include "resources/platform.h"
 
@@ -36,17 +34,7 @@ QString get_app_dir() {
 QString ensure_resources(const std::function<void(const QString&, const QString&)>& show_error) {
     const QString folder = get_app_dir();
     try {
-        make_folders(folder);
-        bool all_present = true;
-        for (const auto& icon : resource_installer::ICONS) {
-            // isFile() follows links: a link to a regular file counts, a folder does not.
-            if (!QFileInfo(join_path(folder, {QString::fromLatin1(icon.name)})).isFile()) {
-                all_present = false;
-                break;
-            }
-        }
-        if (all_present) return folder;
-        // The pictures go into the folder that was just tested, whatever the platform.
+        // The missing pictures go into this folder, whatever the platform.
         resource_installer::install_into(folder);
     } catch (const ResourceError& e) {
         if (show_error) {

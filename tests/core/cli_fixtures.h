@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "icofile/cli/cli.h"
+#include "icofile/icon_io.h"
 
 namespace glimmer::testing {
 
@@ -160,11 +161,11 @@ inline QByteArray cli_read_file(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What the converter says about a file: "glimmerdraw-ico: PATH: DESCRIPTION", the path left
-// out when the description names it already, in quotes.
+// What the converter says about a file it could not open or write:
+// "glimmerdraw-ico: Cannot open “PATH”: description", or the description as it is when it
+// names the file already ("Cannot write “PATH”: ...").
 inline QString cli_message(const QString& path, const QString& description) {
-    const bool named = description.contains(QStringLiteral("“%1”").arg(path));
-    return "glimmerdraw-ico: " + (named ? QString() : path + ": ") + description + "\n";
+    return "glimmerdraw-ico: " + glimmer::name_open_error(path, description) + "\n";
 }
 
 struct CliRun {

@@ -240,8 +240,11 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
     const Case cases[] = {
         {"empty", QByteArray(), "empty"},
         {"text", QByteArray("hello, this is not an image\n"), "not in an image format"},
-        {"no images", QByteArray::fromHex("000001000000"), "contains no images"},
-        {"no cursors", QByteArray::fromHex("000002000000"), "contains no images"},
+        {"no images", QByteArray::fromHex("000001000000"), "not in an image format"},
+        {"no cursors", QByteArray::fromHex("000002000000"), "not in an image format"},
+        // A TGA header (no colour map, true colour) starts like an icon directory of no images.
+        {"TGA", QByteArray::fromHex("000002000000000000000000010001002000") + QByteArray(4, '\xff'),
+         "not in an image format"},
         {"directory cut short", truncated_dir, "truncated"},
         {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576"},
         {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.",

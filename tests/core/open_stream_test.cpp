@@ -84,7 +84,7 @@ TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
         const OpenResult from_bytes = open_frames_from_data(bytes);
         const OpenResult from_file = open_frames(path);
         EXPECT_EQ(from_file.ok(), std::string(name) == "good") << from_file.error.toStdString();
-        EXPECT_EQ(from_file.error, from_bytes.error);
+        EXPECT_EQ(from_file.error, from_bytes.ok() ? QString() : name_open_error(path, from_bytes.error));
         EXPECT_EQ(from_file.locked, from_bytes.locked);
         ASSERT_EQ(from_file.frames.size(), from_bytes.frames.size());
         for (const auto& [size, image] : from_bytes.frames) {

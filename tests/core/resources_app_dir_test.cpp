@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnsureCase{"OtherWithLocal", Platform::Other, true, "home/.local/share/Quillfen/Glimmerdraw"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EnsureResources, OneMissingPictureRewritesAllFour) {
+TEST(EnsureResources, OneMissingPictureIsInstalledAndThePicturesThereAreKept) {
     FakeSystem sys(Platform::Other);
     const QString dir = sys.folder("home/.local/share/Quillfen/Glimmerdraw");
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
@@ -133,7 +133,9 @@ TEST(EnsureResources, OneMissingPictureRewritesAllFour) {
     ErrorBox box;
     glimmer::ensure_resources(box.fn());
     EXPECT_EQ(box.calls, 0);
-    for (const QString& name : kPictures) EXPECT_EQ(read_all(dir + "/" + name), committed(name)) << name.toStdString();
+    for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
+        EXPECT_EQ(read_all(dir + "/" + name), QByteArray("mine")) << name;
+    EXPECT_EQ(read_all(dir + "/fill.png"), committed("fill.png"));
     EXPECT_EQ(entries(dir), kPictures);  // no temporary file left behind
 }
 
@@ -155,7 +157,7 @@ TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictur
     FakeSystem sys(Platform::Windows);
     sys.env["LOCALAPPDATA"] = sys.folder("local");
     const QString dir = sys.folder("local/Quillfen/Glimmerdraw");
-    // One picture missing makes the installer rewrite all four; the disk then fills up.
+    // One picture is missing; the disk fills up while it is written.
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
         ASSERT_TRUE(write_all(dir + "/" + name, QByteArray("old ") + name));
     ErrorBox box;
@@ -166,7 +168,7 @@ TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictur
     ASSERT_EQ(box.calls, 1);
     EXPECT_EQ(box.title, "Resource Install Failed");
     EXPECT_EQ(box.text,
-              QStringLiteral("Unable to install resources:\nCannot write “%1/pencil.png”: File too large.").arg(dir));
+              QStringLiteral("Unable to install resources:\nCannot write “%1/fill.png”: File too large.").arg(dir));
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
         EXPECT_EQ(read_all(dir + "/" + name), QByteArray("old ") + name) << name;
     EXPECT_EQ(entries(dir), (QStringList{"dropper.png", "eraser.png", "pencil.png"}));
@@ -226,13 +228,17 @@ TEST(ResourceInstaller, WritesUnderLocalAppDataOnEveryPlatform) {
     }
 }
 
-TEST(ResourceInstaller, ReplacesWhatAFileHeld) {
+TEST(ResourceInstaller, KeepsAPictureTheUserPutThereAndWritesTheOthers) {
     FakeSystem sys(Platform::Other);
     const QString dir = sys.folder("local/Quillfen/Glimmerdraw");
     sys.env["LOCALAPPDATA"] = sys.root() + "/local";
-    ASSERT_TRUE(write_all(dir + "/fill.png", QByteArray(100000, 'x')));
+    const QByteArray mine(100000, 'x');
+    ASSERT_TRUE(write_all(dir + "/fill.png", mine));
     glimmer::resource_installer::install();
-    EXPECT_EQ(read_all(dir + "/fill.png"), committed("fill.png"));
+    EXPECT_EQ(read_all(dir + "/fill.png"), mine);
+    for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
+        EXPECT_EQ(read_all(dir + "/" + name), committed(name)) << name;
+    EXPECT_EQ(entries(dir), kPictures);
 }
 
 TEST(ResourceInstaller, FailureStopsAtThatFileAndKeepsThoseBefore) {

@@ -72,17 +72,20 @@ check 2 "^glimmerdraw-ico: --sizes: 'big' is not a side from 1 to 256$" "" logo.
 check 2 "^glimmerdraw-ico: option '-o' needs a value$" "" logo.png -o
 check 2 '^glimmerdraw-ico: --list cannot be combined' "" --list peer.ico -o x.ico
 check 1 '^glimmerdraw-ico: .*missing.png.*No such file or directory' "" missing.png -o x.ico
-check 1 '^glimmerdraw-ico: notes.txt: .+' "" notes.txt -o x.ico
+check 1 '^glimmerdraw-ico: Cannot open “notes.txt”: the file is not in an image format that can be read[.]$' "" notes.txt -o x.ico
 # A short name that the description happens to contain is still given.
 cp notes.txt a
-check 1 '^glimmerdraw-ico: a: .+' "" a -o x.ico
-check 1 '^glimmerdraw-ico: logo.png: .+' "" --list logo.png
+check 1 '^glimmerdraw-ico: Cannot open “a”: .+' "" a -o x.ico
+check 1 '^glimmerdraw-ico: Cannot open “logo.png”: the file is not an icon or cursor file[.]$' "" --list logo.png
+# A TGA header starts like an icon directory of no images: it is no icon.
+printf '\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\40\0\377\377\377\377' >t.tga
+check 1 '^glimmerdraw-ico: Cannot open “t.tga”: the file is not in an image format that can be read[.]$' "" t.tga -o x.ico
 check 1 '^glimmerdraw-ico: .*no-such-folder.*' "" logo.png -o no-such-folder/x.ico
 [ ! -e x.ico ] || fail "a failed run wrote its output"
 
 # A failed open leaves an existing output as it was, and writes one line only.
 printf 'keep me' >kept.ico
-check 1 '^glimmerdraw-ico: notes.txt: .+' "" notes.txt -o kept.ico
+check 1 '^glimmerdraw-ico: Cannot open “notes.txt”: .+' "" notes.txt -o kept.ico
 [ "$(cat kept.ico)" = "keep me" ] || fail "a failed open touched the output"
 [ "$(wc -l <err.txt)" = 1 ] || fail "more than one line on a failed open: $(cat err.txt)"
 

@@ -64,10 +64,10 @@ check_full "16" 512 disk disk/target.ico "$bin" logo.png -o disk/target.ico --si
 check_full "32,16" 4096 disk disk/target.ico "$bin" logo.png -o disk/target.ico --sizes 32,16
 check_full "default" 65536 disk disk/target.ico "$bin" logo.png -o disk/target.ico
 
-# The installer over four pictures of its own: each write fails, every old picture stays.
+# The installer with one picture missing: its write fails, the pictures there stay as they are.
 pictures=local/Quillfen/Glimmerdraw
 mkdir -p "$pictures"
-for f in pencil eraser dropper fill; do printf 'old %s\n' "$f" >"$pictures/$f.png"; done
+for f in pencil eraser dropper; do printf 'old %s\n' "$f" >"$pictures/$f.png"; done
 cat "$pictures"/*.png >pictures.before
 LOCALAPPDATA="$work/local" check_full "installer" 1024 "$pictures" "$pictures/pencil.png" "$installer"
 cat "$pictures"/*.png | cmp -s - pictures.before || fail "installer: a picture changed"

@@ -24,6 +24,13 @@ grep -q '^Categories=.*Graphics;' "$ENTRY" || fail "Categories"
 grep -q '^MimeType=.*image/vnd.microsoft.icon;' "$ENTRY" || fail "MimeType ico"
 grep -q '^MimeType=.*image/x-icon;' "$ENTRY" || fail "MimeType x-icon"
 
+# The licence, where software centres read it.
+META="$PREFIX/share/metainfo/glimmerdraw.metainfo.xml"
+[ -f "$META" ] || fail "no metainfo"
+python3 -c 'import sys, xml.etree.ElementTree as T; r = T.parse(sys.argv[1]).getroot(); sys.exit(r.findtext("project_license") != "GPL-3.0-or-later")' "$META" \
+  || fail "metainfo: project_license is not GPL-3.0-or-later"
+grep -q "GNU GENERAL PUBLIC LICENSE" "$SRC/LICENSE" && grep -q "Version 3" "$SRC/LICENSE" || fail "LICENSE is not the GPL 3"
+
 # The icon in the hicolor theme: PNG files whose header size matches their folder.
 for n in 16 24 32 48 64 128 256; do
   f="$PREFIX/share/icons/hicolor/${n}x${n}/apps/glimmerdraw.png"

@@ -109,7 +109,9 @@ TEST_F(FileMenu, OpenFailureShowsOpenErrorAndKeepsTheDocument) {
         editor->open_icon(path);
         ASSERT_EQ(script.errors.size(), 1u) << path.toStdString();
         EXPECT_EQ(script.errors[0].first, "Open Error");
-        EXPECT_FALSE(script.errors[0].second.isEmpty());
+        // Named as a failed save names its file.
+        EXPECT_TRUE(script.errors[0].second.contains(QStringLiteral("“%1”").arg(path)))
+            << script.errors[0].second.toStdString();
         EXPECT_EQ(editor->active_frame, 64);
         EXPECT_EQ(editor->locked_frames, std::set<int>{64});
         EXPECT_TRUE(editor->frame_lock_boxes.at(64)->isChecked());
@@ -501,8 +503,10 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     ASSERT_TRUE(open.seen && save.seen && color.seen && size.seen);
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
-    EXPECT_EQ(open.filters, (QStringList{"Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif)",
-                                         "All Files (*)"}));
+    EXPECT_EQ(open.filters,
+              (QStringList{"All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+                           "Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+                           "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
     EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "All Files (*)"}));

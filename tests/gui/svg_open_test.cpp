@@ -113,10 +113,12 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
             svg_renderer_settings().program.clear();
         else
             use_renderer(c.renderer, c.limit_ms);
-        editor->open_icon(write("bad.svg", c.svg));
+        const QString path = write("bad.svg", c.svg);
+        editor->open_icon(path);
         ASSERT_EQ(script.errors.size(), 1u);
         EXPECT_EQ(script.errors[0].first, "Open Error");
-        EXPECT_TRUE(script.errors[0].second.startsWith(c.message)) << script.errors[0].second.toStdString();
+        EXPECT_TRUE(script.errors[0].second.startsWith(glimmer::name_open_error(path, c.message)))
+            << script.errors[0].second.toStdString();
         EXPECT_EQ(editor->locked_frames, std::set<int>{32});
         EXPECT_EQ(editor->file_path, path_before);
         for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(frame(s), before.at(s))) << s;

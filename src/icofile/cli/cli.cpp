@@ -142,12 +142,12 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     InputFile file;
     QString error;
     if (!file.open(path, &error, std::numeric_limits<qint64>::max())) {
-        report(err, path, error);
+        report(err, path, name_open_error(path, error));
         return kCliFailure;
     }
     const std::vector<IcoEntryInfo> entries = list_ico_entries(file.device(), &error);
     if (!error.isEmpty()) {
-        report(err, path, error);
+        report(err, path, name_open_error(path, error));
         return kCliFailure;
     }
     int index = 1;
