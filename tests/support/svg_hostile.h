@@ -42,7 +42,7 @@ inline QByteArray svg_entities_beside_xinclude_prefixes(qsizetype bytes, bool on
         uses += one_text ? "&e" + k + ";" : "<text>&e" + k + ";</text>";
     }
     if (one_text) uses = "<text>" + uses + "</text>";
-    return dtd + "]>" + root + " viewBox='0 0 1 1'>" + uses + "</svg>";
+    return dtd + "]>" + root + " viewBox='0 0 64 64'>" + uses + "</svg>";
 }
 
 // XInclude namespace declarations spelled with character references, which are resolved.
