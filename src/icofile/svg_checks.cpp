@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -117,8 +118,12 @@ char predefined_entity(View name) {
 }
 
 // Internal entities by name: their replacement text, with character references resolved as
-// the parser does when it reads the declaration.
-using Entities = std::unordered_map<std::string, std::string>;
+// the parser does when it reads the declaration. Names, and texts without references, are
+// views of the document; a text with references is resolved into `resolved`.
+struct Entities {
+    std::unordered_map<View, View> texts;
+    std::deque<std::string> resolved;
+};
 
 // ---- Gzip ------------------------------------------------------------------------------------
 
@@ -251,8 +256,8 @@ Verdict refuse(Refusal why, View name = {}) {
     return {why, std::string(name)};
 }
 
-// The replacement text of an entity declared with `literal`; false when the text refers to
-// another entity (directly, or through a character reference that spells one).
+// Appends the replacement text of an entity declared with `literal` to `out`; false when the
+// text refers to another entity (directly, or through a character reference that spells one).
 bool replacement_text(View literal, std::string* out) {
     for (size_t i = 0; i < literal.size();) {
         const size_t amp = literal.find('&', i);
@@ -296,11 +301,15 @@ Verdict read_entities(View s, const Prolog& prolog, Entities* entities) {
             const size_t end = skip_quoted(subset, j);
             if (end == npos) return {};  // not well-formed: the parser reports it
             const View literal = subset.substr(j + 1, end - j - 2);
-            std::string text;
-            if (!replacement_text(literal, &text)) return refuse(Refusal::EntityOfEntities, name);
             if (literal.find('%') != npos) return refuse(Refusal::ParameterEntityUsed);
+            View text = literal;
+            if (literal.find('&') != npos) {
+                std::string& resolved = entities->resolved.emplace_back();
+                if (!replacement_text(literal, &resolved)) return refuse(Refusal::EntityOfEntities, name);
+                text = resolved;
+            }
             // The first declaration of a name is the one the parser keeps.
-            entities->emplace(std::string(name), std::move(text));
+            entities->texts.emplace(name, text);
             i = skip_past(subset, end, ">");
         } else if (subset[i] == '"' || subset[i] == '\'') {
             // An attribute default: an entity in it would be expanded into every element, and
@@ -365,8 +374,8 @@ private:
     const Entities& entities_;
     View document_;
     Verdict verdict_;
-    std::int64_t references_in_text_ = 0;  // in the text of the element being read
-    std::unordered_set<std::string> xinclude_prefixes_;
+    std::int64_t references_in_text_ = 0;         // in the text of the element being read
+    std::unordered_set<View> xinclude_prefixes_;  // views of the document or of entity texts
     std::int64_t expansion_ = 0;
     std::int64_t elements_ = 0;
 
@@ -416,12 +425,12 @@ private:
         return ++references_in_text_ <= kMaxReferencesInText || fail(Refusal::ReferencesInText);
     }
 
-    // The entity `name`, used where the parser expands it, or nullptr (a predefined entity,
-    // one used inside another, or none declared: the parser refuses those).
-    const std::string* use_entity(View name, bool in_entity) {
+    // The text of entity `name`, used where the parser expands it, or nullptr (a predefined
+    // entity, one used inside another, or none declared: the parser refuses those).
+    const View* use_entity(View name, bool in_entity) {
         if (in_entity || predefined_entity(name)) return nullptr;
-        const auto it = entities_.find(std::string(name));
-        if (it == entities_.end()) return nullptr;
+        const auto it = entities_.texts.find(name);
+        if (it == entities_.texts.end()) return nullptr;
         expansion_ += std::int64_t(it->second.size());
         if (expansion_ > kMaxEntityExpansion) {
             fail(Refusal::EntityExpansion);
@@ -447,7 +456,7 @@ private:
             const size_t end = name_end(s, amp + 1);
             if (end == amp + 1 || end >= to || s[end] != ';') return malformed(s, amp, in_entity);
             p = end + 1;
-            const std::string* text = use_entity(s.substr(amp + 1, end - amp - 1), in_entity);
+            const View* text = use_entity(s.substr(amp + 1, end - amp - 1), in_entity);
             if (!verdict_.ok()) return false;
             if (text && text->find('<') != npos && !content(*text, 0, true)) return false;
         }
@@ -471,7 +480,7 @@ private:
             const View name = raw.substr(amp + 1, end - amp - 1);
             if (const char c = predefined_entity(name)) {
                 out->push_back(c);
-            } else if (const std::string* text = use_entity(name, in_entity)) {
+            } else if (const View* text = use_entity(name, in_entity)) {
                 resolve(*text, true, out);
             } else if (!verdict_.ok()) {
                 return false;
@@ -555,10 +564,10 @@ private:
                 fail(Refusal::XInclude);
                 return npos;
             }
-            if (attr.starts_with("xmlns:") && is_xinclude_namespace(value)) xinclude_prefixes_.emplace(attr.substr(6));
+            if (attr.starts_with("xmlns:") && is_xinclude_namespace(value)) xinclude_prefixes_.insert(attr.substr(6));
         }
         const View prefix = prefix_of(name);
-        const bool xinclude = !prefix.empty() && xinclude_prefixes_.count(std::string(prefix));
+        const bool xinclude = !prefix.empty() && xinclude_prefixes_.count(prefix);
         const View local = local_of(name);
         if (xinclude && local == "include") {
             if (data_href) {
