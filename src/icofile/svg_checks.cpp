@@ -421,6 +421,7 @@ private:
         return false;
     }
 
+    // One more reference in the text of the element being read (see kMaxReferencesInText).
     bool count_text_reference() {
         return ++references_in_text_ <= kMaxReferencesInText || fail(Refusal::ReferencesInText);
     }

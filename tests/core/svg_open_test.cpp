@@ -58,6 +58,27 @@ QString checked(const QByteArray& data) {
     return svg_refusal_message(verdict.refusal, verdict.line, verdict.column, QString::fromStdString(verdict.name));
 }
 
+// Rows of the checks' tables: each refused with a sentence that contains `message`, or
+// accepted when it is nullptr.
+struct CheckCase {
+    const char* what;
+    QByteArray data;
+    const char* message;
+};
+
+void expect_checks(const std::vector<CheckCase>& cases) {
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString error = checked(c.data);
+        if (c.message) {
+            EXPECT_TRUE(error.startsWith("The SVG picture is not opened: ")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        } else {
+            EXPECT_EQ(error, QString());
+        }
+    }
+}
+
 // A red square in the left half of a 2:1 picture.
 const QByteArray kWideRed =
     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 1'><rect width='1' height='1' fill='#ff0000'/></svg>";
@@ -146,12 +167,7 @@ static QByteArray layered(int depth, const QByteArray& element) {
 
 TEST(SvgChecks, RefuseWhatCouldReadFilesOrExpandWithoutBound) {
     const QByteArray svg_open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
-    struct Case {
-        const char* what;
-        QByteArray data;
-        const char* message;  // a part of the refusal; nullptr: accepted
-    };
-    const Case cases[] = {
+    expect_checks({
         {"external entity", "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg>&x;</svg>",
          "external entity (“x”)"},
         {"public external entity", "<!DOCTYPE svg [<!ENTITY x PUBLIC 'p' 'http://127.0.0.1/x'>]><svg/>",
@@ -208,17 +224,7 @@ TEST(SvgChecks, RefuseWhatCouldReadFilesOrExpandWithoutBound) {
          "<svg>" + QByteArray("<g id='x'>").repeated(200000) + "<use href='#x'/>" +
              QByteArray("</g>").repeated(200000) + "</svg>",
          nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString error = checked(c.data);
-        if (c.message) {
-            EXPECT_TRUE(error.startsWith("The SVG picture is not opened: ")) << error.toStdString();
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
-        } else {
-            EXPECT_EQ(error, QString());
-        }
-    }
+    });
 }
 
 // What the XML parser sees: character references and entities resolved, the markup inside an
@@ -226,12 +232,7 @@ TEST(SvgChecks, RefuseWhatCouldReadFilesOrExpandWithoutBound) {
 TEST(SvgChecks, ReadNamesAndNamespacesAsTheParserDoes) {
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' ";
     const QByteArray leak = "<text><xi:include href='data:text/plain,LEAK' parse='text'><xi:fallback/></xi:include>";
-    struct Case {
-        const char* what;
-        QByteArray data;
-        const char* message;  // a part of the refusal; nullptr: accepted
-    };
-    const Case cases[] = {
+    expect_checks({
         {"namespace spelled with a character reference",
          svg + "xmlns:xi='http://www.w3.org/2001/X&#73;nclude'>" + leak + "</text></svg>", "data: URL"},
         {"namespace spelled with a hexadecimal reference",
@@ -287,17 +288,7 @@ TEST(SvgChecks, ReadNamesAndNamespacesAsTheParserDoes) {
          nullptr},
         {"character references in text and attributes", svg + "><text x='&#49;'>&#60;&#x3C;&lt;&amp;</text></svg>",
          nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString error = checked(c.data);
-        if (c.message) {
-            EXPECT_TRUE(error.startsWith("The SVG picture is not opened: ")) << error.toStdString();
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
-        } else {
-            EXPECT_EQ(error, QString());
-        }
-    }
+    });
 }
 
 // The shapes that once took quadratic time or memory, at sizes where that would take minutes
