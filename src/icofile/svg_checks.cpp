@@ -440,28 +440,31 @@ private:
         return &it->second;
     }
 
-    // The references in the character data [from, to) of `s`: an entity's text is read as
-    // content where it is used.
-    bool references(View s, size_t from, size_t to, bool in_entity) {
-        for (size_t p = from; p < to;) {
+    // The references in the character data of `s` from `from` up to `to` (a reference that
+    // starts before `to` may end past it: names and numbers hold no '<'). An entity's text is
+    // read as content where it is used. Where the data goes on; npos on a refusal.
+    size_t references(View s, size_t from, size_t to, bool in_entity) {
+        size_t p = from;
+        while (p < to) {
             const void* hit = std::memchr(s.data() + p, '&', to - p);
-            if (!hit) break;
+            if (!hit) return to;
             const size_t amp = size_t(static_cast<const char*>(hit) - s.data());
-            if (!count_text_reference()) return false;
-            if (amp + 1 < to && s[amp + 1] == '#') {  // a character: never markup
+            if (!count_text_reference()) return npos;
+            if (amp + 1 < s.size() && s[amp + 1] == '#') {  // a character: never markup
                 std::string character;
-                p = char_reference(s.substr(0, to), amp, &character);
-                if (p == npos) return malformed(s, amp, in_entity);
+                p = char_reference(s, amp, &character);
+                if (p == npos) return malformed(s, amp, in_entity) ? s.size() : npos;
                 continue;
             }
             const size_t end = name_end(s, amp + 1);
-            if (end == amp + 1 || end >= to || s[end] != ';') return malformed(s, amp, in_entity);
+            if (end == amp + 1 || end >= s.size() || s[end] != ';')
+                return malformed(s, amp, in_entity) ? s.size() : npos;
             p = end + 1;
             const View* text = use_entity(s.substr(amp + 1, end - amp - 1), in_entity);
-            if (!verdict_.ok()) return false;
-            if (text && text->find('<') != npos && !content(*text, 0, true)) return false;
+            if (!verdict_.ok()) return npos;
+            if (text && text->find('<') != npos && !content(*text, 0, true)) return npos;
         }
-        return true;
+        return p;
     }
 
     // Appends `raw`, an attribute value, to `out` as the parser reads it.
@@ -614,11 +617,17 @@ private:
 
     // Content from `from` to the end of `s` (the document, or the text of an entity).
     bool content(View s, size_t from, bool in_entity) {
+        // Character data is searched for the next '<' a window at a time, so that a fault
+        // near its start is found without reading all of it first.
+        constexpr size_t kWindow = 64 * 1024;
         size_t i = from;
         while (i < s.size()) {
-            const size_t lt = s.find('<', i);
-            if (!references(s, i, lt == npos ? s.size() : lt, in_entity)) return false;
-            if (lt == npos) break;
+            const size_t window = std::min(s.size() - i, kWindow);
+            const void* hit = std::memchr(s.data() + i, '<', window);
+            const size_t lt = hit ? size_t(static_cast<const char*>(hit) - s.data()) : npos;
+            i = references(s, i, lt == npos ? i + window : lt, in_entity);
+            if (i == npos) return false;
+            if (lt == npos) continue;
             if (starts_with(s, lt, "<!--")) {
                 i = skip_past(s, lt + 4, "-->");
             } else if (starts_with(s, lt, "<![CDATA[")) {
