@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "icofile/le_bytes.h"
+#include "icofile/svg_input.h"
 #include "icofile/svg_protocol.h"
 
 namespace glimmer {
@@ -89,6 +90,18 @@ bool parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides, s
         const QString message = QString::fromUtf8(answer.constData() + at + 4, length).simplified();
         *error = QStringLiteral("The SVG picture could not be read: %1").arg(message);
         if (!error->endsWith(QLatin1Char('.'))) *error += QLatin1Char('.');
+        return false;
+    }
+    if (status == proto::kStatusChecked) {
+        quint32 kind = 0, line = 0, column = 0, length = 0;
+        if (!v.u32(at, &kind) || !v.u32(at + 4, &line) || !v.u32(at + 8, &column) || !v.u32(at + 12, &length) ||
+            kind == quint32(svg_checks::Refusal::None) || kind > quint32(svg_checks::Refusal::Last) ||
+            length > proto::kMaxNameBytes || !v.has(at + 16, length) || at + 16 + length != v.size()) {
+            *error = unreadable;
+            return false;
+        }
+        *error = svg_refusal_message(svg_checks::Refusal(kind), line, column,
+                                     QString::fromUtf8(answer.constData() + at + 16, length));
         return false;
     }
     quint32 count = 0;

@@ -27,8 +27,9 @@ struct SvgFrames {
     QString error;                 // the "Open Error" description; empty on success
 };
 
-// Renders prepared SVG text (see read_svg_input) at each side of `sides` (1 to 256): the
-// picture fitted whole and centred in the square, on full transparency, straight alpha.
+// Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 256):
+// the picture fitted whole and centred in the square, on full transparency, straight alpha.
+// What the renderer's checks refuse comes back as the sentence of svg_refusal_message.
 // Waits in a local event loop, so a GUI keeps painting meanwhile; input is the caller's
 // concern.
 SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides);

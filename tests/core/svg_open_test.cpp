@@ -1,5 +1,6 @@
-// SVG and SVGZ: recognition, caps and refusals before the renderer; the renderer process and
-// its answer; every frame rendered at its own side; nothing read from disk or the network.
+// SVG and SVGZ: recognition and the file cap before the renderer; the checks and refusals of
+// the renderer process; its answer; every frame rendered at its own side; nothing read from
+// disk or the network.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,19 +11,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "icofile/icon_io.h"
 #include "icofile/le_bytes.h"
 #include "icofile/straight_alpha.h"
+#include "icofile/svg_checks.h"
 #include "icofile/svg_input.h"
 #include "icofile/svg_protocol.h"
 #include "icofile/svg_render.h"
 #include "support/image_compare.h"
+#include "support/svg_hostile.h"
 
 using namespace glimmer;
-using glimmer::testing::SameRgba;
+using namespace glimmer::testing;
 
 namespace {
 
@@ -38,6 +44,39 @@ QByteArray gzip(const QByteArray& data) {
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     return out;
+}
+
+// What the renderer's checks make of a file's bytes: the "Open Error" sentence, or nothing.
+QString checked(const QByteArray& data) {
+    std::string inflated;
+    std::string_view text;
+    const svg_checks::Verdict verdict = svg_checks::prepare({data.constData(), size_t(data.size())}, &inflated, &text);
+    if (verdict.ok()) {
+        EXPECT_FALSE(text.empty());
+        return {};
+    }
+    return svg_refusal_message(verdict.refusal, verdict.line, verdict.column, QString::fromStdString(verdict.name));
+}
+
+// Rows of the checks' tables: each refused with a sentence that contains `message`, or
+// accepted when it is nullptr.
+struct CheckCase {
+    const char* what;
+    QByteArray data;
+    const char* message;
+};
+
+void expect_checks(const std::vector<CheckCase>& cases) {
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString error = checked(c.data);
+        if (c.message) {
+            EXPECT_TRUE(error.startsWith("The SVG picture is not opened: ")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        } else {
+            EXPECT_EQ(error, QString());
+        }
+    }
 }
 
 // A red square in the left half of a 2:1 picture.
@@ -101,6 +140,9 @@ TEST(SvgInput, RecognisesSvgByContentAndOnlySvg) {
         {"plain text", "This is not a picture <svg/>", false},
         {"UTF-16", QByteArray("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14), false},
         {"gzip of something else", gzip("GIF89a..."), false},
+        {"gzip whose text is still in its prolog after 1 MB: the renderer decides",
+         gzip("<!--" + QByteArray(1100 * 1024, ' ') + "--><svg/>"), true},
+        {"gzip of a comment alone", gzip("<!-- -->"), false},
         {"empty", "", false},
         {"truncated before the root's name ends", "<?xml version='1.0'?><sv", false},
     };
@@ -123,14 +165,9 @@ static QByteArray layered(int depth, const QByteArray& element) {
            QByteArray::number(depth) + "'/></svg>";
 }
 
-TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
+TEST(SvgChecks, RefuseWhatCouldReadFilesOrExpandWithoutBound) {
     const QByteArray svg_open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
-    struct Case {
-        const char* what;
-        QByteArray data;
-        const char* message;  // a part of the refusal; nullptr: accepted
-    };
-    const Case cases[] = {
+    expect_checks({
         {"external entity", "<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg>&x;</svg>",
          "external entity (“x”)"},
         {"public external entity", "<!DOCTYPE svg [<!ENTITY x PUBLIC 'p' 'http://127.0.0.1/x'>]><svg/>",
@@ -144,8 +181,8 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
          "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ATTLIST rect fill CDATA '&a;'>]><svg><rect/></svg>",
          "entities in attribute defaults"},
         {"entities expanding past the cap",
-         "<!DOCTYPE svg [<!ENTITY a '" + QByteArray(1000, 'a') + "'>]><svg><text>" + QByteArray("&a;").repeated(1100) +
-             "</text></svg>",
+         "<!DOCTYPE svg [<!ENTITY a '" + QByteArray(1000, 'a') + "'>]><svg>" +
+             QByteArray("<text>&a;</text>").repeated(1100) + "</svg>",
          "expand to more than 1 MB"},
         {"XInclude without a fallback", svg_open + "<xi:include href='other.svg'/></svg>",
          "XInclude without a fallback"},
@@ -158,7 +195,6 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
          "XInclude"},
         {"XInclude inside an entity",
          "<!DOCTYPE svg [<!ENTITY i \"<xi:include href='/etc/passwd'/>\">]>" + svg_open + "&i;</svg>", "XInclude"},
-        {"a file over 16 MB", "<svg>" + QByteArray(16 * 1024 * 1024, ' ') + "</svg>", "larger than 16 MB"},
         {"SVGZ inflating past 64 MB", gzip("<svg><!--" + QByteArray(65 * 1024 * 1024, ' ') + "--></svg>"),
          "expands to more than 64 MB"},
         {"more elements than the renderer takes", gzip("<svg>" + QByteArray("<g/>").repeated(1'000'001) + "</svg>"),
@@ -188,26 +224,112 @@ TEST(SvgInput, RefusesWhatCouldReadFilesOrExpandWithoutBound) {
          "<svg>" + QByteArray("<g id='x'>").repeated(200000) + "<use href='#x'/>" +
              QByteArray("</g>").repeated(200000) + "</svg>",
          nullptr},
+    });
+}
+
+// What the XML parser sees: character references and entities resolved, the markup inside an
+// entity read where it is used. Each way of spelling an XInclude of data is refused.
+TEST(SvgChecks, ReadNamesAndNamespacesAsTheParserDoes) {
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' ";
+    const QByteArray leak = "<text><xi:include href='data:text/plain,LEAK' parse='text'><xi:fallback/></xi:include>";
+    expect_checks({
+        {"namespace spelled with a character reference",
+         svg + "xmlns:xi='http://www.w3.org/2001/X&#73;nclude'>" + leak + "</text></svg>", "data: URL"},
+        {"namespace spelled with a hexadecimal reference",
+         svg + "xmlns:xi='http://www.w3.org/2001/X&#x49;nclude'>" + leak + "</text></svg>", "data: URL"},
+        {"namespace from an entity",
+         "<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2001/XInclude'>]>" + svg + "xmlns:xi='&ns;'>" + leak +
+             "</text></svg>",
+         "data: URL"},
+        {"namespace from an entity that spells it with a character reference",
+         "<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2001/X&#38;#73;nclude'>]>" + svg + "xmlns:xi='&ns;'>" + leak +
+             "</text></svg>",
+         "data: URL"},
+        {"namespace declared inside an entity's markup",
+         "<!DOCTYPE svg [<!ENTITY i \"<g xmlns:xi='http://www.w3.org/2001/XInclude'>" + leak + "</text></g>\">]>" +
+             svg + ">&i;</svg>",
+         "data: URL"},
+        {"markup spelled with character references inside an entity",
+         "<!DOCTYPE svg [<!ENTITY i \"&#60;xi:include href='data:,LEAK'/>\">]>" + svg +
+             "xmlns:xi='http://www.w3.org/2001/XInclude'>&i;</svg>",
+         "XInclude"},
+        {"namespace as a default attribute of the DTD",
+         "<!DOCTYPE svg [<!ATTLIST text xmlns:xi CDATA 'http://www.w3.org/2001/XInclude'>]>" + svg + ">" + leak +
+             "</text></svg>",
+         "XInclude"},
+        {"default namespace spelled with a character reference",
+         svg + "><g xmlns='http://www.w3.org/2001/XIncl&#117;de'/></svg>", "XInclude"},
+        {"data: URL spelled with character references",
+         svg + "xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='&#100;ata:,x'><xi:fallback/>"
+               "</xi:include></svg>",
+         "data: URL"},
+        {"data: URL with a tab inside its scheme",
+         svg + "xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='da&#9;ta:,x'><xi:fallback/>"
+               "</xi:include></svg>",
+         "data: URL"},
+        {"data: URL from an entity",
+         "<!DOCTYPE svg [<!ENTITY d 'data:,x'>]>" + svg +
+             "xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='&d;'><xi:fallback/></xi:include></svg>",
+         "data: URL"},
+        {"an entity made of another through a character reference",
+         "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ENTITY b '&#38;a;&#38;a;'>]><svg><text>&b;</text></svg>",
+         "made of other entities (“b”)"},
+        {"ids spelled with character references still count as references",
+         QByteArray(layered(6, "<use href='#ID'/>")).replace("id='l", "id='&#108;"),
+         "would draw more than 500000 elements"},
+        // Accepted: the namespaces of drawing programs, which often come from entities.
+        {"namespaces from entities, as drawing programs write them",
+         "<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'><!ENTITY ns_xlink "
+         "'http://www.w3.org/1999/xlink'>]><svg xmlns='&ns_svg;' xmlns:xlink='&ns_xlink;'><rect/></svg>",
+         nullptr},
+        {"an XInclude with its fallback, its namespace from a character reference",
+         svg + "xmlns:xi='http://www.w3.org/2001/X&#73;nclude'><xi:include href='other.svg'><xi:fallback/>"
+               "</xi:include></svg>",
+         nullptr},
+        {"character references in text and attributes", svg + "><text x='&#49;'>&#60;&#x3C;&lt;&amp;</text></svg>",
+         nullptr},
+    });
+}
+
+// The shapes that once took quadratic time or memory, at sizes where that would take minutes
+// or gigabytes: each passes (or is refused) in one pass over the text.
+TEST(SvgChecks, HostileShapesAreCheckedInOnePass) {
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* message;  // a part of the refusal; nullptr: accepted
+    };
+    const Case cases[] = {
+        {"'&' in text", svg_amps_in_text(8 << 20), "The SVG file is damaged or incomplete (line 1, column 65)."},
+        {"'&' in text, SVGZ of 60 MB", gzip(svg_amps_in_text(60 << 20)),
+         "The SVG file is damaged or incomplete (line 1, column 65)."},
+        {"'&' in an attribute, on the third line", "\n\n" + svg_amps_in_attribute(8 << 20),
+         "The SVG file is damaged or incomplete (line 3, column 71)."},
+        {"'&amp;' in an attribute", svg_escaped_amps_in_attribute(8 << 20), nullptr},
+        {"url(#url(#…", svg_nested_urls(8 << 20), nullptr},
+        {"entities beside XInclude prefixes", svg_entities_beside_xinclude_prefixes(8 << 20), nullptr},
+        {"the same, every entity used in one text", svg_entities_beside_xinclude_prefixes(8 << 20, true),
+         "The SVG picture is not opened: the text of one of its elements has more than 1000 entity or character "
+         "references."},
+        {"namespaces spelled with references", svg_encoded_xinclude_namespaces(8 << 20), nullptr},
+        {"an entity's markup used again and again", svg_entity_markup_uses(8 << 20),
+         "The SVG picture is not opened: its entities expand to more than 1 MB of text."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SvgInput input = read_svg_input(c.data);
-        EXPECT_TRUE(input.is_svg);
-        if (c.message) {
-            EXPECT_TRUE(input.error.startsWith("The SVG picture is not opened: ")) << input.error.toStdString();
-            EXPECT_TRUE(input.error.contains(QString::fromUtf8(c.message))) << input.error.toStdString();
-            EXPECT_TRUE(input.text.isEmpty());
-        } else {
-            EXPECT_EQ(input.error, QString());
-            EXPECT_FALSE(input.text.isEmpty());
-        }
+        EXPECT_EQ(checked(c.data), c.message ? QString::fromUtf8(c.message) : QString());
     }
 }
 
-TEST(SvgInput, InflatesSvgzBeforeTheRendererSeesIt) {
-    const SvgInput input = read_svg_input(gzip(kWideRed));
-    EXPECT_EQ(input.error, QString());
-    EXPECT_EQ(input.text, kWideRed);
+TEST(SvgInput, TheFileCapIsKeptBeforeTheRenderer) {
+    const SvgInput big = read_svg_input("<svg>" + QByteArray(16 * 1024 * 1024, ' ') + "</svg>");
+    EXPECT_TRUE(big.is_svg);
+    EXPECT_EQ(big.error, "The SVG picture is not opened: the file is larger than 16 MB.");
+    EXPECT_TRUE(big.text.isEmpty());
+    // Within the cap, the file goes to the renderer as it is: SVGZ stays compressed.
+    const SvgInput svgz = read_svg_input(gzip(kWideRed));
+    EXPECT_EQ(svgz.error, QString());
+    EXPECT_EQ(svgz.text, gzip(kWideRed));
 }
 
 // ---- The renderer's pixels and its answer ------------------------------------------------------
@@ -249,6 +371,11 @@ TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
         ico::put_u32(a, length);
         return a + text;
     };
+    auto checked_answer = [](quint32 refusal, quint32 line, quint32 column, const QByteArray& name) {
+        QByteArray a(proto::kAnswerMagic, 8);
+        for (quint32 v : {proto::kStatusChecked, refusal, line, column, quint32(name.size())}) ico::put_u32(a, v);
+        return a + name;
+    };
     const std::vector<int> sides = {2, 1};
     struct Case {
         const char* what;
@@ -268,6 +395,13 @@ TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
         {"refusal", refused_answer("XML parse error", 15), "The SVG picture could not be read: XML parse error."},
         {"refusal longer than it says", refused_answer("abc", 2), "answer could not be read"},
         {"refusal claiming 4 GB", refused_answer("abc", 0xfffffff0u), "answer could not be read"},
+        {"checked: external entity", checked_answer(1, 0, 0, "x\x1b]0;"),
+         "The SVG picture is not opened: its DTD declares an external entity (“x]0;”), which would read another file."},
+        {"checked: damaged", checked_answer(16, 2, 6, ""), "The SVG file is damaged or incomplete (line 2, column 6)."},
+        {"checked: no refusal", checked_answer(0, 0, 0, ""), "answer could not be read"},
+        {"checked: unknown refusal", checked_answer(18, 0, 0, ""), "answer could not be read"},
+        {"checked: name past its cap", checked_answer(1, 0, 0, QByteArray(257, 'x')), "answer could not be read"},
+        {"checked: a byte too many", checked_answer(1, 0, 0, "x") + "y", "answer could not be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -475,6 +609,65 @@ TEST(SvgOpen, RefusalsAndRendererErrorsLeaveNoFrames) {
         EXPECT_TRUE(result.frames.empty());
         EXPECT_TRUE(result.locked.empty());
     }
-    EXPECT_TRUE(open_frames_from_data("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'")
-                    .error.startsWith("The SVG picture could not be read: "));
+    EXPECT_EQ(open_frames_from_data("<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'").error,
+              "The SVG file is damaged or incomplete (line 1, column 67).");
+}
+
+// Hostile files through glimmerdraw-ico as a whole process: each is refused, or opened, with
+// our own sentence; nothing of the renderer's library reaches standard error.
+TEST(SvgOpen, HostileFilesThroughTheConverter) {
+    const QByteArray xi_open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
+    const QByteArray leak = "<text><xi:include href='data:text/plain,LEAK' parse='text'/></text></svg>";
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* message;  // the end of standard error; nullptr: converted
+    };
+    const Case cases[] = {
+        {"namespace spelled with a character reference",
+         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/X&#73;nclude'>" + leak,
+         "The SVG picture is not opened: it includes data (XInclude of a data: URL).\n"},
+        {"namespace declared inside an entity",
+         "<!DOCTYPE svg [<!ENTITY i \"<g xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include "
+         "href='data:,LEAK' parse='text'/></g>\">]><svg xmlns='http://www.w3.org/2000/svg'>&i;</svg>",
+         "The SVG picture is not opened: it includes data (XInclude of a data: URL).\n"},
+        {"SVGZ of 60 MB of '&'", gzip(svg_amps_in_text(60 << 20)),
+         "The SVG file is damaged or incomplete (line 1, column 65).\n"},
+        {"20,000 entities beside 20,000 XInclude prefixes", svg_entities_beside_xinclude_prefixes(20000 * 110, true),
+         "The SVG picture is not opened: the text of one of its elements has more than 1000 entity or character "
+         "references.\n"},
+        {"damaged on its second line", "<svg xmlns='http://www.w3.org/2000/svg'>\n<rect",
+         "The SVG file is damaged or incomplete (line 2, column 6).\n"},
+        {"SVGZ inflating past 64 MB", gzip("<svg><!--" + QByteArray(65 << 20, ' ') + "--></svg>"),
+         "The SVG picture is not opened: its compressed text expands to more than 64 MB.\n"},
+        {"url(#url(#… of 320 kB", svg_nested_urls(320 << 10), nullptr},
+        {"entities beside XInclude prefixes, each in a text of its own",
+         svg_entities_beside_xinclude_prefixes(64 << 10), nullptr},
+        {"XInclude with its fallback",
+         xi_open + "<rect width='1' height='1'/><xi:include href='x.svg'><xi:fallback/></xi:include></svg>", nullptr},
+    };
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.ico");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(out);
+        const QString in = dir.filePath("in.svg");
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.data);
+        f.close();
+        QProcess converter;
+        converter.start(GLIMMER_BINARY_DIR "/glimmerdraw-ico", {in, "-o", out});
+        ASSERT_TRUE(converter.waitForFinished(60000));
+        const QByteArray err = converter.readAllStandardError();
+        if (c.message) {
+            EXPECT_EQ(converter.exitCode(), 1);
+            EXPECT_TRUE(err.endsWith(c.message)) << err.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        } else {
+            EXPECT_EQ(converter.exitCode(), 0) << err.toStdString();
+            EXPECT_TRUE(QFile::exists(out));
+        }
+        EXPECT_FALSE(err.contains("Error domain")) << err.toStdString();
+    }
 }

@@ -95,7 +95,7 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
          "<svg xmlns='http://www.w3.org/2000/svg'><rect",
          {},
          5000,
-         "The SVG picture could not be read: "},
+         "The SVG file is damaged or incomplete (line 1, column "},
         {"renderer too slow", kLogo, "exec sleep 30", 300,
          "The picture could not be rendered: the renderer stopped after 0.3 s."},
         {"renderer crashes", kLogo, "cat >/dev/null; kill -ABRT $$", 5000,

@@ -3,9 +3,12 @@
 // processor time and its running time, and read its answer as untrusted bytes. The protocol
 // is described in icofile/svg_protocol.h.
 //
-// librsvg gets the document from memory with no base file and without its "unlimited" flag:
-// it then resolves no reference to another file or to the network (only data: URLs), and
-// keeps libxml2's limits on entity expansion, depth and text size.
+// Everything that reads the picture's bytes runs here, under those limits: the inflation of
+// SVGZ, the checks of icofile/svg_checks.h, then librsvg, which gets the document from memory
+// with no base file and without its "unlimited" flag: it then resolves no reference to another
+// file or to the network (only data: URLs), and keeps libxml2's limits on entity expansion,
+// depth and text size. No library's words reach the answer: only our own sentences, and the
+// line and column where the XML parser stopped.
 #include <cairo.h>
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
@@ -18,12 +21,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "icofile/straight_alpha.h"
+#include "icofile/svg_checks.h"
 #include "icofile/svg_protocol.h"
 
 namespace proto = glimmer::svg_protocol;
+namespace checks = glimmer::svg_checks;
 
 namespace {
 
@@ -81,6 +87,42 @@ int answer_refused(const std::string& message) {
     put_u32(out, std::uint32_t(text.size()));
     out += text;
     return write_all(out.data(), out.size()) ? kExitOk : kExitWriteFailed;
+}
+
+int answer_checked(checks::Refusal refusal, std::uint32_t line, std::uint32_t column, const std::string& name) {
+    std::string out(proto::kAnswerMagic, sizeof proto::kAnswerMagic);
+    put_u32(out, proto::kStatusChecked);
+    put_u32(out, std::uint32_t(refusal));
+    put_u32(out, line);
+    put_u32(out, column);
+    const std::string text = name.substr(0, proto::kMaxNameBytes);
+    put_u32(out, std::uint32_t(text.size()));
+    out += text;
+    return write_all(out.data(), out.size()) ? kExitOk : kExitWriteFailed;
+}
+
+// The number that follows `label` in `text`, if one does.
+bool number_after(const char* text, const char* label, std::uint32_t* value) {
+    const char* at = std::strstr(text, label);
+    if (!at) return false;
+    at += std::strlen(label);
+    if (*at < '0' || *at > '9') return false;
+    std::uint64_t n = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) n = std::min<std::uint64_t>(n * 10 + std::uint64_t(*at - '0'), UINT32_MAX);
+    *value = std::uint32_t(n);
+    return true;
+}
+
+// Answers a document that librsvg could not load. Its message is read for the place where the
+// XML parser stopped ("XML parse error: ... on line 2 column 6 of data: ..."), never passed on.
+int answer_not_loaded(const GError* error) {
+    const char* message = error && error->message ? error->message : "";
+    std::uint32_t line = 0, column = 0;
+    if (std::strstr(message, "XML parse error") && number_after(message, " line ", &line) &&
+        number_after(message, " column ", &column))
+        return answer_checked(checks::Refusal::NotWellFormed, line, column, {});
+    if (std::strstr(message, "does not have <svg> root")) return answer_checked(checks::Refusal::NotSvg, 0, 0, {});
+    return answer_refused("the picture could not be loaded");
 }
 
 struct Request {
@@ -145,7 +187,7 @@ bool place(RsvgHandle* handle, Placement* placement, std::string* problem) {
     RsvgRectangle ink{};
     GError* error = nullptr;
     if (!rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, nullptr, &error)) {
-        *problem = error ? error->message : "the size of the picture could not be measured";
+        *problem = "the size of the picture could not be measured";
         g_clear_error(&error);
         return false;
     }
@@ -189,12 +231,13 @@ bool render_square(RsvgHandle* handle, const Placement& placement, int side, std
             break;
     }
     bool ok = rendered != FALSE;
-    if (!ok) *problem = error ? error->message : "the picture could not be drawn";
+    if (!ok) *problem = "the picture could not be drawn";
     g_clear_error(&error);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     if (ok && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        *problem = cairo_status_to_string(cairo_surface_status(surface));
+        *problem = cairo_surface_status(surface) == CAIRO_STATUS_NO_MEMORY ? "out of memory"
+                                                                           : "the picture could not be drawn";
         ok = false;
     }
     if (ok) {
@@ -226,15 +269,22 @@ int main() {
         return kExitBadRequest;
     }
 
+    std::string inflated;
+    std::string_view svg;
+    const checks::Verdict verdict = checks::prepare({request.svg, request.svg_size}, &inflated, &svg);
+    if (!verdict.ok()) return answer_checked(verdict.refusal, verdict.line, verdict.column, verdict.name);
+    // Once an SVGZ is inflated, its compressed bytes are no longer needed.
+    if (svg.data() == inflated.data()) std::string().swap(input);
+
     // From memory, no base file, default flags (never RSVG_HANDLE_FLAG_UNLIMITED).
-    GInputStream* stream = g_memory_input_stream_new_from_data(request.svg, gssize(request.svg_size), nullptr);
+    GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), gssize(svg.size()), nullptr);
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     g_object_unref(stream);
     if (!handle) {
-        const std::string message = error ? error->message : "the picture could not be read";
+        const int status = answer_not_loaded(error);
         g_clear_error(&error);
-        return answer_refused(message);
+        return status;
     }
     rsvg_handle_set_dpi(handle, 96.0);
 
