@@ -310,6 +310,7 @@ Verdict read_entities(View s, const Prolog& prolog, Entities* entities) {
             }
             // The first declaration of a name is the one the parser keeps.
             entities->texts.emplace(name, text);
+            if (std::int64_t(entities->texts.size()) > kMaxEntities) return refuse(Refusal::TooManyEntities);
             i = skip_past(subset, end, ">");
         } else if (subset[i] == '"' || subset[i] == '\'') {
             // An attribute default: an entity in it would be expanded into every element, and

@@ -24,6 +24,9 @@ inline constexpr std::int64_t kMaxEntityExpansion = 1024 * 1024;
 // The most entity and character references in the text of one element: librsvg takes time
 // that grows with their square (4,000 take seconds).
 inline constexpr std::int64_t kMaxReferencesInText = 1000;
+// Entities one DTD may declare. Drawing programs declare a few namespaces and styles; far
+// more only fills the name table, whose look-ups then miss the processor's caches.
+inline constexpr std::int64_t kMaxEntities = 10'000;
 
 // Why a picture is not handed to librsvg. The values travel in the renderer's answer
 // (svg_protocol.h): new kinds are added at the end.
@@ -46,7 +49,8 @@ enum class Refusal : std::uint32_t {
     NotSvg,                    // no `svg` root element
     NotWellFormed,             // the XML parser stopped, or would (a line and a column go with it)
     ReferencesInText,          // past kMaxReferencesInText
-    Last = ReferencesInText,
+    TooManyEntities,           // past kMaxEntities
+    Last = TooManyEntities,
 };
 
 struct Verdict {

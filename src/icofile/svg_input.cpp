@@ -93,6 +93,8 @@ QString svg_refusal_message(checks::Refusal refusal_kind, quint32 line, quint32 
             return refusal(QStringLiteral("the text of one of its elements has more than %1 entity or character "
                                           "references")
                                .arg(checks::kMaxReferencesInText));
+        case Refusal::TooManyEntities:
+            return refusal(QStringLiteral("its DTD declares more than %1 entities").arg(checks::kMaxEntities));
         case Refusal::NotWellFormed:
             return QStringLiteral("The SVG file is damaged or incomplete (line %1, column %2).").arg(line).arg(column);
     }

@@ -307,8 +307,10 @@ TEST(SvgChecks, HostileShapesAreCheckedInOnePass) {
          "The SVG file is damaged or incomplete (line 3, column 71)."},
         {"'&amp;' in an attribute", svg_escaped_amps_in_attribute(8 << 20), nullptr},
         {"url(#url(#…", svg_nested_urls(8 << 20), nullptr},
-        {"entities beside XInclude prefixes", svg_entities_beside_xinclude_prefixes(8 << 20), nullptr},
-        {"the same, every entity used in one text", svg_entities_beside_xinclude_prefixes(8 << 20, true),
+        {"entities beside XInclude prefixes", svg_entities_beside_xinclude_prefixes(8 << 20),
+         "The SVG picture is not opened: its DTD declares more than 10000 entities."},
+        {"9,000 entities beside XInclude prefixes", svg_entities_beside_xinclude_prefixes(9000 * 110), nullptr},
+        {"5,000 entities used in one text", svg_entities_beside_xinclude_prefixes(5000 * 110, true),
          "The SVG picture is not opened: the text of one of its elements has more than 1000 entity or character "
          "references."},
         {"namespaces spelled with references", svg_encoded_xinclude_namespaces(8 << 20), nullptr},
@@ -399,7 +401,8 @@ TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
          "The SVG picture is not opened: its DTD declares an external entity (“x]0;”), which would read another file."},
         {"checked: damaged", checked_answer(16, 2, 6, ""), "The SVG file is damaged or incomplete (line 2, column 6)."},
         {"checked: no refusal", checked_answer(0, 0, 0, ""), "answer could not be read"},
-        {"checked: unknown refusal", checked_answer(18, 0, 0, ""), "answer could not be read"},
+        {"checked: unknown refusal", checked_answer(quint32(svg_checks::Refusal::Last) + 1, 0, 0, ""),
+         "answer could not be read"},
         {"checked: name past its cap", checked_answer(1, 0, 0, QByteArray(257, 'x')), "answer could not be read"},
         {"checked: a byte too many", checked_answer(1, 0, 0, "x") + "y", "answer could not be read"},
     };
@@ -634,6 +637,8 @@ TEST(SvgOpen, HostileFilesThroughTheConverter) {
         {"SVGZ of 60 MB of '&'", gzip(svg_amps_in_text(60 << 20)),
          "The SVG file is damaged or incomplete (line 1, column 65).\n"},
         {"20,000 entities beside 20,000 XInclude prefixes", svg_entities_beside_xinclude_prefixes(20000 * 110, true),
+         "The SVG picture is not opened: its DTD declares more than 10000 entities.\n"},
+        {"5,000 entities used in one text", svg_entities_beside_xinclude_prefixes(5000 * 110, true),
          "The SVG picture is not opened: the text of one of its elements has more than 1000 entity or character "
          "references.\n"},
         {"damaged on its second line", "<svg xmlns='http://www.w3.org/2000/svg'>\n<rect",
@@ -662,7 +667,8 @@ TEST(SvgOpen, HostileFilesThroughTheConverter) {
         const QByteArray err = converter.readAllStandardError();
         if (c.message) {
             EXPECT_EQ(converter.exitCode(), 1);
-            EXPECT_TRUE(err.endsWith(c.message)) << err.toStdString();
+            const QString said = name_open_error(in, QString::fromUtf8(c.message).trimmed());
+            EXPECT_TRUE(err.endsWith(said.toUtf8() + "\n")) << err.toStdString();
             EXPECT_FALSE(QFile::exists(out));
         } else {
             EXPECT_EQ(converter.exitCode(), 0) << err.toStdString();
