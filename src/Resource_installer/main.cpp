@@ -5,14 +5,17 @@
 #include <cstdio>
 
 #include "Resource_installer/resource_installer.h"
+#include "icofile/file_io.h"
+#include "icofile/printable_text.h"
 #include "resources/platform.h"
 
 int main(int argc, char** argv) {
+    glimmer::ignore_file_size_signal();
     QCoreApplication app(argc, argv);
     try {
         glimmer::resource_installer::install();
     } catch (const glimmer::ResourceError& e) {
-        std::fprintf(stderr, "%s\n", e.text().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", glimmer::printable_text(e.text()).toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/size_prompt.h"
+#include "icofile/printable_text.h"
 
 namespace glimmer {
 
@@ -41,7 +42,7 @@ Dialogs Dialogs::standard() {
         return prompt.value();
     };
     d.show_error = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::critical(parent, title, text);
+        QMessageBox::critical(parent, title, printable_text(text));
     };
     d.ask_unsaved = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, title, text,

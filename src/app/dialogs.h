@@ -28,7 +28,7 @@ struct Dialogs {
     // A whole number from `min` to `max`, or nothing when cancelled. The field starts empty.
     std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label, int min, int max)>
         ask_integer;
-    // A modal error box.
+    // A modal error box. The real one shows `text` without its control characters.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
     // A modal question with Save, Discard and Cancel; Escape and closing the box are Cancel.
     std::function<UnsavedAnswer(QWidget* parent, const QString& title, const QString& text)> ask_unsaved;

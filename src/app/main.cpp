@@ -6,8 +6,10 @@
 #include "app/command_line.h"
 #include "app/glimmerdraw.h"
 #include "app/toolkit_messages.h"
+#include "icofile/file_io.h"
 
 int main(int argc, char** argv) {
+    glimmer::ignore_file_size_signal();
     glimmer::route_toolkit_messages();
 
     // The arguments are the editor's alone: Qt would take its own options out of them

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,9 +50,12 @@ bool close_checked(int fd) {
     return ::close(fd) == 0 || errno == EINTR;
 }
 
+bool unnamed_temporary_files_allowed = true;
+
 // A temporary file beside the target, removed again unless it was renamed into place.
 // Where the file system allows, it has no name until it is complete (O_TMPFILE), so a
-// process killed while writing leaves nothing behind.
+// process killed while writing leaves nothing behind; elsewhere it is named from the start
+// and removed on every failure, exceptions included.
 class TemporaryFile {
 public:
     ~TemporaryFile() {
@@ -65,9 +69,11 @@ public:
         // Leave room for the additions within the 255 bytes a name may have.
         stem_ = base.left(200);
 #ifdef O_TMPFILE
-        fd_ = open_retrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return 0;
+        if (unnamed_temporary_files_allowed) {
+            fd_ = open_retrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd_ >= 0) return 0;
             // Not supported here (or failing): a named file reports the failure, if any.
+        }
 #endif
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = random_name();
@@ -84,20 +90,29 @@ public:
     int fd() const {
         return fd_;
     }
+    bool unnamed() const {
+        return name_.isEmpty();
+    }
+    // Gives a complete file without a name the name `name`, which must not exist yet.
+    // Returns errno or 0.
+    int link_as(const QByteArray& name) const {
+        // By the descriptor where the process may (CAP_DAC_READ_SEARCH), else through /proc.
+        if (::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
     // Gives a complete file without a name one in the folder, to be renamed over the target.
     // Returns errno or 0.
     int give_name() {
-        if (!name_.isEmpty()) return 0;
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (!unnamed()) return 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = random_name();
-            // By the descriptor where the process may (CAP_DAC_READ_SEARCH), else through /proc.
-            if (::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
-                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            const int e = link_as(name);
+            if (e == 0) {
                 name_ = name;
                 return 0;
             }
-            if (errno != EEXIST) return errno;
+            if (e != EEXIST) return e;
         }
         return EEXIST;
     }
@@ -125,6 +140,26 @@ private:
     QByteArray stem_;
     QByteArray name_;
 };
+
+// Follows `path` through symbolic links, dangling ones included, to the name that the file
+// itself has or is to have. Returns errno (ELOOP for a loop) or 0.
+int follow_links(QByteArray* path) {
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(path->constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
+        if (links == 40) return ELOOP;
+        QByteArray destination(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path->constData(), destination.data(), size_t(destination.size()));
+        if (n < 0) return errno;
+        if (n >= destination.size()) return ENAMETOOLONG;
+        destination.truncate(n);
+        // A relative destination is relative to the link's folder.
+        const qsizetype slash = path->lastIndexOf('/');
+        if (!destination.startsWith('/') && slash >= 0) destination.prepend(path->left(slash + 1));
+        *path = destination;
+    }
+}
 
 // Gives the temporary file the owner, group and permissions of the file it replaces. An
 // owner or group that the process may not give (it is not root) is left as created.
@@ -264,6 +299,16 @@ std::optional<int> stream_descriptor(const QString& path) {
     return std::nullopt;
 }
 
+void allow_unnamed_temporary_files(bool allowed) {
+    unnamed_temporary_files_allowed = allowed;
+}
+
+void ignore_file_size_signal() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 bool write_to_descriptor(int fd, const QByteArray& data, QString* error) {
     const char* p = data.constData();
     qint64 left = data.size();
@@ -295,7 +340,9 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
         return write_to_descriptor(*fd, data, &reason) || cannot_write(error, path, reason);
     }
 
+    // Through symbolic links, dangling ones too: the links stay, the file they lead to is written.
     QByteArray target = QFile::encodeName(path);
+    if (const int e = follow_links(&target)) return cannot_write(error, path, system_text(e));
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT) return cannot_write(error, path, system_text(errno));
@@ -307,13 +354,6 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
         }
         // A file that may not be written is not replaced either, although its folder would allow it.
         if (::access(target.constData(), W_OK) != 0) return cannot_write(error, path, system_text(errno));
-        // Through a symbolic link: the link stays and the file it names is replaced.
-        struct stat link;
-        if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            char resolved[PATH_MAX];
-            if (!::realpath(target.constData(), resolved)) return cannot_write(error, path, system_text(errno));
-            target = resolved;
-        }
     }
 
     const qsizetype slash = target.lastIndexOf('/');
@@ -329,6 +369,16 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     // Every byte on the disk before the name changes: a disk that fills up while the cache is
     // written back reports it here, while the old file is still in place.
     if (::fdatasync(temporary.fd()) != 0) return cannot_write(error, path, system_text(errno));
+    if (!exists && temporary.unnamed()) {
+        // A new file takes its name with all of its content at once, without a temporary name.
+        const int e = temporary.link_as(target);
+        if (e == 0) {
+            if (const int c = temporary.close()) return cannot_write(error, path, system_text(c));
+            return true;
+        }
+        // Created by someone else meanwhile: replaced like any existing file.
+        if (e != EEXIST) return cannot_write(error, path, system_text(e));
+    }
     if (const int e = temporary.give_name()) return cannot_write(error, path, system_text(e));
     if (const int e = temporary.close()) return cannot_write(error, path, system_text(e));
     if (::rename(temporary.name().constData(), target.constData()) != 0)

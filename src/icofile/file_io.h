@@ -66,13 +66,25 @@ std::optional<int> stream_descriptor(const QString& path);
 // was at `path` stays exactly as it was, no temporary file is left and `error` holds the
 // system's description ("File too large", "No space left on device"). A replaced file keeps
 // its permissions, and its owner and group where the process may set them. A symbolic link
-// at `path` stays a link: the file it points to is replaced.
+// at `path` stays a link: the file it leads to is replaced, or created where the link dangles.
+// Where the file system allows, the temporary file has no name until it is complete, and a
+// new file appears under its own name directly.
 //
 // A stream name (stream_descriptor) or an existing path that is neither a regular file nor a
 // folder (a FIFO, a device) is written directly when `streams` is WriteThrough and refused
 // otherwise.
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error,
                            StreamTarget streams = StreamTarget::Refuse);
+
+// Whether write_file_atomically may write into a temporary file without a name (O_TMPFILE, on
+// by default). Tests turn it off to take the named temporary file that file systems refusing
+// O_TMPFILE get.
+void allow_unnamed_temporary_files(bool allowed);
+
+// Makes a write past the process's file size limit (RLIMIT_FSIZE, `ulimit -f`) fail with EFBIG,
+// which the writer reports as "File too large", instead of ending the process with SIGXFSZ
+// and taking unsaved work with it. Every program of ours calls it first thing in main().
+void ignore_file_size_signal();
 
 // Writes all of `data` to the open descriptor `fd`, in order, retrying after interruptions
 // and short writes. On failure `error` holds the system's description.

@@ -3,11 +3,18 @@
 // libjpeg reports errors through error_exit, which must not return: ours longjmps back to the
 // function that called into the library. As in the PNG decoder, every function that sets a
 // jump point keeps only trivially destructible locals; buffers live in decode_jpeg's frame.
+//
+// A progressive file may carry any number of scans, and each one costs a pass over every block
+// of the components it covers, however few bytes it takes: a flat picture of 10000 × 10000
+// with one 141-byte scan repeated a thousand times would keep the decoder busy for minutes.
+// The progress monitor sees every scan before its data is decoded and stops the decoding once
+// the scans go beyond anything a real picture has.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -19,12 +26,60 @@ namespace glimmer {
 
 namespace {
 
+// No real picture has more scans than this: encoders write about ten, and the finest scripts
+// in use a few dozen.
+constexpr int kMaxScans = 100;
+
+// The decoding work that scans may take, counted per block of the picture (all components
+// together): each scan costs kScanBlockCost for every block it covers, the measured cost of a
+// block being about that of 35 coefficients, plus one for each coefficient of its spectral
+// band. libjpeg's standard progressive script costs about 360 per block, a sequential file 99;
+// the budget leaves twice the standard's room, and what it allows costs less than the rest of
+// an ordinary decoding of a picture of that size (inverse transforms, colours, resampling).
+constexpr qint64 kScanBlockCost = 35;
+constexpr qint64 kScanWorkPerBlock = 768;
+
+enum class Refusal { None, TooManyScans, TooMuchWork };
+
 struct ErrorManager {
     jpeg_error_mgr mgr;  // first, so that the library's pointer is ours too
     std::jmp_buf jump;
     bool ran_out = false;  // the data ended before the picture did
+    Refusal refusal = Refusal::None;
     char message[JMSG_LENGTH_MAX] = "";
 };
+
+// Counts the scans as the library reaches them and their work against the budget.
+struct ScanBudget {
+    jpeg_progress_mgr mgr{};  // first, so that the library's pointer is ours too
+    int scans_seen = 0;
+    qint64 work = 0;
+    qint64 budget = 0;
+};
+
+qint64 component_blocks(const jpeg_component_info& c) {
+    return qint64(c.width_in_blocks) * qint64(c.height_in_blocks);
+}
+
+// Called before each row of blocks is decoded, and so before each new scan's first row.
+void on_progress(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+    if (cinfo->input_scan_number == budget->scans_seen) return;
+    budget->scans_seen = cinfo->input_scan_number;
+    const qint64 band = qint64(cinfo->Se) - qint64(cinfo->Ss) + 1;
+    for (int i = 0; i < cinfo->comps_in_scan; ++i)
+        budget->work += component_blocks(*cinfo->cur_comp_info[i]) * (kScanBlockCost + std::max<qint64>(band, 1));
+    Refusal refusal = Refusal::None;
+    if (budget->scans_seen > kMaxScans)
+        refusal = Refusal::TooManyScans;
+    else if (budget->work > budget->budget)
+        refusal = Refusal::TooMuchWork;
+    if (refusal == Refusal::None) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->refusal = refusal;
+    std::longjmp(err->jump, 1);
+}
 
 void on_error_exit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -45,6 +100,7 @@ void on_output_message(j_common_ptr) {}
 struct Decompressor {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    ScanBudget scans;
     bool created = false;
     Decompressor() {
         std::memset(&cinfo, 0, sizeof cinfo);
@@ -74,6 +130,11 @@ bool read_header(Decompressor& d, const QByteArray& data) {
 
 bool start(Decompressor& d) {
     if (setjmp(d.err.jump)) return false;
+    qint64 blocks = 0;
+    for (int i = 0; i < d.cinfo.num_components; ++i) blocks += component_blocks(d.cinfo.comp_info[i]);
+    d.scans.budget = blocks * kScanWorkPerBlock;
+    d.scans.mgr.progress_monitor = on_progress;
+    d.cinfo.progress = &d.scans.mgr;
     jpeg_start_decompress(&d.cinfo);
     return true;
 }
@@ -109,15 +170,29 @@ bool read_rows(Decompressor& d, uchar* scan, uchar* rgb, RowSink& sink) {
     return true;
 }
 
-QString truncated() {
-    return QStringLiteral("The file is truncated: the JPEG data ends before the picture is complete.");
-}
-
 QString damaged(const ErrorManager& err) {
     QString detail = QString::fromLatin1(err.message).trimmed();
     if (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
     if (detail.isEmpty()) detail = QStringLiteral("unreadable data");
     return QStringLiteral("The file is damaged: the JPEG data could not be decoded (%1).").arg(detail);
+}
+
+QString failure(const ErrorManager& err) {
+    switch (err.refusal) {
+        case Refusal::TooManyScans:
+            return QStringLiteral(
+                       "The file cannot be opened: its JPEG data has more than %1 scans, "
+                       "more than any real picture.")
+                .arg(kMaxScans);
+        case Refusal::TooMuchWork:
+            return QStringLiteral(
+                "The file cannot be opened: its JPEG data repeats scans far beyond what "
+                "any real picture needs.");
+        case Refusal::None:
+            break;
+    }
+    if (err.ran_out) return QStringLiteral("The file is truncated: the JPEG data ends before the picture is complete.");
+    return damaged(err);
 }
 
 bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, QString* error) {
@@ -126,7 +201,7 @@ bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, QSt
         return false;
     }
     if (!read_header(d, data)) {
-        *error = d.err.ran_out ? truncated() : damaged(d.err);
+        *error = failure(d.err);
         return false;
     }
     const qint64 w = d.cinfo.image_width, h = d.cinfo.image_height;
@@ -158,7 +233,7 @@ bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error) {
     PictureInfo info;
     if (!open_header(data, d, &info, error)) return false;
     if (!start(d)) {
-        *error = d.err.ran_out ? truncated() : damaged(d.err);
+        *error = failure(d.err);
         return false;
     }
     const int channels = d.cinfo.output_components;
@@ -171,7 +246,7 @@ bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error) {
     std::vector<uchar> scan(size_t(info.width) * size_t(channels));
     std::vector<uchar> rgb(channels == 4 ? size_t(info.width) * 3 : 0);
     if (!read_rows(d, scan.data(), rgb.data(), sink)) {
-        *error = d.err.ran_out ? truncated() : damaged(d.err);
+        *error = failure(d.err);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "core/cli_fixtures.h"
 #include "document/rgba.h"
 #include "icofile/icon_io.h"
+#include "icofile/printable_text.h"
 #include "support/image_compare.h"
 
 using namespace glimmer;
@@ -127,8 +128,8 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QImage master;                      // the document's 256 frame after Open
-        std::map<int, QImage> supplied;     // sizes written back as the input held them
+        QImage master;                   // the document's 256 frame after Open
+        std::map<int, QImage> supplied;  // sizes written back as the input held them
     };
     const Case cases[] = {
         {"256 PNG", cli_encode(logo, "PNG"), logo, {{256, logo}}},
@@ -141,7 +142,9 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
                         {cli_bmp32_entry(supplied32), 32, 32, 32}}),
          logo,
          {{256, logo}, {48, small48}, {32, supplied32}}},
-        {"ICO named .png", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}), resize_lanczos(small48, 256, 256),
+        {"ICO named .png",
+         cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}),
+         resize_lanczos(small48, 256, 256),
          {{48, small48}}},
     };
     for (const Case& c : cases) {
@@ -179,8 +182,8 @@ TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
     const QImage supplied32 = cli_pattern(32, 32, 8);
     // The input supplies its own 32 image: it is written as it is; a side the input lacks
     // is made from the 256 frame.
-    const QString in = write("in.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
-                                                      {cli_bmp32_entry(supplied32), 32, 32, 32}}));
+    const QString in = write(
+        "in.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32}, {cli_bmp32_entry(supplied32), 32, 32, 32}}));
     const QString full = path("full.ico");
     ASSERT_EQ(cli_run({in, "-o", full}).status, kCliOk);
     struct Case {
@@ -240,6 +243,28 @@ TEST_F(CliTest, AnInputThatCannotBeOpenedReportsTheOpenErrorAndLeavesTheOutput) 
         EXPECT_EQ(cli_read_file(out), "previous contents");
         EXPECT_EQ(listing(), before) << "a file was left behind";
     }
+}
+
+// A message reaches the terminal without control characters, whatever it quotes (here a
+// file's name carrying an escape sequence and a bell); line breaks stay.
+TEST(PrintableText, DropsControlCharactersKeepsLineBreaksAndEveryOtherCharacter) {
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"red \x1b[31mtext\x1b[0m\a!", "red [31mtext[0m!"},
+        {"two\nlines\r\n", "two\nlines\n"},
+        {"tab\there", "tab here"},
+        {QString::fromUtf8("C1 \u009b2J and DEL \x7f gone, “quotes” é 😀 kept"),
+         QString::fromUtf8("C1 2J and DEL  gone, “quotes” é 😀 kept")},
+        {QString(QChar(0)) + "nul\b\f\v", "nul"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable_text(c.text), c.shown) << c.text.toStdString();
+
+    const QString name = "bad\x1b]0;title\x07\x1b[2J.png";
+    const CliRun run = cli_run({name, "-o", "out.ico"});
+    EXPECT_EQ(run.status, kCliFailure);
+    EXPECT_EQ(run.err, "glimmerdraw-ico: Cannot open “bad]0;title[2J.png”: No such file or directory.\n");
 }
 
 TEST_F(CliTest, AFailedWriteReportsTheSystemErrorAndLeavesNoFile) {

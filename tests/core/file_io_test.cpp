@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+#include <vector>
 
 #include "icofile/file_io.h"
 #include "support/file_size_limit.h"
@@ -32,7 +34,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QStringList listing() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        // System: dangling links too.
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QTemporaryDir dir;
 };
@@ -189,6 +192,86 @@ TEST_F(FileIo, AReplacedFileKeepsModeOwnerGroupAndItsLink) {
     ASSERT_EQ(stat(QFile::encodeName(path("new.ico")).constData(), &created), 0);
     EXPECT_EQ(created.st_mode & 0777, 0644u);
     EXPECT_EQ(listing(), (QStringList{"icon.ico", "link.ico", "new.ico"}));
+}
+
+// Links that lead nowhere yet: the writer creates the file at their end and they stay links.
+TEST_F(FileIo, ADanglingLinkIsWrittenThroughAndStaysALink) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QString>> links;  // link, where it points
+        QString written;                                 // the file that gets the data
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.ico", path("sub/a-data.ico")}}, "sub/a-data.ico"},
+        {"relative to the link's folder", {{"sub/b.ico", "b-data.ico"}}, "sub/b-data.ico"},
+        {"a chain of two", {{"c.ico", "sub/c1.ico"}, {"sub/c1.ico", "../c-data.ico"}}, "c-data.ico"},
+    };
+    for (const bool unnamed : {true, false}) {
+        allow_unnamed_temporary_files(unnamed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+            for (const auto& [link, destination] : c.links)
+                ASSERT_EQ(
+                    symlink(QFile::encodeName(destination).constData(), QFile::encodeName(path(link)).constData()), 0);
+            const QString first = path(c.links.front().first);
+            QString error;
+            ASSERT_TRUE(write_file_atomically(first, "through", &error)) << error.toStdString();
+            EXPECT_EQ(read_all(path(c.written)), "through");
+            for (const auto& [link, destination] : c.links)
+                EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link.toStdString();
+            // Once the file is there, the next write replaces it through the same links.
+            ASSERT_TRUE(write_file_atomically(first, "again", &error)) << error.toStdString();
+            EXPECT_EQ(read_all(path(c.written)), "again");
+            for (const auto& [link, destination] : c.links) QFile::remove(path(link));
+            QFile::remove(path(c.written));
+        }
+    }
+    allow_unnamed_temporary_files(true);
+    EXPECT_EQ(listing(), QStringList{"sub"});
+    EXPECT_TRUE(QDir(path("sub")).isEmpty());
+
+    // A loop of links is refused with the system's words, and nothing is written.
+    ASSERT_EQ(symlink("loop2", QFile::encodeName(path("loop1")).constData()), 0);
+    ASSERT_EQ(symlink("loop1", QFile::encodeName(path("loop2")).constData()), 0);
+    QString error;
+    EXPECT_FALSE(write_file_atomically(path("loop1"), "x", &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: Too many levels of symbolic links.").arg(path("loop1")));
+    EXPECT_EQ(listing(), (QStringList{"loop1", "loop2", "sub"}));
+}
+
+// Where the file system refuses O_TMPFILE, the temporary file is named from the start: the
+// results are the same and no temporary file is left, after a success or a failure.
+TEST_F(FileIo, TheNamedTemporaryFileIsRemovedOnEveryPath) {
+    allow_unnamed_temporary_files(false);
+    const QString target = path("icon.ico");
+    QString error;
+    ASSERT_TRUE(write_file_atomically(target, "first", &error)) << error.toStdString();
+    EXPECT_EQ(read_all(target), "first");
+    struct stat before;
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &before), 0);
+    ASSERT_TRUE(write_file_atomically(target, "second", &error)) << error.toStdString();
+    struct stat after;
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
+    EXPECT_EQ(read_all(target), "second");
+    EXPECT_EQ(listing(), QStringList{"icon.ico"});
+    {
+        ScopedFileSizeLimit limit(100);
+        EXPECT_FALSE(write_file_atomically(target, QByteArray(5000, 'n'), &error));
+    }
+    EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: File too large.").arg(target));
+    EXPECT_EQ(read_all(target), "second");
+    EXPECT_EQ(listing(), QStringList{"icon.ico"});
+    // A folder that may not be written: the temporary file cannot even be made.
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+        EXPECT_FALSE(write_file_atomically(target, "third", &error));
+        EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: Permission denied.").arg(target));
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    }
+    allow_unnamed_temporary_files(true);
+    EXPECT_EQ(listing(), QStringList{"icon.ico"});
 }
 
 TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {

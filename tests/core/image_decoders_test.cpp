@@ -3,8 +3,11 @@
 // allow-list that keeps every other format away from Qt's plug-ins.
 #include <gtest/gtest.h>
 #include <png.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <cstdio>
 
 #include <QBuffer>
 #include <QFile>
@@ -751,6 +754,132 @@ TEST(JpegDecoder, OpaqueRgbRowsGreyAsRgbAndTruncationRefused) {
         EXPECT_TRUE(refusal(jpeg.left(40)).startsWith("The file is"));
     });
     EXPECT_TRUE(console.isEmpty()) << console.toStdString();
+}
+
+// ---- JPEG scans beyond any real picture -----------------------------------------------------------------
+
+namespace {
+
+// One scan of a progressive script: the components it covers (0 is Y), its spectral band and
+// successive approximation.
+struct JpegScan {
+    std::vector<int> components;
+    int ss, se, ah, al;
+};
+
+// A flat progressive JPEG written by libjpeg: YCbCr with the luminance sampled `luma_sampling`
+// times as finely as each chroma component in both directions, by libjpeg's standard script
+// or the one given.
+QByteArray progressive_jpeg(int side, int luma_sampling, const std::vector<JpegScan>& script = {}) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(side);
+    cinfo.image_height = JDIMENSION(side);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = luma_sampling;
+    std::vector<jpeg_scan_info> scans;
+    if (script.empty()) {
+        jpeg_simple_progression(&cinfo);
+    } else {
+        for (const JpegScan& s : script) {
+            jpeg_scan_info info{};
+            info.comps_in_scan = int(s.components.size());
+            for (size_t i = 0; i < s.components.size(); ++i) info.component_index[i] = s.components[i];
+            info.Ss = s.ss;
+            info.Se = s.se;
+            info.Ah = s.ah;
+            info.Al = s.al;
+            scans.push_back(info);
+        }
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(side) * 3);
+    for (int x = 0; x < side; ++x) std::memcpy(&row[size_t(x) * 3], "\x5a\x8c\xc8", 3);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+// `jpeg` with its scan number `which` (from 0) copied `times` more before the end marker, as a
+// hostile file would repeat it: each copy costs a pass over the blocks it covers.
+QByteArray repeat_scan(const QByteArray& jpeg, int which, int times) {
+    const auto byte = [&](qsizetype i) { return uchar(jpeg[i]); };
+    std::vector<std::pair<qsizetype, qsizetype>> scans;  // from the SOS marker to the next marker
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && byte(pos + 1) != 0xd9) {
+        qsizetype end = pos + 2 + (byte(pos + 2) << 8 | byte(pos + 3));
+        if (byte(pos + 1) == 0xda) {
+            while (end + 1 < jpeg.size() &&
+                   !(byte(end) == 0xff && byte(end + 1) != 0 && (byte(end + 1) < 0xd0 || byte(end + 1) > 0xd7)))
+                ++end;
+            scans.emplace_back(pos, end);
+        }
+        pos = end;
+    }
+    EXPECT_LT(which, int(scans.size()));
+    const auto [start, end] = scans.at(size_t(which));
+    return jpeg.left(pos) + jpeg.mid(start, end - start).repeated(times) + jpeg.mid(pos);
+}
+
+}  // namespace
+
+TEST(JpegDecoder, ScansBeyondAnyRealPictureAreRefusedBeforeTheirWork) {
+    const QString too_much =
+        "The file cannot be opened: its JPEG data repeats scans far beyond what any real picture needs.";
+    const QString too_many =
+        "The file cannot be opened: its JPEG data has more than 100 scans, more than any real picture.";
+    // The luminance sampled four times as finely as the chroma (a 4 × 4 MCU): a scan of one
+    // chroma component's DC coefficients costs little, so only the count of scans can stop it.
+    const std::vector<JpegScan> fine_script = {
+        {{0}, 0, 0, 0, 0},  {{1}, 0, 0, 0, 0},  {{2}, 0, 0, 0, 0},
+        {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0},
+    };
+    const QByteArray standard = progressive_jpeg(1024, 2);
+    const QByteArray fine = progressive_jpeg(256, 4, fine_script);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QString refusal;  // empty: opens
+    };
+    const Case cases[] = {
+        // libjpeg's standard script: ten scans, the last a refinement of Y's AC coefficients.
+        {"standard script", standard, {}},
+        {"its last scan 3 more times", repeat_scan(standard, 9, 3), {}},
+        {"its last scan 40 more times", repeat_scan(standard, 9, 40), too_much},
+        {"its first scan (DC of all) 40 more times", repeat_scan(standard, 0, 40), too_much},
+        {"Cb's DC scan 90 more times: 96 scans", repeat_scan(fine, 1, 90), {}},
+        {"Cb's DC scan 95 more times: 101 scans", repeat_scan(fine, 1, 95), too_many},
+        {"Cb's DC scan 2000 more times", repeat_scan(fine, 1, 2000), too_many},
+    };
+    const Rgba plain = pixel_at(decode_one(standard), 500, 500);
+    EXPECT_NEAR(plain.r, 0x5a, 3);
+    EXPECT_NEAR(plain.b, 0xc8, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refusal.isEmpty()) {
+            // Copies of a scan decode as the library sees fit; the picture opens whole.
+            const QImage image = decode_one(c.data);
+            const Rgba p = pixel_at(image, 3, 3);
+            EXPECT_EQ(image.width(), image.height());
+            EXPECT_GE(image.width(), 256);
+            EXPECT_EQ(p.a, 255);
+        } else {
+            EXPECT_EQ(refusal(c.data), c.refusal);
+        }
+    }
 }
 
 // ---- Formats that are not ours ---------------------------------------------------------------------------

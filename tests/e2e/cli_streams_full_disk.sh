@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writing on a full disk, into streams and from endless inputs, as whole processes.
-# - A file size limit (prlimit --fsize, SIGXFSZ ignored) stands in for a full disk: every
-#   write must fail with status 1 and the system's words, leaving the old file byte-identical.
+# - A file size limit (prlimit --fsize) stands in for a full disk: every write must fail with
+#   status 1 and the system's words, leaving the old file byte-identical; no program may die of
+#   the signal that the limit raises.
 # - `-o -` and `-o /dev/stdout` append to what `>> file` already holds, never replace it.
 # - FIFOs and devices as inputs are refused at once instead of hanging.
 # Usage: cli_streams_full_disk.sh BUILD_DIR SOURCE_DIR
@@ -31,14 +32,12 @@ PY
 sum() { sha256sum "$1" | cut -c1-16; }
 
 # ---- A full disk -----------------------------------------------------------------------------
-# Runs "$@" with a file size limit of $1 bytes and SIGXFSZ ignored (inherited through exec).
+# Runs "$@" with a file size limit of $1 bytes. The signal a write past the limit raises
+# (SIGXFSZ) is left as it comes: each program must ignore it itself, or die of it (status 153).
 limited() {
     local bytes=$1
     shift
-    (
-        trap '' XFSZ
-        exec prlimit --fsize="$bytes" "$@"
-    )
+    prlimit --fsize="$bytes" "$@"
 }
 
 printf '%-10s %8s %6s  %-16s  %-16s\n' case fsize status "old sha256" "after"
@@ -62,7 +61,7 @@ mkdir disk
 printf 'the old icon\n' >disk/target.ico
 check_full "16" 512 disk disk/target.ico "$bin" logo.png -o disk/target.ico --sizes 16
 check_full "32,16" 4096 disk disk/target.ico "$bin" logo.png -o disk/target.ico --sizes 32,16
-check_full "default" 65536 disk disk/target.ico "$bin" logo.png -o disk/target.ico
+check_full "default" 40000 disk disk/target.ico "$bin" logo.png -o disk/target.ico
 
 # The installer with one picture missing: its write fails, the pictures there stay as they are.
 pictures=local/Quillfen/Glimmerdraw
@@ -72,6 +71,12 @@ cat "$pictures"/*.png >pictures.before
 LOCALAPPDATA="$work/local" check_full "installer" 1024 "$pictures" "$pictures/pencil.png" "$installer"
 cat "$pictures"/*.png | cmp -s - pictures.before || fail "installer: a picture changed"
 [ ! -s out ] || fail "installer: standard output '$(cat out)'"
+
+# The renderer process writes only to its standard streams; sent to a file past the limit,
+# its message is lost and it ends with its own status for a bad request (3), not the signal's.
+status=0
+limited 16 "$build/glimmerdraw-svg-render" </dev/null 2>renderer.err || status=$?
+[ "$status" -eq 3 ] || fail "glimmerdraw-svg-render past the file size limit: status $status"
 
 # With room again, the same commands succeed.
 "$bin" logo.png -o disk/target.ico --sizes 32,16 || fail "32,16 without a limit"

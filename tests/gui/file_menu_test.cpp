@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -93,6 +94,22 @@ TEST_F(FileMenu, SizePromptStartsEmptyAndReturnsOnlyWholeNumbersInRange) {
         EXPECT_EQ(prompt.value(), c.value) << c.text;
         EXPECT_EQ(prompt.ok_button()->isEnabled(), c.value.has_value()) << c.text;
     }
+}
+
+// The real error box shows a message without its control characters (a renderer's or a
+// decoder's words may carry terminal escapes), its line breaks kept.
+TEST_F(FileMenu, TheRealErrorBoxShowsNoControlCharacters) {
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    Dialogs::standard().show_error(root.get(), "Open Error", "The renderer said:\n\x1b[31mno\x07 picture\x1b[0m.");
+    EXPECT_EQ(title, "Open Error");
+    EXPECT_EQ(text, "The renderer said:\n[31mno picture[0m.");
 }
 
 TEST_F(FileMenu, OpenFailureShowsOpenErrorAndKeepsTheDocument) {

@@ -10,6 +10,7 @@
 #include "document/frame_set.h"
 #include "glimmer_version.h"
 #include "icofile/icon_io.h"
+#include "icofile/printable_text.h"
 
 namespace glimmer {
 namespace {
@@ -64,16 +65,18 @@ struct Options {
 };
 
 // One line about a file: "glimmerdraw-ico: PATH: DESCRIPTION", without repeating the path
-// when the description already names it ("Cannot open “in.png”: ...").
+// when the description already names it ("Cannot open “in.png”: ..."). Neither the path nor
+// the description (a renderer's or a decoder's words) reaches the terminal with its control
+// characters.
 void report(QTextStream& err, const QString& path, const QString& description) {
     err << kProgram << ": ";
-    if (!description.contains(QStringLiteral("“%1”").arg(path))) err << path << ": ";
-    err << description << '\n';
+    if (!description.contains(QStringLiteral("“%1”").arg(path))) err << printable_text(path) << ": ";
+    err << printable_text(description) << '\n';
 }
 
 // A failure of the command line: one line that names the fault, then the usage.
 int usage_error(QTextStream& err, const QString& message) {
-    err << kProgram << ": " << message << '\n' << kUsage;
+    err << kProgram << ": " << printable_text(message) << '\n' << kUsage;
     err.flush();
     return kCliUsage;
 }

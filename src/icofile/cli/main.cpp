@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "icofile/cli/cli.h"
+#include "icofile/file_io.h"
 
 namespace {
 // Image plug-ins warn about what they cannot read ("libpng error: ..."); the tool's own
@@ -16,6 +17,7 @@ void quiet_message_handler(QtMsgType type, const QMessageLogContext&, const QStr
 }  // namespace
 
 int main(int argc, char** argv) {
+    glimmer::ignore_file_size_signal();
     qInstallMessageHandler(quiet_message_handler);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();

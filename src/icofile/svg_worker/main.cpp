@@ -258,8 +258,10 @@ bool render_square(RsvgHandle* handle, const Placement& placement, int side, std
 }  // namespace
 
 int main() {
-    // A reader that goes away must not turn into a crash report: writes then fail instead.
+    // A reader that goes away, or standard output sent to a file past the file size limit,
+    // must not turn into a crash report: writes then fail instead.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::string input;
     Request request;
