@@ -145,8 +145,7 @@ TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
     ASSERT_EQ(script.count("size"), 1u);
     EXPECT_EQ(script.asked.back().title, "Add Size");
     // Offered: the common sizes the document lacks; any side from 1 to 256 may be typed.
-    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256"))
-        << script.asked.back().text.toStdString();
+    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256")) << script.asked.back().text.toStdString();
     EXPECT_EQ(editor->frames.size(), 5u);
     EXPECT_FALSE(editor->is_modified());
 
@@ -171,8 +170,8 @@ TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
 }
 
 TEST_F(FrameManager, TheRealSizePromptTakesAnySideTheDocumentLacks) {
-    SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16},
-                      {256, 128, 16}, 1, 256);
+    SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16}, {256, 128, 16},
+                      1, 256);
     EXPECT_EQ(prompt.choice->count(), 2);  // 96 and 48
     EXPECT_EQ(prompt.choice->itemText(0), "96");
     struct Case {
