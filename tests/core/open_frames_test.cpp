@@ -511,3 +511,39 @@ TEST(OpenFrames, AnIconWithHundredsOfEntriesOfEverySideOpensWithinTheLimits) {
     EXPECT_EQ(r.locked.size(), 256u);
     expect_document(r.frames);
 }
+
+// A cancelled open ends with kOpenCancelled, whatever the file holds, and never as a success;
+// the same files open when nothing is cancelled.
+TEST(OpenFrames, ACancelledOpenOfEveryKindEndsWithoutFrames) {
+    QTemporaryDir dir;
+    const QImage picture = random_rgba(300, 200, 9);
+    auto saved = [&](const char* name, const char* format) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path, format));
+        return path;
+    };
+    auto written = [&](const char* name, const QByteArray& data) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(write_file(path, data));
+        return path;
+    };
+    const QString files[] = {
+        saved("p.png", "PNG"),
+        saved("p.jpg", "JPG"),
+        saved("p.bmp", "BMP"),
+        written("p.ico", encode_ico({random_rgba(48, 48, 10), random_rgba(16, 16, 11)})),
+        written("p.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' "
+                         "height='8' fill='red'/></svg>"),
+    };
+    std::stop_source stop;
+    stop.request_stop();
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const OpenResult cancelled = open_frames(path, FrameScope::All, {}, stop.get_token());
+        EXPECT_EQ(cancelled.error, kOpenCancelled);
+        EXPECT_TRUE(cancelled.frames.empty());
+        const OpenResult opened = open_frames(path, FrameScope::All, {}, std::stop_source().get_token());
+        EXPECT_TRUE(opened.ok()) << opened.error.toStdString();
+    }
+}
+
