@@ -1,8 +1,16 @@
 #include "icofile/open_worker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QThread>
 
 namespace glimmer {
+
+namespace {
+// The nice value of a thread that opens a file (Linux keeps one per thread).
+constexpr int kOpenNiceness = 5;
+}  // namespace
 
 struct OpenWorker::Job {
     std::stop_source stop;
@@ -25,7 +33,12 @@ void OpenWorker::start(const QString& path, Done done) {
     auto job = std::make_unique<Job>();
     Job* j = job.get();
     const quint64 id = ++serial_;
-    j->thread.reset(QThread::create([j, path, open = open] { j->result = open(path, j->stop.get_token()); }));
+    j->thread.reset(QThread::create([j, path, open = open] {
+        // Below the GUI thread, which must go on painting on a busy machine; the resampler's
+        // helper threads and the SVG renderer inherit this.
+        setpriority(PRIO_PROCESS, id_t(gettid()), kOpenNiceness);
+        j->result = open(path, j->stop.get_token());
+    }));
     // Emitted on the job's thread as it ends; handled on this object's thread.
     connect(j->thread.get(), &QThread::finished, this, [this, id] { ended(id); });
     jobs_[id] = std::move(job);

@@ -380,10 +380,10 @@ namespace {
 }
 
 struct RoundTrip {
-    int files = 0;       // icons that opened
-    int images = 0;      // their images of side 1 to 256
-    int sides = 0;       // distinct sides among them: one frame each
-    int identical = 0;   // sides given back with identical pixels
+    int files = 0;      // icons that opened
+    int images = 0;     // their images of side 1 to 256
+    int sides = 0;      // distinct sides among them: one frame each
+    int identical = 0;  // sides given back with identical pixels
 };
 
 // Opens an icon's bytes as the editor does, saves as the editor does (locks from the open)
@@ -440,8 +440,12 @@ TEST(RoundTrip, AnIconOfOddSizesComesBackWhole) {
     // 256 as PNG, 48 at 32 bits, 24 at 8 bits, a 20 x 10 picture, 16 at 32 bits twice (the
     // later, richer one wins) and a 1 x 1 entry; as an icon and as a cursor.
     std::vector<Entry> entries(7);
-    const QImage images[] = {patterned(256, 256, 40, true, 1), random_rgba(48, 48, 2), patterned(24, 24, 12, true, 3),
-                             random_rgba(20, 10, 4),           random_rgba(16, 16, 5), random_rgba(16, 16, 6),
+    const QImage images[] = {patterned(256, 256, 40, true, 1),
+                             random_rgba(48, 48, 2),
+                             patterned(24, 24, 12, true, 3),
+                             random_rgba(20, 10, 4),
+                             random_rgba(16, 16, 5),
+                             random_rgba(16, 16, 6),
                              random_rgba(1, 1, 7)};
     entries[0].data = png_bytes(images[0]);
     entries[1].data = bitmap_entry(images[1], 32);
@@ -489,8 +493,8 @@ TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
         SCOPED_TRACE(path.toStdString());
         round_trip(bytes, &tally);
     }
-    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n",
-                tally.files, tally.images, tally.sides, tally.identical);
+    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n", tally.files,
+                tally.images, tally.sides, tally.identical);
     EXPECT_GT(tally.files, 0);
     EXPECT_EQ(tally.identical, tally.sides);
 }
@@ -532,8 +536,9 @@ TEST(OpenFrames, ACancelledOpenOfEveryKindEndsWithoutFrames) {
         saved("p.jpg", "JPG"),
         saved("p.bmp", "BMP"),
         written("p.ico", encode_ico({random_rgba(48, 48, 10), random_rgba(16, 16, 11)})),
-        written("p.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' "
-                         "height='8' fill='red'/></svg>"),
+        written("p.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' "
+                "height='8' fill='red'/></svg>"),
     };
     std::stop_source stop;
     stop.request_stop();
@@ -546,4 +551,3 @@ TEST(OpenFrames, ACancelledOpenOfEveryKindEndsWithoutFrames) {
         EXPECT_TRUE(opened.ok()) << opened.error.toStdString();
     }
 }
-
