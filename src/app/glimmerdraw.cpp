@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/modal_wait.h"
 #include "glimmer_version.h"
+#include "icofile/open_worker.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"
@@ -91,6 +93,7 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     // The file's name and whether it has unsaved changes, at the foot of the window.
     file_status = new QLabel;
     root->statusBar()->addWidget(file_status);
+    _setup_open_status();
     _mark_clean();
     _close_guard = new CloseGuard([this] {
         if (!_closing) _closing = _confirm_discard();
@@ -100,6 +103,9 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
 }
 
 Glimmerdraw::~Glimmerdraw() {
+    // An open still running is stopped, and its thread ended, before anything it reports to goes.
+    opener.reset();
+    _open_wait.reset();
     if (_drop_filter) {
         root->removeEventFilter(_drop_filter);
         delete _drop_filter;

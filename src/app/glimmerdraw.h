@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -32,6 +33,9 @@ namespace glimmer {
 class CanvasView;
 class ShortcutFilter;
 class FileDropFilter;
+class ModalWait;
+class OpenWorker;
+struct OpenResult;
 }  // namespace glimmer
 
 // The editor: owns the document, the view state and every widget it creates. One object
@@ -119,11 +123,26 @@ public:
     void _show_view_status();
 
     // ---- Files (icofile/) ----------------------------------------------------------------------
-    bool _file_path_is_ico = false;  // Save may write over file_path without asking
+    bool _file_path_is_ico = false;          // Save may write over file_path without asking
     bool _file_path_names_document = false;  // false after New: the document is "Untitled"
     void open_icon_dialog();
+    // Starts opening `path` on the opener's thread and returns. Meanwhile the window paints and
+    // takes no input but Escape and the status bar's Cancel (cancel_open), and a close request,
+    // which cancels too; the result is applied when it arrives.
     void open_icon(const QString& path);
     void open_from_cli(const QString& path);
+    // The end of an open of `path`: "Open Error", or the document becomes the file's.
+    void _apply_open_result(const QString& path, glimmer::OpenResult result);
+    bool is_opening() const;
+    // The open's result is dropped and its work stopped; the document stays as it was.
+    void cancel_open();
+    std::unique_ptr<glimmer::OpenWorker> opener;
+    std::unique_ptr<glimmer::ModalWait> _open_wait;
+    QWidget* open_status = nullptr;  // "Opening NAME…", a busy bar and Cancel, while an open runs
+    QLabel* open_status_label = nullptr;
+    QPushButton* open_cancel_button = nullptr;
+    void _setup_open_status();
+    void _end_open_wait();
     // Both return true when the file was written.
     bool save_icon();
     bool save_as_icon();
@@ -132,7 +151,7 @@ public:
     // about to drop the document (Quit, close, New, Open, a dropped file) may go on.
     bool _confirm_discard();
     QString _document_name() const;  // the file's name, or "Untitled"
-    QLabel* file_status = nullptr;  // in the status bar: the name and the modified state
+    QLabel* file_status = nullptr;   // in the status bar: the name and the modified state
     void _update_file_status();
     bool _closing = false;  // the window may close without asking again
     void _quit();

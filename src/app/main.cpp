@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     Glimmerdraw editor(&root);
     root.show();
 
+    // The open runs on its own thread: the window paints meanwhile.
     if (arguments.size() > 1) editor.open_from_cli(glimmer::file_argument(arguments));
 
     app.exec();

@@ -1,11 +1,16 @@
 // Open, Save and Save As, and the question before unsaved changes are dropped.
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include "app/glimmerdraw.h"
 #include "app/modal_wait.h"
 #include "icofile/icon_io.h"
+#include "icofile/open_worker.h"
 
 namespace {
 // The first filter shows everything that opens; the file's content decides how it is read.
@@ -23,13 +28,16 @@ void Glimmerdraw::open_icon_dialog() {
 }
 
 void Glimmerdraw::open_icon(const QString& path) {
-    glimmer::OpenResult result;
-    {
-        // An SVG is rendered in another process, waited for in a local event loop: the window
-        // keeps painting and takes no input until the open ends.
-        glimmer::ModalWait wait;
-        result = glimmer::open_frames(path);
-    }
+    open_status_label->setText(QStringLiteral("Opening %1\u2026").arg(QFileInfo(path).fileName()));
+    open_status->show();
+    _open_wait->start();
+    opener->start(path, [this, path](glimmer::OpenResult result) {
+        _end_open_wait();
+        _apply_open_result(path, std::move(result));
+    });
+}
+
+void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult result) {
     if (!result.ok()) {
         dialogs.show_error(root, QStringLiteral("Open Error"), result.error);
         return;
@@ -50,6 +58,45 @@ void Glimmerdraw::open_icon(const QString& path) {
     _undo_step_open = false;
     _after_document_replaced();
     _mark_clean();
+}
+
+bool Glimmerdraw::is_opening() const {
+    return opener->busy();
+}
+
+void Glimmerdraw::cancel_open() {
+    if (!opener->busy()) return;
+    opener->cancel();
+    _end_open_wait();
+}
+
+void Glimmerdraw::_end_open_wait() {
+    _open_wait->end();
+    open_status->hide();
+}
+
+// The open's place in the status bar, and the wait that goes with it.
+void Glimmerdraw::_setup_open_status() {
+    open_status = new QWidget;
+    auto* layout = new QHBoxLayout(open_status);
+    layout->setContentsMargins(0, 0, 0, 0);
+    open_status_label = new QLabel;
+    open_status_label->setTextFormat(Qt::PlainText);  // a file's name is no markup
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);  // no measure of the work: the bar just moves
+    busy->setTextVisible(false);
+    busy->setFixedWidth(100);
+    open_cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    open_cancel_button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(open_cancel_button, &QPushButton::clicked, [this] { cancel_open(); });
+    layout->addWidget(open_status_label);
+    layout->addWidget(busy);
+    layout->addWidget(open_cancel_button);
+    root->statusBar()->addPermanentWidget(open_status);
+    open_status->hide();
+    opener = std::make_unique<glimmer::OpenWorker>();
+    _open_wait = std::make_unique<glimmer::ModalWait>(
+        glimmer::ModalWait::Exits{open_status, [this] { cancel_open(); }, [this] { cancel_open(); }});
 }
 
 void Glimmerdraw::open_from_cli(const QString& path) {

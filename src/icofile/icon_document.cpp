@@ -51,43 +51,68 @@ RowDecoder row_decoder_for(const QByteArray& data) {
     return nullptr;
 }
 
+// Hands the rows on to `sink` until the open is cancelled, and from then on drops them (the
+// resampler does no more work) and tells the decoder to stop.
+class CancellableSink final : public RowSink {
+public:
+    CancellableSink(RowSink& sink, std::stop_token cancel) : sink_(sink), cancel_(std::move(cancel)) {}
+    bool begin(const RowFormat& format) override { return !cancelled() && sink_.begin(format); }
+    void row(int y, const uchar* pixels) override {
+        if (!cancelled()) sink_.row(y, pixels);
+    }
+    bool cancelled() const override { return cancel_.stop_requested(); }
+
+private:
+    RowSink& sink_;
+    std::stop_token cancel_;
+};
+
+OpenResult cancelled_open() {
+    OpenResult result;
+    result.error = kOpenCancelled;
+    return result;
+}
+
 // A single picture in one pass over its rows: the decoder hands each row to the resampler,
 // which centres the picture on its square and makes every frame at once; the whole picture
 // never exists in memory. The frames are those that frames_from_images makes of the decoded
 // picture, bit for bit.
 template <typename Input, typename Decode>
-OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope) {
+OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope, std::stop_token cancel) {
     OpenResult result;
     std::vector<int> sizes;
-    LanczosSink sink(
+    LanczosSink resampler(
         [&](QSize canvas) {
             sizes = planned_sizes(canvas.width(), scope);
             return squares(sizes);
         },
         true);
-    if (!decode(input, sink, &result.error)) {
+    CancellableSink sink(resampler, cancel);
+    const bool decoded = decode(input, sink, &result.error);
+    if (sink.cancelled()) return cancelled_open();
+    if (!decoded) {
         if (result.error.isEmpty()) result.error = QStringLiteral("There is not enough memory to open the picture.");
         return result;
     }
-    std::vector<QImage> images = sink.finish();
+    std::vector<QImage> images = resampler.finish();
     if (images.size() != sizes.size()) {
         result.error = QStringLiteral("There is not enough memory to open the picture.");
         return result;
     }
     for (size_t i = 0; i < sizes.size(); ++i) result.frames[sizes[i]] = std::move(images[i]);
-    const int side = sink.canvas_size().width();
+    const int side = resampler.canvas_size().width();
     if (side <= MAX_FRAME_SIDE) result.locked.insert(side);
     return result;
 }
 
-OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope scope) {
-    return open_picture_with(data, decode, scope);
+OpenResult open_picture(const QByteArray& data, RowDecoder decode, FrameScope scope, std::stop_token cancel) {
+    return open_picture_with(data, decode, scope, std::move(cancel));
 }
 
-OpenResult open_picture(QIODevice& png_file, FrameScope scope) {
+OpenResult open_picture(QIODevice& png_file, FrameScope scope, std::stop_token cancel) {
     return open_picture_with(
         &png_file, [](QIODevice* file, RowSink& sink, QString* error) { return decode_png_file(*file, sink, error); },
-        scope);
+        scope, std::move(cancel));
 }
 
 }  // namespace
@@ -143,7 +168,7 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope,
 
 namespace {
 // Every frame of a vector picture is rendered from it at its own side, never resampled.
-OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes) {
+OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes, std::stop_token cancel) {
     OpenResult result;
     if (!svg.error.isEmpty()) {
         result.error = svg.error;
@@ -151,7 +176,8 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
     }
     const std::vector<int> sides =
         vector_sizes.empty() ? std::vector<int>(ALL_SIZES.begin(), ALL_SIZES.end()) : vector_sizes;
-    SvgFrames rendered = render_svg(svg.text, sides);
+    SvgFrames rendered = render_svg(svg.text, sides, cancel);
+    if (cancel.stop_requested()) return cancelled_open();
     if (!rendered.error.isEmpty()) {
         result.error = rendered.error;
         return result;
@@ -165,13 +191,16 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
 }
 }  // namespace
 
-OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const std::vector<int>& vector_sizes) {
+OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const std::vector<int>& vector_sizes,
+                                 std::stop_token cancel) {
     const SvgInput svg = read_svg_input(data);
-    if (svg.is_svg) return open_vector(svg, vector_sizes);
+    if (cancel.stop_requested()) return cancelled_open();
+    if (svg.is_svg) return open_vector(svg, vector_sizes, cancel);
     if (!looks_like_ico(data))
-        if (const RowDecoder decode = row_decoder_for(data)) return open_picture(data, decode, scope);
+        if (const RowDecoder decode = row_decoder_for(data)) return open_picture(data, decode, scope, cancel);
     OpenResult result;
     DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);
+    if (cancel.stop_requested()) return cancelled_open();
     if (!decoded.error.isEmpty()) {
         result.error = decoded.error;
         return result;
@@ -187,20 +216,21 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
 }
 
 namespace {
-OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
+OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes,
+                       std::stop_token cancel) {
     OpenResult result;
     InputFile file;
     if (!file.open(path, &result.error)) return result;
     // A PNG is decoded straight from the file; should that fail, the whole data is read and
     // decoded again below, so that the message names the fault as it always does.
     if (starts_like_png(file.device().peek(8))) {
-        result = open_picture(file.device(), scope);
-        if (result.error.isEmpty()) return result;
+        result = open_picture(file.device(), scope, cancel);
+        if (result.error.isEmpty() || cancel.stop_requested()) return result;
         result = {};
     }
     QByteArray data;
     if (!file.read_all(&data, &result.error)) return result;
-    return open_frames_from_data(data, scope, vector_sizes);
+    return open_frames_from_data(data, scope, vector_sizes, cancel);
 }
 }  // namespace
 
@@ -214,9 +244,10 @@ QString name_open_error(const QString& path, const QString& description) {
     return QStringLiteral("Cannot open “%1”: %2").arg(shown, rest);
 }
 
-OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes) {
-    OpenResult result = read_frames(path, scope, vector_sizes);
-    if (!result.ok()) result.error = name_open_error(path, result.error);
+OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes,
+                       std::stop_token cancel) {
+    OpenResult result = read_frames(path, scope, vector_sizes, cancel);
+    if (!result.ok() && result.error != kOpenCancelled) result.error = name_open_error(path, result.error);
     return result;
 }
 

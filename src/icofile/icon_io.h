@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 #include "document/frame_set.h"
@@ -88,9 +89,14 @@ enum class FrameScope { All, ForSave };
 // Reads the file at `path` and builds the document's frames from its images. A vector
 // picture (SVG, SVGZ) is rendered at each side of `vector_sizes` instead (the five standard
 // sizes when it is empty), whatever `scope` says, and every one of its frames is locked.
-// A failure's description names the file (name_open_error).
+//
+// Once `cancel` is requested (from any thread) the open stops as soon as it can: the PNG
+// decoder between rows, the resampler by taking no more rows, the SVG renderer process is
+// killed, and nothing further starts. The result then has kOpenCancelled as its error.
+// A failure's description names the file (name_open_error); a cancelled open's is
+// kOpenCancelled as it is.
 OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All,
-                       const std::vector<int>& vector_sizes = {});
+                       const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {});
 
 // "Cannot open “PATH”: " and the description, unless the description names the file already
 // (as the file layer's own "Cannot open “PATH”: No such file or directory." does) or there
@@ -99,7 +105,10 @@ QString name_open_error(const QString& path, const QString& description);
 
 // The same from bytes already in memory (open_frames and the fuzz target use it).
 OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All,
-                                 const std::vector<int>& vector_sizes = {});
+                                 const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {});
+
+// The error of an open that was cancelled.
+inline const QString kOpenCancelled = QStringLiteral("The open was cancelled.");
 
 // Builds the document's frames from already decoded images (shared by open_frames):
 // - every image is first centred on a fully transparent square as wide as its longer side

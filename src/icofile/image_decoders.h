@@ -11,7 +11,8 @@
 //
 // Results: true when every row was delivered. False otherwise: `error` then holds the
 // description for "Open Error" (a sentence naming "the picture"), or is empty when the sink
-// declined the picture in begin(). No decoder writes to the console.
+// declined the picture in begin() or, checked between rows by the PNG decoder, was
+// cancelled(). No decoder writes to the console.
 
 #include <QByteArray>
 #include <QIODevice>

@@ -157,10 +157,11 @@ bool read_header(Reader& r, Header* h) {
     return true;
 }
 
-// Rows straight to the sink, one buffer reused.
+// Rows straight to the sink, one buffer reused; a cancelled sink stops the reading.
 bool read_rows_direct(Reader& r, const Header& h, uchar* row, RowSink& sink) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     for (png_uint_32 y = 0; y < h.height; ++y) {
+        if (sink.cancelled()) return false;
         png_read_row(r.png, row, nullptr);
         sink.row(int(y), row);
     }
@@ -168,10 +169,13 @@ bool read_rows_direct(Reader& r, const Header& h, uchar* row, RowSink& sink) {
 }
 
 // Interlaced pictures fill every row over seven passes: the whole picture is read first.
-bool read_rows_interlaced(Reader& r, const Header& h, uchar* pixels) {
+bool read_rows_interlaced(Reader& r, const Header& h, uchar* pixels, const RowSink& sink) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     for (int pass = 0; pass < h.passes; ++pass)
-        for (png_uint_32 y = 0; y < h.height; ++y) png_read_row(r.png, pixels + size_t(y) * h.rowbytes, nullptr);
+        for (png_uint_32 y = 0; y < h.height; ++y) {
+            if (sink.cancelled()) return false;
+            png_read_row(r.png, pixels + size_t(y) * h.rowbytes, nullptr);
+        }
     return true;
 }
 
@@ -267,14 +271,14 @@ bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& s
     bool ok = false;
     if (h.passes > 1) {
         std::vector<uchar> pixels(h.rowbytes * h.height);
-        ok = read_rows_interlaced(r, h, pixels.data());
+        ok = read_rows_interlaced(r, h, pixels.data(), sink);
         if (ok)
             for (int y = 0; y < info.height; ++y) sink.row(y, pixels.data() + size_t(y) * h.rowbytes);
     } else {
         std::vector<uchar> row(h.rowbytes);
         ok = read_rows_direct(r, h, row.data(), sink);
     }
-    if (!ok) *error = r.src.ran_out ? truncated() : damaged(r.src);
+    if (!ok && !sink.cancelled()) *error = r.src.ran_out ? truncated() : damaged(r.src);
     return ok;
 }
 

@@ -29,6 +29,9 @@ public:
     virtual bool begin(const RowFormat& format) = 0;
     // Row `y` (0 is the top): `width` pixels in the announced layout, valid only during the call.
     virtual void row(int y, const uchar* pixels) = 0;
+    // True once the receiver wants no more rows (the open was cancelled): a decoder that
+    // checks it between rows stops there and fails without an error.
+    virtual bool cancelled() const { return false; }
 };
 
 }  // namespace glimmer

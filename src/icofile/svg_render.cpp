@@ -136,8 +136,12 @@ bool parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides, s
     return true;
 }
 
-SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides) {
+SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides, std::stop_token cancel) {
     SvgFrames result;
+    if (cancel.stop_requested()) {
+        result.error = not_rendered(QStringLiteral("it was cancelled"));
+        return result;
+    }
     const SvgRendererSettings settings = svg_renderer_settings();
     if (sides.empty() || sides.size() > proto::kMaxSides || svg_text.size() > qint64(proto::kMaxSvgBytes)) {
         result.error = not_rendered(QStringLiteral("too many sizes or too much text"));
@@ -171,7 +175,18 @@ SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides) 
     QByteArray answer;
     bool overflow = false;
     bool timed_out = false;
+    bool cancelled = false;
     QEventLoop loop;
+    // A cancel, requested on another thread, reaches this one as a queued call.
+    const std::stop_callback on_cancel(cancel, [&] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                cancelled = true;
+                process.kill();
+            },
+            Qt::QueuedConnection);
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
@@ -205,7 +220,9 @@ SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides) 
     }
     answer += process.readAllStandardOutput();
 
-    if (timed_out) {
+    if (cancelled) {
+        result.error = not_rendered(QStringLiteral("it was cancelled"));
+    } else if (timed_out) {
         result.error =
             not_rendered(QStringLiteral("the renderer stopped after %1 s").arg(seconds(settings.time_limit_ms)));
     } else if (overflow) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <map>
+#include <stop_token>
 #include <vector>
 
 namespace glimmer {
@@ -30,9 +31,9 @@ struct SvgFrames {
 // Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 256):
 // the picture fitted whole and centred in the square, on full transparency, straight alpha.
 // What the renderer's checks refuse comes back as the sentence of svg_refusal_message.
-// Waits in a local event loop, so a GUI keeps painting meanwhile; input is the caller's
-// concern.
-SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides);
+// Waits in a local event loop of the calling thread. Once `cancel` is requested the renderer
+// is killed and the result has an error.
+SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides, std::stop_token cancel = {});
 
 // Reads the renderer's answer to a request for `sides`: exactly those frames in that order,
 // every byte accounted for. False with `error` set otherwise.

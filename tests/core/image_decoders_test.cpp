@@ -359,6 +359,33 @@ TEST(PngDecoder, InterlacedRowsArriveInOrderAndMatchTheSequentialPicture) {
         for (int x = 0; x < 13; ++x) ASSERT_EQ(sink.at(x, y), pixel_at(plain, x, y)) << x << "," << y;
 }
 
+// A cancelled sink stops the reading between rows: no error, no further row. An interlaced
+// picture, read whole before its first row goes out, stops during the passes.
+TEST(PngDecoder, ACancelledSinkStopsTheRowsWithoutAnError) {
+    struct Cancelling final : RowSink {
+        RecordingSink record;
+        size_t rows_before_cancel;
+        explicit Cancelling(size_t n) : rows_before_cancel(n) {}
+        bool begin(const RowFormat& f) override { return record.begin(f); }
+        void row(int y, const uchar* pixels) override { record.row(y, pixels); }
+        bool cancelled() const override { return record.order.size() >= rows_before_cancel; }
+    };
+    PngSpec s;
+    s.width = 9;
+    s.height = 40;
+    s.color_type = PNG_COLOR_TYPE_RGB;
+    s.rows.assign(size_t(s.height), std::vector<uchar>(size_t(s.width) * 3, 0x80));
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
+        s.interlaced = interlaced;
+        Cancelling sink(interlaced ? 0 : 3);
+        QString error = QStringLiteral("left over");
+        EXPECT_FALSE(decode_png(write_png(s), sink, &error));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(sink.record.order, interlaced ? std::vector<int>{} : (std::vector<int>{0, 1, 2}));
+    }
+}
+
 TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
     // 4096 x 4096 of one colour compresses to a few kilobytes: cut to 1 kB it still claims
     // its full size, which is no reason to call it too large.

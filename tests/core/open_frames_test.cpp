@@ -380,10 +380,10 @@ namespace {
 }
 
 struct RoundTrip {
-    int files = 0;       // icons that opened
-    int images = 0;      // their images of side 1 to 256
-    int sides = 0;       // distinct sides among them: one frame each
-    int identical = 0;   // sides given back with identical pixels
+    int files = 0;      // icons that opened
+    int images = 0;     // their images of side 1 to 256
+    int sides = 0;      // distinct sides among them: one frame each
+    int identical = 0;  // sides given back with identical pixels
 };
 
 // Opens an icon's bytes as the editor does, saves as the editor does (locks from the open)
@@ -440,8 +440,12 @@ TEST(RoundTrip, AnIconOfOddSizesComesBackWhole) {
     // 256 as PNG, 48 at 32 bits, 24 at 8 bits, a 20 x 10 picture, 16 at 32 bits twice (the
     // later, richer one wins) and a 1 x 1 entry; as an icon and as a cursor.
     std::vector<Entry> entries(7);
-    const QImage images[] = {patterned(256, 256, 40, true, 1), random_rgba(48, 48, 2), patterned(24, 24, 12, true, 3),
-                             random_rgba(20, 10, 4),           random_rgba(16, 16, 5), random_rgba(16, 16, 6),
+    const QImage images[] = {patterned(256, 256, 40, true, 1),
+                             random_rgba(48, 48, 2),
+                             patterned(24, 24, 12, true, 3),
+                             random_rgba(20, 10, 4),
+                             random_rgba(16, 16, 5),
+                             random_rgba(16, 16, 6),
                              random_rgba(1, 1, 7)};
     entries[0].data = png_bytes(images[0]);
     entries[1].data = bitmap_entry(images[1], 32);
@@ -489,8 +493,8 @@ TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
         SCOPED_TRACE(path.toStdString());
         round_trip(bytes, &tally);
     }
-    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n",
-                tally.files, tally.images, tally.sides, tally.identical);
+    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n", tally.files,
+                tally.images, tally.sides, tally.identical);
     EXPECT_GT(tally.files, 0);
     EXPECT_EQ(tally.identical, tally.sides);
 }
@@ -510,4 +514,40 @@ TEST(OpenFrames, AnIconWithHundredsOfEntriesOfEverySideOpensWithinTheLimits) {
     EXPECT_EQ(r.frames.size(), 256u);
     EXPECT_EQ(r.locked.size(), 256u);
     expect_document(r.frames);
+}
+
+// A cancelled open ends with kOpenCancelled, whatever the file holds, and never as a success;
+// the same files open when nothing is cancelled.
+TEST(OpenFrames, ACancelledOpenOfEveryKindEndsWithoutFrames) {
+    QTemporaryDir dir;
+    const QImage picture = random_rgba(300, 200, 9);
+    auto saved = [&](const char* name, const char* format) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path, format));
+        return path;
+    };
+    auto written = [&](const char* name, const QByteArray& data) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(write_file(path, data));
+        return path;
+    };
+    const QString files[] = {
+        saved("p.png", "PNG"),
+        saved("p.jpg", "JPG"),
+        saved("p.bmp", "BMP"),
+        written("p.ico", encode_ico({random_rgba(48, 48, 10), random_rgba(16, 16, 11)})),
+        written("p.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' "
+                "height='8' fill='red'/></svg>"),
+    };
+    std::stop_source stop;
+    stop.request_stop();
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const OpenResult cancelled = open_frames(path, FrameScope::All, {}, stop.get_token());
+        EXPECT_EQ(cancelled.error, kOpenCancelled);
+        EXPECT_TRUE(cancelled.frames.empty());
+        const OpenResult opened = open_frames(path, FrameScope::All, {}, std::stop_source().get_token());
+        EXPECT_TRUE(opened.ok()) << opened.error.toStdString();
+    }
 }

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -513,6 +516,26 @@ TEST(SvgRenderer, EveryWayItCanFailBecomesAMessage) {
     StandIn missing;
     svg_renderer_settings().program = QStringLiteral("/nonexistent/glimmerdraw-svg-render");
     EXPECT_TRUE(render_svg(text, {16}).error.contains("is not installed beside the program"));
+}
+
+// Rendering waits on a thread of the editor's opener; a cancel from another thread kills the
+// renderer there and then, long before its time limit.
+TEST(SvgRenderer, ACancelFromAnotherThreadKillsTheRenderer) {
+    const QByteArray text = read_svg_input(kWideRed).text;
+    QTemporaryDir dir;
+    const QString started = dir.filePath("started");
+    StandIn stand_in;
+    stand_in.use("touch '" + QFile::encodeName(started) + "'; exec sleep 60", 20000);
+    std::stop_source stop;
+    SvgFrames out;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { out = render_svg(text, {16}, stop.get_token()); }));
+    thread->start();
+    const bool ran = QTest::qWaitFor([&] { return QFile::exists(started); }, 30000);
+    stop.request_stop();
+    thread->wait();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(out.error, "The picture could not be rendered: it was cancelled.");
+    EXPECT_TRUE(out.frames.empty());
 }
 
 TEST(SvgRenderer, ReadsNoFileAndOpensNoConnection) {

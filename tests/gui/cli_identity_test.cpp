@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,7 @@ protected:
         QMainWindow root;
         Glimmerdraw editor(&root, dialogs);
         editor.open_icon_dialog();
+        if (!QTest::qWaitFor([&] { return !editor.is_opening(); }, 60000)) run.errors << "the open did not end";
         if (!run.errors.isEmpty()) return run;
         editor.save_as_icon();
         run.saved = cli_read_file(output);

@@ -87,7 +87,8 @@ struct DialogScript {
             QStringList offer;
             for (int s : offered)
                 if (!taken.count(s)) offer << QString::number(s);
-            asked.push_back({"size", title, label + " | " + offer.join(',') + QStringLiteral(" | %1-%2").arg(min).arg(max)});
+            asked.push_back(
+                {"size", title, label + " | " + offer.join(',') + QStringLiteral(" | %1-%2").arg(min).arg(max)});
             if (sides.empty()) return std::nullopt;
             auto v = sides.front();
             sides.pop_front();
@@ -156,6 +157,18 @@ protected:
     // What the view shows now (a fresh render of it).
     QImage canvas_pixels() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     QString preview_style() const { return editor->color_preview->styleSheet(); }
+    // Opens run on their own thread: these wait until the result has been applied or refused.
+    void wait_for_open() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->is_opening(); }, 60000));
+    }
+    void open_and_wait(const QString& path) {
+        editor->open_icon(path);
+        wait_for_open();
+    }
+    void open_dialog_and_wait() {
+        editor->open_icon_dialog();
+        wait_for_open();
+    }
 
     QTemporaryDir home;
     DialogScript script;

@@ -123,7 +123,7 @@ TEST_F(FileMenu, OpenFailureShowsOpenErrorAndKeepsTheDocument) {
     junk.close();
     for (const QString& path : {junk.fileName(), home.filePath("missing.png"), home.path()}) {
         script.errors.clear();
-        editor->open_icon(path);
+        open_and_wait(path);
         ASSERT_EQ(script.errors.size(), 1u) << path.toStdString();
         EXPECT_EQ(script.errors[0].first, "Open Error");
         // Named as a failed save names its file.
@@ -156,7 +156,7 @@ TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
     click(at(0, 0));
 
     script.open_paths = {png};
-    editor->open_icon_dialog();
+    open_dialog_and_wait();
     ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
     EXPECT_EQ(script.asked.back().title, "Open Icon");
     EXPECT_EQ(editor->file_path, png);
@@ -411,7 +411,7 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
                                                     {cli_bmp32_entry(i48), 48, 48, 32},
                                                     {cli_bmp32_entry(i32), 32, 32, 32},
                                                     {cli_bmp32_entry(i16), 16, 16, 32}})));
-    editor->open_icon(path);
+    open_and_wait(path);
     ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
     std::vector<int> rows;
     int previous_y = -1;
@@ -460,7 +460,7 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
         const QByteArray original = cli_build_ico({{cli_bmp32_entry(picture), 32, 32, 32}}, c.type);
         ASSERT_TRUE(cli_write_file(path, original));
         script.open_paths = {path};
-        editor->open_icon_dialog();
+        open_dialog_and_wait();
         ASSERT_EQ(editor->file_path, path);
         editor->_select_frame(32);
         click(at(1, 1));

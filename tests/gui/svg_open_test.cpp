@@ -50,7 +50,7 @@ private:
 TEST_F(SvgOpen, FramesAreRenderedAndLockedAndSaveAsksForAName) {
     const QString path = write("logo.ico", kLogo);  // the content decides, not the name
     script.open_paths.push_back(path);
-    editor->open_icon_dialog();
+    open_dialog_and_wait();
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().second.toStdString();
 
     const std::set<int> all(ALL_SIZES.begin(), ALL_SIZES.end());
@@ -114,7 +114,7 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
         else
             use_renderer(c.renderer, c.limit_ms);
         const QString path = write("bad.svg", c.svg);
-        editor->open_icon(path);
+        open_and_wait(path);
         ASSERT_EQ(script.errors.size(), 1u);
         EXPECT_EQ(script.errors[0].first, "Open Error");
         EXPECT_TRUE(script.errors[0].second.startsWith(glimmer::name_open_error(path, c.message)))
@@ -148,20 +148,19 @@ TEST_F(SvgOpen, TheWindowPaintsButTakesNoInputWhileTheRendererRuns) {
     QTimer::singleShot(200, [&] {
         checked = true;
         shape = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
-        // Input to the document and the window: a stroke, a tool key, a close request.
+        // Input to the document: a stroke, a tool key.
         QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(2, 2));
         QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(2, 2));
         QTest::keyClick(focus, Qt::Key_E);
-        root->close();
         // Painting goes on.
         const int before = counter.paints;
         canvas()->update();
         QTest::qWait(100);
         paints_during = counter.paints - before;
     });
-    editor->open_icon(path);
+    open_and_wait(path);
 
-    ASSERT_TRUE(checked) << "the open did not wait in an event loop";
+    ASSERT_TRUE(checked) << "the open ended before the window was tried";
     EXPECT_EQ(shape, Qt::BusyCursor);
     EXPECT_GT(paints_during, 0);
     EXPECT_TRUE(script.errors.empty());
@@ -193,7 +192,7 @@ TEST_F(SvgOpen, HostileFilesOfTheCorpusNeitherCrashNorHangTheEditor) {
         SCOPED_TRACE(row[0].toStdString());
         ++files;
         script.errors.clear();
-        editor->open_icon(dir + "/" + row[0]);
+        open_and_wait(dir + "/" + row[0]);
         const QString expected = row[4].trimmed();
         if (expected == "open") {
             EXPECT_TRUE(script.errors.empty());

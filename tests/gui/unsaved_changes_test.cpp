@@ -65,7 +65,7 @@ TEST_F(UnsavedChanges, ModifiedFollowsTheHistoryAndTheStatusBarShowsIt) {
     editor->new_icon();
     EXPECT_FALSE(editor->is_modified());
     EXPECT_EQ(editor->file_status->text(), "Untitled");
-    editor->open_icon(out);
+    open_and_wait(out);
     EXPECT_FALSE(editor->is_modified());
     EXPECT_EQ(editor->file_status->text(), "icon.ico");
     EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
@@ -103,7 +103,7 @@ TEST_F(UnsavedChanges, QuitCloseNewAndOpenAskFirst) {
                 editor->new_icon();
                 break;
             case Action::Open:
-                editor->open_icon_dialog();
+                open_dialog_and_wait();
                 break;
         }
         if (a == Action::Quit || a == Action::Close) return root->isVisible() ? Outcome::Stays : Outcome::Goes;
@@ -162,7 +162,7 @@ TEST_F(UnsavedChanges, QuitCloseNewAndOpenAskFirst) {
 TEST_F(UnsavedChanges, NothingIsAskedOfAnUnmodifiedDocumentAndTheNameIsTheFilesName) {
     script.integers = {32};
     editor->new_icon();
-    editor->open_icon_dialog();
+    open_dialog_and_wait();
     EXPECT_EQ(script.count("unsaved"), 0u);
 
     const QString out = home.filePath("logo.ico");

@@ -174,6 +174,7 @@ TEST_F(Window, DroppingAFileOpensItAndOtherDropsAreRefused) {
     EXPECT_TRUE(editor->file_path.isEmpty());
     script.unsaved = {UnsavedAnswer::Discard};
     drop_files();
+    wait_for_open();
     EXPECT_EQ(editor->file_path, path);
     EXPECT_EQ(pixel_at(frame(256), 128, 128), rgba(255, 0, 0, 255));
     EXPECT_TRUE(script.errors.empty());

@@ -149,3 +149,38 @@ x11_window_geometry() {
     echo "the window titled $1 went away"
     return 1
 }
+
+# x11_screen_colour X Y: prints the colour of the screen at (X, Y) as #RRGGBB.
+x11_screen_colour() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' || true
+}
+
+# x11_time_start X Y COLOUR [ARGUMENT...]: starts "$build/glimmerdraw" with the arguments and
+# watches the screen at (X, Y), a point of the canvas. Sets `shown` to the seconds from the
+# start until the point is first white or COLOUR (the window's content painted: a window that
+# is mapped but not yet painted does not count) and `first` to that colour; with arguments,
+# `pictured` to the seconds until it is COLOUR. Gives up after 120 s. Leaves the editor
+# running as `app`.
+x11_time_start() {
+    local x="$1" y="$2" colour="$3" start now_s colour_now
+    shift 3
+    start=$(date +%s.%N)
+    "$build/glimmerdraw" "$@" >"$work/stdout" 2>"$work/stderr" &
+    app=$!
+    shown= first= pictured=
+    while :; do
+        colour_now=$(x11_screen_colour "$x" "$y")
+        now_s=$(date +%s.%N)
+        if [ -z "$shown" ] && { [ "$colour_now" = "#FFFFFF" ] || [ "$colour_now" = "$colour" ]; }; then
+            shown=$(awk -v a="$start" -v b="$now_s" 'BEGIN { printf "%.2f", b - a }')
+            first=$colour_now
+            [ $# -gt 0 ] || return 0
+        fi
+        if [ "$colour_now" = "$colour" ]; then
+            pictured=$(awk -v a="$start" -v b="$now_s" 'BEGIN { printf "%.2f", b - a }')
+            return 0
+        fi
+        kill -0 "$app" 2>/dev/null || return 1
+        (($(date +%s) - ${start%.*} < 120)) || return 1
+    done
+}
