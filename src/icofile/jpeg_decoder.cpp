@@ -39,7 +39,7 @@ constexpr int kMaxScans = 100;
 constexpr qint64 kScanBlockCost = 35;
 constexpr qint64 kScanWorkPerBlock = 768;
 
-enum class Refusal { None, TooManyScans, TooMuchWork };
+enum class Refusal { None, TooManyScans, TooMuchWork, Cancelled };
 
 struct ErrorManager {
     jpeg_error_mgr mgr;  // first, so that the library's pointer is ours too
@@ -55,6 +55,7 @@ struct ScanBudget {
     int scans_seen = 0;
     qint64 work = 0;
     qint64 budget = 0;
+    const RowSink* sink = nullptr;  // asked whether the open was cancelled
 };
 
 qint64 component_blocks(const jpeg_component_info& c) {
@@ -65,6 +66,12 @@ qint64 component_blocks(const jpeg_component_info& c) {
 void on_progress(j_common_ptr common) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+    // A cancelled open stops here too: a progressive file does most of its work before the
+    // first row comes out.
+    if (budget->sink && budget->sink->cancelled()) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->refusal = Refusal::Cancelled;
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
     if (cinfo->input_scan_number == budget->scans_seen) return;
     budget->scans_seen = cinfo->input_scan_number;
     const qint64 band = qint64(cinfo->Se) - qint64(cinfo->Ss) + 1;
@@ -157,6 +164,7 @@ bool read_rows(Decompressor& d, uchar* scan, uchar* rgb, RowSink& sink) {
     const int width = int(d.cinfo.output_width);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const int y = int(d.cinfo.output_scanline);
+        if (sink.cancelled()) return false;
         JSAMPROW rows[1] = {scan};
         if (jpeg_read_scanlines(&d.cinfo, rows, 1) != 1) return false;
         if (d.err.ran_out) return false;
@@ -188,6 +196,7 @@ QString failure(const ErrorManager& err) {
             return QStringLiteral(
                 "The file cannot be opened: its JPEG data repeats scans far beyond what "
                 "any real picture needs.");
+        case Refusal::Cancelled:
         case Refusal::None:
             break;
     }
@@ -232,8 +241,9 @@ bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error) {
     Decompressor d;
     PictureInfo info;
     if (!open_header(data, d, &info, error)) return false;
+    d.scans.sink = &sink;
     if (!start(d)) {
-        *error = failure(d.err);
+        if (!sink.cancelled()) *error = failure(d.err);
         return false;
     }
     const int channels = d.cinfo.output_components;
@@ -246,7 +256,7 @@ bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error) {
     std::vector<uchar> scan(size_t(info.width) * size_t(channels));
     std::vector<uchar> rgb(channels == 4 ? size_t(info.width) * 3 : 0);
     if (!read_rows(d, scan.data(), rgb.data(), sink)) {
-        *error = failure(d.err);
+        if (!sink.cancelled()) *error = failure(d.err);
         return false;
     }
     return true;

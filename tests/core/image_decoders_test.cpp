@@ -863,6 +863,46 @@ QByteArray repeat_scan(const QByteArray& jpeg, int which, int times) {
 
 }  // namespace
 
+// A cancelled sink stops a JPEG too: a progressive file while its scans are read (before any
+// row goes out), a sequential one between rows; no error either way.
+TEST(JpegDecoder, ACancelledSinkStopsTheDecodingWithoutAnError) {
+    struct Cancelling final : RowSink {
+        RecordingSink record;
+        size_t rows_before_cancel;
+        mutable int asked = 0;
+        explicit Cancelling(size_t n) : rows_before_cancel(n) {}
+        bool begin(const RowFormat& f) override { return record.begin(f); }
+        void row(int y, const uchar* pixels) override { record.row(y, pixels); }
+        bool cancelled() const override {
+            ++asked;
+            return record.order.size() >= rows_before_cancel;
+        }
+    };
+    QImage sequential(64, 48, QImage::Format_RGB888);
+    sequential.fill(QColor(10, 120, 200));
+    QByteArray sequential_jpeg;
+    QBuffer buffer(&sequential_jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && sequential.save(&buffer, "JPEG"));
+    const struct {
+        const char* name;
+        QByteArray data;
+        size_t rows_before_cancel;
+        std::vector<int> rows;
+    } cases[] = {
+        {"progressive", progressive_jpeg(1024, 2), 0, {}},
+        {"sequential", sequential_jpeg, 3, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cancelling sink(c.rows_before_cancel);
+        QString error = QStringLiteral("left over");
+        EXPECT_FALSE(decode_jpeg(c.data, sink, &error));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(sink.record.order, c.rows);
+        EXPECT_GT(sink.asked, 0);
+    }
+}
+
 TEST(JpegDecoder, ScansBeyondAnyRealPictureAreRefusedBeforeTheirWork) {
     const QString too_much =
         "The file cannot be opened: its JPEG data repeats scans far beyond what any real picture needs.";
