@@ -56,6 +56,7 @@ void IconDocument::begin_stroke() {
     settle_stroke();
     undo_stack_.push_back(frames_);
     stroke_open_ = true;
+    modified_before_stroke_ = modified_;
 }
 
 void IconDocument::settle_stroke() {
@@ -71,10 +72,13 @@ void IconDocument::settle(DocumentChange::Flags& flags) {
     stroke_open_ = false;
     if (!undo_stack_.empty() && same_frames(undo_stack_.back(), frames_)) {
         undo_stack_.pop_back();
-    } else {
-        redo_stack_.clear();
-        while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+        // The frames are those the stroke began with, and so is the modified state.
+        if (modified_ != modified_before_stroke_) flags |= DocumentChange::Modified;
+        modified_ = modified_before_stroke_;
+        return;
     }
+    redo_stack_.clear();
+    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
     update_modified(flags);
 }
 

@@ -144,6 +144,7 @@ private:
     std::deque<FrameMap> undo_stack_;
     std::deque<FrameMap> redo_stack_;
     bool stroke_open_ = false;
+    bool modified_before_stroke_ = false;
     FrameMap saved_frames_;  // shares the pixels of the saved state
     bool modified_ = false;
     std::vector<PixelPos> changed_;  // set_pixels' report, kept to spare an allocation per call
