@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -77,9 +75,8 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_status_bar();
     _bind_shortcuts();
     _accept_dropped_files();
-    update_canvas();
-    _refresh_thumbnails();
-    _update_file_status();
+    // The first showing of the document: rows, canvas, thumbnails and status, as after New.
+    _on_document_changed({glimmer::DocumentChange::everything()});
     document.on_change = [this](const glimmer::DocumentChange& change) { _on_document_changed(change); };
 
     _close_guard = new CloseGuard([this] {

@@ -5,10 +5,10 @@
 #include <QPoint>
 #include <QString>
 #include <array>
-#include <deque>
 #include <map>
 #include <optional>
-#include <set>
+#include <span>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "document/frame_set.h"

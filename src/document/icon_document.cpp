@@ -3,9 +3,6 @@
 namespace glimmer {
 
 namespace {
-constexpr DocumentChange::Flags kEverything = DocumentChange::Pixels | DocumentChange::FrameSet |
-                                              DocumentChange::Locks | DocumentChange::ActiveFrame |
-                                              DocumentChange::Modified | DocumentChange::File;
 
 bool same_sizes(const FrameMap& a, const FrameMap& b) {
     if (a.size() != b.size()) return false;
@@ -49,7 +46,7 @@ void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kin
     stroke_open_ = false;
     saved_frames_ = frames_;
     modified_ = false;
-    notify({kEverything});
+    notify({DocumentChange::everything()});
 }
 
 void IconDocument::begin_stroke() {

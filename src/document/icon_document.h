@@ -30,6 +30,7 @@ struct DocumentChange {
         File = 0x20,         // file_path or file_kind
     };
     Q_DECLARE_FLAGS(Flags, Flag)
+    static constexpr Flags everything() { return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File}; }
 
     Flags flags;
     int size = 0;

@@ -65,7 +65,6 @@ void Glimmerdraw::_setup_frame_manager() {
 
     frame_manager = panel;
     _body_layout->addWidget(panel);
-    _rebuild_frame_rows();
 }
 
 void Glimmerdraw::_rebuild_frame_rows() {
