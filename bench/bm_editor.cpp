@@ -89,7 +89,7 @@ void BM_Snapshot(benchmark::State& state) {
     Editor e;
     for (auto _ : state) {
         e.editor->_push_undo();
-        benchmark::DoNotOptimize(e.editor->undo_stack.back().size());
+        benchmark::DoNotOptimize(e.editor->document.undo_stack().back().size());
     }
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
@@ -107,14 +107,14 @@ void undo_redo(benchmark::State& state, bool redo) {
     for (auto _ : state) {
         if (redo) {
             state.PauseTiming();
-            if (e.editor->redo_stack.empty())
-                while (!e.editor->undo_stack.empty()) e.editor->undo();
+            if (e.editor->document.redo_stack().empty())
+                while (!e.editor->document.undo_stack().empty()) e.editor->undo();
             state.ResumeTiming();
             e.editor->redo();
         } else {
             state.PauseTiming();
-            if (e.editor->undo_stack.empty())
-                while (!e.editor->redo_stack.empty()) e.editor->redo();
+            if (e.editor->document.undo_stack().empty())
+                while (!e.editor->document.redo_stack().empty()) e.editor->redo();
             state.ResumeTiming();
             e.editor->undo();
         }
@@ -139,8 +139,8 @@ void BM_HistoryMemory(benchmark::State& state) {
             e.send(QEvent::MouseButtonRelease, {i * 8 + 4, 4}, Qt::LeftButton, Qt::NoButton);
         }
         std::vector<const glimmer::FrameMap*> maps;
-        for (const auto& snap : e.editor->undo_stack) maps.push_back(&snap);
-        for (const auto& snap : e.editor->redo_stack) maps.push_back(&snap);
+        for (const auto& snap : e.editor->document.undo_stack()) maps.push_back(&snap);
+        for (const auto& snap : e.editor->document.redo_stack()) maps.push_back(&snap);
         bytes = glimmer::distinct_pixel_bytes(maps);
     }
     state.counters["history_KiB"] = static_cast<double>(bytes) / 1024.0;

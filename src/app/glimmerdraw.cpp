@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -55,18 +53,10 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     toolbar_images.clear();
     _set_window_icon();
 
-    frames.clear();
-    locked_frames.clear();
-    master_size = 256;
-    active_frame = 256;
     scale_factor = 32;
     current_color = {0, 0, 0, 255};
     current_tool = QStringLiteral("pencil");
     is_drawing = false;
-    undo_stack.clear();
-    redo_stack.clear();
-    file_path.clear();
-    _init_frames(256);
 
     // The regions: tool bar across the top, then sidebar | canvas | frame manager.
     auto* central = new QWidget;
@@ -87,14 +77,11 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_status_bar();
     _bind_shortcuts();
     _accept_dropped_files();
-    update_canvas();
-    _refresh_thumbnails();
+    // The first showing of the document: rows, canvas, thumbnails and status, as after New.
+    _on_document_changed({glimmer::DocumentChange::everything()});
+    document.on_change = [this](const glimmer::DocumentChange& change) { _on_document_changed(change); };
 
-    // The file's name and whether it has unsaved changes, at the foot of the window.
-    file_status = new QLabel;
-    root->statusBar()->addWidget(file_status);
     _setup_open_status();
-    _mark_clean();
     _close_guard = new CloseGuard([this] {
         if (!_closing) _closing = _confirm_discard();
         return _closing;

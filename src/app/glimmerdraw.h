@@ -5,14 +5,15 @@
 #include <QPoint>
 #include <QString>
 #include <array>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <span>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "document/frame_set.h"
+#include "document/icon_document.h"
 #include "document/rgba.h"
 #include "editing/pointer_map.h"
 
@@ -23,6 +24,7 @@ class QRadioButton;
 class QCheckBox;
 class QVBoxLayout;
 class QHBoxLayout;
+class QLayout;
 class QMenu;
 class QScrollArea;
 class QPushButton;
@@ -43,7 +45,7 @@ struct OpenResult;
 class Glimmerdraw {
 public:
     static constexpr std::array<int, 5> ALL_SIZES = glimmer::ALL_SIZES;
-    static constexpr int MAX_UNDO = 50;
+    static constexpr int MAX_UNDO = glimmer::IconDocument::MAX_UNDO;
     using Rgba = glimmer::Rgba;
     using FrameMap = glimmer::FrameMap;
 
@@ -62,32 +64,18 @@ public:
     QObject* _close_guard = nullptr;  // asks before the main window closes
 
     // ---- Document (document/) ----------------------------------------------------------------
-    FrameMap frames;
-    std::set<int> locked_frames;
-    int master_size = 256;
-    int active_frame = 256;
-    QString file_path;  // empty: none
-    std::deque<FrameMap> undo_stack;
-    std::deque<FrameMap> redo_stack;
-    std::vector<int> _sizes_for_master(int master) const;
-    void _init_frames(int master);
-    // Records the frames before an edit. The step stays open until _settle_undo, which keeps
-    // it (and empties the redo stack) only when the frames then differ from it.
+    // The frames, locks, active frame, file and history. Every change it reports reaches the
+    // views through _on_document_changed, the one place that refreshes them.
+    glimmer::IconDocument document;
+    void _on_document_changed(const glimmer::DocumentChange& change);
+    // Records the frames before an edit; the step is settled when the edit ends.
     void _push_undo();
-    void _settle_undo();
-    bool _undo_step_open = false;
     void undo();
     void redo();
     // A frame of `size` (1 to 256) that the document lacks, made from the largest frame with
     // Lanczos, unlocked; and the removal of any frame but the last. One undo step each.
     void add_frame(int size);
     void remove_frame(int size);
-
-    // Modified: the frames differ from those last opened, saved or created by New. Undo
-    // back to that state makes the document unmodified again.
-    FrameMap _clean_frames;
-    bool is_modified() const;
-    void _mark_clean();
 
     // ---- Canvas and tools (editing/) -----------------------------------------------------------
     int scale_factor = 32;
@@ -113,7 +101,7 @@ public:
     void _paint_line(glimmer::PixelPos from, glimmer::PixelPos to, bool with_from);
     void _show_canvas(std::optional<QPoint> anchor);
 
-    // Status bar: the pointer's pixel and its colour, the view, the current colour.
+    // Status bar: the pointer's pixel and its colour, the view, the current colour, the file.
     QLabel* status_pointer = nullptr;
     QLabel* status_view = nullptr;
     QLabel* status_color = nullptr;
@@ -123,8 +111,6 @@ public:
     void _show_view_status();
 
     // ---- Files (icofile/) ----------------------------------------------------------------------
-    bool _file_path_is_ico = false;          // Save may write over file_path without asking
-    bool _file_path_names_document = false;  // false after New: the document is "Untitled"
     void open_icon_dialog();
     // Starts opening `path` on the opener's thread and returns. Meanwhile the window paints and
     // takes no input but Escape and the status bar's Cancel (cancel_open), and a close request,
@@ -198,9 +184,17 @@ public:
     void _refresh_thumbnails();
 
 private:
-    void _step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to);
-    void _after_document_replaced();
-    void _align_with_restored_frames();
+    // The steps of _rebuild_frame_rows.
+    void _clear_frame_rows();
+    QWidget* _make_frame_row(int size);
+    QWidget* _make_thumbnail(int size);
+    QLayout* _make_select_and_lock(int size);
+    QWidget* _make_remove_button(int size);
+    // The lock boxes show the lock set.
+    void _show_locks();
+    // The canvas follows changed pixels of the active frame.
+    void _show_changed_pixels(std::span<const glimmer::PixelPos> pixels);
+    std::vector<glimmer::PixelPos> _line_pixels;  // _paint_line's line, kept to spare an allocation per event
 };
 
 // Free functions of the entry.

@@ -86,7 +86,7 @@ void CanvasView::show_image(const QImage* image, int scale, std::optional<QPoint
     viewport()->repaint();
 }
 
-void CanvasView::repaint_pixels(const std::vector<PixelPos>& pixels) {
+void CanvasView::repaint_pixels(std::span<const PixelPos> pixels) {
     if (pixels.empty() || !image_) return;
     const int s = scale_;
     const int inset = grid_shown(s) ? 1 : 0;  // the grid lines along a block's top and left stay

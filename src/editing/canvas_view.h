@@ -4,6 +4,7 @@
 #include <QImage>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "editing/pointer_map.h"
@@ -40,7 +41,7 @@ public:
     void show_image(const QImage* image, int scale, std::optional<QPoint> anchor = std::nullopt);
     // Repaints the blocks of the given image pixels, whose colours `image` already holds,
     // synchronously; nothing else.
-    void repaint_pixels(const std::vector<PixelPos>& pixels);
+    void repaint_pixels(std::span<const PixelPos> pixels);
 
     // The scroll offset: the enlarged-frame position shown at the view's top-left corner.
     QPoint offset() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/pixel_pos.h"
+
 namespace glimmer {
 
 // Whole-number division rounding towards minus infinity: -1 / 8 is -1, never 0, so a
@@ -8,12 +10,6 @@ constexpr int floor_div(int a, int b) {
     const int q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-
-struct PixelPos {
-    int x;
-    int y;
-    friend constexpr bool operator==(const PixelPos&, const PixelPos&) = default;
-};
 
 // The image pixel under position (cx, cy) of the enlarged frame (its top-left corner at
 // (0, 0), whatever part of it the view shows) at the given scale.

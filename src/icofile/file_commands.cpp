@@ -18,6 +18,15 @@ const QString kOpenFilters = QStringLiteral(
     "All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
     "Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
 const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;All Files (*)");
+
+// Save writes over an icon without asking; a cursor's hotspots would be lost and a picture
+// replaced by icon data, so for those it asks for a name.
+glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
+    if (result.is_vector) return glimmer::FileKind::Vector;
+    if (result.is_cursor) return glimmer::FileKind::Cursor;
+    if (result.is_ico) return glimmer::FileKind::Icon;
+    return glimmer::FileKind::Picture;
+}
 }  // namespace
 
 void Glimmerdraw::open_icon_dialog() {
@@ -42,22 +51,9 @@ void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult re
         dialogs.show_error(root, QStringLiteral("Open Error"), result.error);
         return;
     }
-    frames = std::move(result.frames);
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
     // (Every frame rendered from an SVG counts as held by it.)
-    locked_frames = std::move(result.locked);
-    master_size = frames.begin()->first;
-    active_frame = master_size;
-    file_path = path;
-    // A cursor's hotspots would be lost, a picture replaced by icon data: Save asks for a name.
-    _file_path_is_ico = result.is_ico && !result.is_cursor;
-    _file_path_names_document = true;
-    // The history belongs to the document it was recorded in.
-    undo_stack.clear();
-    redo_stack.clear();
-    _undo_step_open = false;
-    _after_document_replaced();
-    _mark_clean();
+    document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result));
 }
 
 bool Glimmerdraw::is_opening() const {
@@ -107,38 +103,31 @@ void Glimmerdraw::open_from_cli(const QString& path) {
 bool Glimmerdraw::save_icon() {
     // Without a path, or when the path holds a picture of another format (a PNG or a cursor
     // the user opened), ask for a name rather than write icon data over it.
-    if (file_path.isEmpty() || !_file_path_is_ico) return save_as_icon();
-    return _save_multi_res_ico(file_path);
+    if (document.file_path().isEmpty() || document.file_kind() != glimmer::FileKind::Icon) return save_as_icon();
+    return _save_multi_res_ico(document.file_path());
 }
 
 bool Glimmerdraw::save_as_icon() {
     const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, QStringLiteral("ico"));
     if (path.isEmpty()) return false;
-    if (!_save_multi_res_ico(path)) return false;
-    file_path = path;
-    _file_path_is_ico = true;
-    _file_path_names_document = true;
-    _update_file_status();
-    return true;
+    return _save_multi_res_ico(path);
 }
 
 bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
-    // Regenerate into a copy; the document takes it only once the file is safely written.
-    FrameMap regenerated = glimmer::regenerate_frames(frames, locked_frames);
+    // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
+    // once the file is safely written.
+    FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
     QString error;
     if (!glimmer::write_ico_file(path, regenerated, &error)) {
         dialogs.show_error(root, QStringLiteral("Save Error"), error);
         return false;
     }
-    frames = std::move(regenerated);
-    update_canvas();
-    _refresh_thumbnails();
-    _mark_clean();
+    document.mark_saved(path, std::move(regenerated));
     return true;
 }
 
 bool Glimmerdraw::_confirm_discard() {
-    if (!is_modified()) return true;
+    if (!document.is_modified()) return true;
     const glimmer::UnsavedAnswer answer = dialogs.ask_unsaved(
         root, QStringLiteral("Unsaved Changes"), QStringLiteral("Save changes to “%1” first?").arg(_document_name()));
     switch (answer) {
@@ -153,12 +142,13 @@ bool Glimmerdraw::_confirm_discard() {
 }
 
 QString Glimmerdraw::_document_name() const {
-    if (file_path.isEmpty() || !_file_path_names_document) return QStringLiteral("Untitled");
-    return QFileInfo(file_path).fileName();
+    if (document.file_path().isEmpty() || document.file_kind() == glimmer::FileKind::None)
+        return QStringLiteral("Untitled");
+    return QFileInfo(document.file_path()).fileName();
 }
 
 void Glimmerdraw::_update_file_status() {
     if (!file_status) return;
     const QString name = _document_name();
-    file_status->setText(is_modified() ? QStringLiteral("%1 (modified)").arg(name) : name);
+    file_status->setText(document.is_modified() ? QStringLiteral("%1 (modified)").arg(name) : name);
 }

@@ -125,9 +125,6 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope 
 // as it is.
 QImage square_on_transparent(const QImage& image);
 
-// The largest side a frame may have: the most an ICO directory entry can state.
-inline constexpr int MAX_FRAME_SIDE = 256;
-
 // A copy of `frames` in which every size that is neither locked nor the largest is the
 // largest frame resized with Lanczos. `frames` itself is not changed.
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked);

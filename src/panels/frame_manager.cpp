@@ -40,7 +40,7 @@ void Glimmerdraw::_setup_frame_manager() {
     auto* panel = glimmer::raised_panel();
     auto* layout = glimmer::column_with_heading(panel, QStringLiteral("Frames"), panel_heading_font());
 
-    frame_select_var = active_frame;
+    frame_select_var = document.active_frame();
     thumb_labels.clear();
     thumb_images.clear();
     frame_lock_vars.clear();
@@ -65,18 +65,29 @@ void Glimmerdraw::_setup_frame_manager() {
 
     frame_manager = panel;
     _body_layout->addWidget(panel);
-    _rebuild_frame_rows();
 }
 
 void Glimmerdraw::_rebuild_frame_rows() {
+    _clear_frame_rows();
     auto* inner = static_cast<QVBoxLayout*>(fm_inner->layout());
-    // The old rows leave at once but are deleted later: the click that asked for the rebuild
-    // (a row's remove button) is still being delivered to one of them.
+    for (const auto& [size, image] : document.frames()) {
+        auto* row_box = new QVBoxLayout;
+        row_box->setContentsMargins(6, 4, 6, 4);
+        row_box->addWidget(_make_frame_row(size));
+        inner->addLayout(row_box);
+    }
+    inner->addStretch(1);
+}
+
+// The old rows leave at once but are deleted later: the click that asked for the rebuild (a
+// row's remove button) is still being delivered to one of them.
+void Glimmerdraw::_clear_frame_rows() {
     for (QWidget* child : fm_inner->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();
     }
+    QLayout* inner = fm_inner->layout();
     while (inner->count() > 0) delete inner->takeAt(0);
     thumb_labels.clear();
     frame_lock_vars.clear();
@@ -84,72 +95,75 @@ void Glimmerdraw::_rebuild_frame_rows() {
     frame_lock_boxes.clear();
     frame_remove_buttons.clear();
     _thumb_keys.clear();
+}
 
-    for (const auto& [size, image] : frames) {
-        const int s = size;
-        auto* row = new QWidget(fm_inner);
-        auto* row_layout = new QHBoxLayout(row);
-        row_layout->setContentsMargins(0, 0, 0, 0);
-        row_layout->setSpacing(0);
+// Thumbnail | radio button above the "Lock" box | remove button.
+QWidget* Glimmerdraw::_make_frame_row(int size) {
+    auto* row = new QWidget(fm_inner);
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(0);
+    auto* thumb_box = new QHBoxLayout;
+    thumb_box->setContentsMargins(6, 0, 6, 0);
+    thumb_box->addWidget(_make_thumbnail(size));
+    row_layout->addLayout(thumb_box);
+    row_layout->addLayout(_make_select_and_lock(size), 1);
+    row_layout->addWidget(_make_remove_button(size), 0, Qt::AlignTop);
+    return row;
+}
 
-        auto* thumb = new ThumbLabel;
-        thumb->setFrameStyle(QFrame::Box | QFrame::Plain);
-        thumb->setLineWidth(1);
-        thumb->setFixedSize(kThumb + 2, kThumb + 2);
-        // Transparent pixels show white, as on the canvas.
-        thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
-        thumb->on_press = [this, s] { _select_frame(s); };
-        thumb->setToolTip(QStringLiteral("%1 \u00d7 %1: click to edit this frame").arg(s));
-        auto* thumb_box = new QHBoxLayout;
-        thumb_box->setContentsMargins(6, 0, 6, 0);
-        thumb_box->addWidget(thumb);
-        row_layout->addLayout(thumb_box);
-        thumb_labels[s] = thumb;
+QWidget* Glimmerdraw::_make_thumbnail(int size) {
+    auto* thumb = new ThumbLabel;
+    thumb->setFrameStyle(QFrame::Box | QFrame::Plain);
+    thumb->setLineWidth(1);
+    thumb->setFixedSize(kThumb + 2, kThumb + 2);
+    // Transparent pixels show white, as on the canvas.
+    thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
+    thumb->on_press = [this, size] { _select_frame(size); };
+    thumb->setToolTip(QStringLiteral("%1 \u00d7 %1: click to edit this frame").arg(size));
+    thumb_labels[size] = thumb;
+    return thumb;
+}
 
-        auto* column = new QVBoxLayout;
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto* radio = new QRadioButton(QStringLiteral("%1 x %1").arg(s));
-        radio->setAutoExclusive(false);  // exclusivity comes from frame_select_var
-        radio->setChecked(s == frame_select_var);
-        QObject::connect(radio, &QRadioButton::clicked, [this, s] { _select_frame(s); });
-        auto* lock = new QCheckBox(QStringLiteral("Lock"));
-        lock->setToolTip(
-            QStringLiteral("Keep this frame as drawn when saving; unlocked frames are made from the largest"));
-        // The box shows the lock set: New empties it, Open locks what it took from the file.
-        frame_lock_vars[s] = locked_frames.count(s) ? 1 : 0;
-        lock->setChecked(frame_lock_vars[s] != 0);
-        QObject::connect(lock, &QCheckBox::clicked, [this, s](bool checked) {
-            frame_lock_vars[s] = checked ? 1 : 0;
-            _toggle_lock(s);
-        });
-        column->addWidget(radio, 0, Qt::AlignLeft);
-        column->addWidget(lock, 0, Qt::AlignLeft);
-        row_layout->addLayout(column, 1);
-        frame_radios[s] = radio;
-        frame_lock_boxes[s] = lock;
+QLayout* Glimmerdraw::_make_select_and_lock(int size) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* radio = new QRadioButton(QStringLiteral("%1 x %1").arg(size));
+    radio->setAutoExclusive(false);  // exclusivity comes from frame_select_var
+    radio->setChecked(size == frame_select_var);
+    QObject::connect(radio, &QRadioButton::clicked, [this, size] { _select_frame(size); });
+    auto* lock = new QCheckBox(QStringLiteral("Lock"));
+    lock->setToolTip(QStringLiteral("Keep this frame as drawn when saving; unlocked frames are made from the largest"));
+    // The box shows the lock set: New empties it, Open locks what it took from the file.
+    frame_lock_vars[size] = document.locked_frames().count(size) ? 1 : 0;
+    lock->setChecked(frame_lock_vars[size] != 0);
+    QObject::connect(lock, &QCheckBox::clicked, [this, size](bool checked) {
+        frame_lock_vars[size] = checked ? 1 : 0;
+        _toggle_lock(size);
+    });
+    column->addWidget(radio, 0, Qt::AlignLeft);
+    column->addWidget(lock, 0, Qt::AlignLeft);
+    frame_radios[size] = radio;
+    frame_lock_boxes[size] = lock;
+    return column;
+}
 
-        // Any frame but the last can be removed.
-        auto* remove = new QToolButton;
-        remove->setText(QStringLiteral("\u2715"));
-        remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove the %1 x %1 frame").arg(s));
-        remove->setEnabled(frames.size() > 1);
-        QObject::connect(remove, &QToolButton::clicked, [this, s] { remove_frame(s); });
-        row_layout->addWidget(remove, 0, Qt::AlignTop);
-        frame_remove_buttons[s] = remove;
-
-        auto* row_box = new QVBoxLayout;
-        row_box->setContentsMargins(6, 4, 6, 4);
-        row_box->addWidget(row);
-        inner->addLayout(row_box);
-    }
-    inner->addStretch(1);
+// Any frame but the last can be removed.
+QWidget* Glimmerdraw::_make_remove_button(int size) {
+    auto* remove = new QToolButton;
+    remove->setText(QStringLiteral("\u2715"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Remove the %1 x %1 frame").arg(size));
+    remove->setEnabled(document.frames().size() > 1);
+    QObject::connect(remove, &QToolButton::clicked, [this, size] { remove_frame(size); });
+    frame_remove_buttons[size] = remove;
+    return remove;
 }
 
 void Glimmerdraw::_add_size_dialog() {
     std::set<int> taken;
-    for (const auto& [size, image] : frames) taken.insert(size);
+    for (const auto& [size, image] : document.frames()) taken.insert(size);
     const std::optional<int> side =
         dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u2013256):"),
                          kCommonSizes, taken, 1, glimmer::MAX_FRAME_SIDE);
@@ -157,32 +171,12 @@ void Glimmerdraw::_add_size_dialog() {
 }
 
 void Glimmerdraw::add_frame(int size) {
-    if (size < 1 || size > glimmer::MAX_FRAME_SIDE || frames.count(size)) return;
-    _push_undo();
-    frames[size] = glimmer::resize_lanczos(frames.begin()->second, size, size);
-    locked_frames.erase(size);  // a new frame is unlocked
-    _settle_undo();
-    _rebuild_frame_rows();
-    update_canvas();
-    _refresh_thumbnails();
-    _update_file_status();
+    if (size < 1 || size > glimmer::MAX_FRAME_SIDE || document.frames().count(size)) return;
+    document.add_frame(size, glimmer::resize_lanczos(document.frames().begin()->second, size, size));
 }
 
 void Glimmerdraw::remove_frame(int size) {
-    if (frames.size() <= 1 || !frames.count(size)) return;
-    _push_undo();
-    // Its lock stays in the set (without effect while the frame is absent), so that an undo
-    // brings the frame back as it was, locked or not.
-    frames.erase(size);
-    _settle_undo();
-    if (active_frame == size) {
-        active_frame = frames.begin()->first;
-        _set_frame_select_var(active_frame);
-    }
-    _rebuild_frame_rows();
-    update_canvas();
-    _refresh_thumbnails();
-    _update_file_status();
+    document.remove_frame(size);
 }
 
 void Glimmerdraw::_set_frame_select_var(int size) {
@@ -191,21 +185,23 @@ void Glimmerdraw::_set_frame_select_var(int size) {
 }
 
 void Glimmerdraw::_select_frame(int size) {
-    active_frame = size;
-    _set_frame_select_var(size);
-    update_canvas();
+    document.set_active_frame(size);
 }
 
 void Glimmerdraw::_toggle_lock(int size) {
-    if (frame_lock_vars[size] != 0)
-        locked_frames.insert(size);
-    else
-        locked_frames.erase(size);
+    document.set_locked(size, frame_lock_vars[size] != 0);
+}
+
+void Glimmerdraw::_show_locks() {
+    for (const auto& [size, box] : frame_lock_boxes) {
+        frame_lock_vars[size] = document.locked_frames().count(size) ? 1 : 0;
+        box->setChecked(frame_lock_vars[size] != 0);
+    }
 }
 
 void Glimmerdraw::_refresh_thumbnails() {
     for (const auto& [size, label] : thumb_labels) {
-        const QImage& frame = frames.at(size);
+        const QImage& frame = document.frames().at(size);
         // A frame whose pixels have not changed since its thumbnail was made keeps it:
         // the picture would be the same.
         const qint64 key = frame.cacheKey();

@@ -53,7 +53,7 @@ TEST_F(CanvasScroll, ScrollBarsAppearOnlyWhileTheEnlargedFrameIsLarger) {
     // Scrolled to the end, the last pixel and the grid line past it are in view.
     hbar()->setValue(hbar()->maximum());
     vbar()->setValue(vbar()->maximum());
-    set_pixel(frame(256), 255, 255, rgba(0, 0, 255, 255));
+    paint(256, 255, 255, rgba(0, 0, 255, 255));
     editor->update_canvas();
     const QImage shot = canvas_pixels();
     const QPoint last = QPoint(255 * 8, 255 * 8) - canvas()->offset();
@@ -82,7 +82,7 @@ TEST_F(CanvasScroll, DrawingMapsThroughTheScrollOffsetAtEveryScale) {
                           {2, {50, 50}, {301, 77}},
                           {1, {0, 0}, {200, 13}}};
     for (const Case& c : cases) {
-        editor->frames = blank_frames(256);
+        editor->document.new_document(256);
         editor->scale_factor = c.scale;
         editor->update_canvas();
         settle();
@@ -108,7 +108,7 @@ TEST_F(CanvasScroll, MiddleButtonDragPansAndHorizontalWheelScrolls) {
     mouse(QEvent::MouseMove, {400, 400}, Qt::NoButton, Qt::MiddleButton);
     EXPECT_EQ(canvas()->offset(), QPoint(0, 0));  // cannot pan past the top-left corner
     release({400, 400}, Qt::MiddleButton);
-    EXPECT_TRUE(editor->undo_stack.empty());  // panning is no edit
+    EXPECT_TRUE(editor->document.undo_stack().empty());  // panning is no edit
 
     // A purely sideways wheel turn scrolls sideways and never zooms.
     wheel_at({100, 100}, QPoint(-120, 0));
@@ -176,7 +176,7 @@ TEST_F(CanvasScroll, ControlKeysZoomAroundTheCentreAndFit) {
 }
 
 TEST_F(CanvasScroll, StatusBarFollowsThePointerWithoutAButton) {
-    set_pixel(frame(256), 3, 4, rgba(200, 100, 50, 128));
+    paint(256, 3, 4, rgba(200, 100, 50, 128));
     editor->update_canvas();
     EXPECT_EQ(editor->status_view->text(), QString::fromUtf8("256 × 256 at 8×"));
     EXPECT_EQ(editor->status_color->text(), "Color #000000ff");

@@ -26,21 +26,21 @@ using StartUp = EditorTest;
 
 TEST_F(StartUp, InitialDocumentAndViewState) {
     EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
-    ASSERT_EQ(editor->frames.size(), 5u);
-    for (const auto& [size, image] : editor->frames) {
+    ASSERT_EQ(editor->document.frames().size(), 5u);
+    for (const auto& [size, image] : editor->document.frames()) {
         EXPECT_EQ(image.size(), QSize(size, size));
         EXPECT_EQ(pixel_at(image, size - 1, 0), rgba(0, 0, 0, 0));
     }
-    EXPECT_EQ(editor->active_frame, 256);
-    EXPECT_EQ(editor->master_size, 256);
+    EXPECT_EQ(editor->document.active_frame(), 256);
+    EXPECT_EQ(editor->document.master_size(), 256);
     EXPECT_EQ(editor->scale_factor, 8);  // starts at 32, the first draw of the 256 frame lowers it
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
     EXPECT_EQ(editor->current_tool, "pencil");
     EXPECT_FALSE(editor->is_drawing);
-    EXPECT_TRUE(editor->locked_frames.empty());
-    EXPECT_TRUE(editor->undo_stack.empty());
-    EXPECT_TRUE(editor->redo_stack.empty());
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.locked_frames().empty());
+    EXPECT_TRUE(editor->document.undo_stack().empty());
+    EXPECT_TRUE(editor->document.redo_stack().empty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
 }
 
 TEST_F(StartUp, LayoutPutsCanvasBetweenSidebarAndFrameManagerAndGivesItExtraWidth) {
@@ -59,9 +59,9 @@ TEST_F(StartUp, LayoutPutsCanvasBetweenSidebarAndFrameManagerAndGivesItExtraWidt
 using CanvasView_ = EditorTest;
 
 TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverWhite) {
-    set_pixel(frame(256), 1, 1, rgba(255, 0, 0, 255));
-    set_pixel(frame(256), 2, 1, rgba(0, 0, 255, 128));  // half transparent: blended with white
-    set_pixel(frame(256), 3, 1, rgba(255, 0, 0, 0));    // fully transparent: white
+    paint(256, 1, 1, rgba(255, 0, 0, 255));
+    paint(256, 2, 1, rgba(0, 0, 255, 128));  // half transparent: blended with white
+    paint(256, 3, 1, rgba(255, 0, 0, 0));    // fully transparent: white
     editor->update_canvas();
     const QImage shot = canvas_pixels();
     const int s = 8;
@@ -122,7 +122,7 @@ TEST_F(CanvasView_, WheelStepsWithinTheFrameLimits) {
 }
 
 TEST_F(CanvasView_, BelowFourThePictureShowsWithoutGrid) {
-    set_pixel(frame(256), 1, 1, rgba(255, 0, 0, 255));
+    paint(256, 1, 1, rgba(255, 0, 0, 255));
     struct Case {
         int scale;
         bool grid;
@@ -158,7 +158,7 @@ TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
     click({8 * 10 + 3, 8 * 5 + 3});
     EXPECT_EQ(pixel_at(frame(256), 10, 5), rgba(0, 0, 0, 255));
     EXPECT_EQ(pixel_at(frame(256), 11, 5), rgba(0, 0, 0, 0));
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
     EXPECT_FALSE(editor->is_drawing);
     const QImage shot = screen_of(view());
     EXPECT_EQ(shot.pixel(8 * 10 + 4, 8 * 5 + 4), qRgb(0, 0, 0));
@@ -173,7 +173,7 @@ TEST_F(Tools, PositionsMapByFloorDivision) {
     };
     const Case cases[] = {{{-1, 5}, -1, -1}, {{0, 0}, 0, 0}, {{7, 7}, 0, 0}, {{8, 0}, 1, 0}, {{16, 16}, 2, 2}};
     for (const Case& c : cases) {
-        editor->frames = blank_frames(256);
+        editor->document.new_document(256);
         click(c.pos);
         const QImage& f = frame(256);
         if (c.x < 0) {
@@ -204,7 +204,7 @@ TEST_F(Tools, FastDragPaintsTheWholeLineBetweenEventsAsOneUndoStep) {
     };
     for (const Case& c : cases) {
         editor->_set_tool(c.tool);
-        const size_t steps = editor->undo_stack.size();
+        const size_t steps = editor->document.undo_stack().size();
         const QImage before = frame(256);
         press(at(c.pixels[0].x(), c.pixels[0].y()));
         for (size_t i = 1; i < c.pixels.size(); ++i) drag(at(c.pixels[i].x(), c.pixels[i].y()));
@@ -221,7 +221,7 @@ TEST_F(Tools, FastDragPaintsTheWholeLineBetweenEventsAsOneUndoStep) {
                 const Rgba want = on_line.count({x, y}) ? painted : pixel_at(before, x, y);
                 ASSERT_EQ(pixel_at(frame(256), x, y), want) << c.tool << " at " << x << "," << y;
             }
-        EXPECT_EQ(editor->undo_stack.size(), steps + 1) << c.tool;
+        EXPECT_EQ(editor->document.undo_stack().size(), steps + 1) << c.tool;
     }
     editor->undo();
     editor->undo();
@@ -264,18 +264,18 @@ TEST_F(Tools, AStrokeRepaintsOnlyTheBlocksItChanges) {
 
 TEST_F(Tools, PressOutsideRecordsASnapshotAndDraggingInPaints) {
     press({3000, 1000});  // pixel (375, 125), right of the frame
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
     EXPECT_TRUE(editor->is_drawing);
     drag(at(4, 125));
     release(at(4, 125));
     EXPECT_EQ(pixel_at(frame(256), 4, 125), rgba(0, 0, 0, 255));
     EXPECT_EQ(pixel_at(frame(256), 255, 125), rgba(0, 0, 0, 255));  // the line in from the edge
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(Tools, EraserAndTransparentPencilWriteAllFourChannels) {
-    set_pixel(frame(256), 1, 1, rgba(9, 9, 9, 9));
-    set_pixel(frame(256), 2, 1, rgba(9, 9, 9, 9));
+    paint(256, 1, 1, rgba(9, 9, 9, 9));
+    paint(256, 2, 1, rgba(9, 9, 9, 9));
     editor->_set_tool("eraser");
     click(at(1, 1));
     editor->_set_tool("pencil");
@@ -289,19 +289,19 @@ TEST_F(Tools, EraserAndTransparentPencilWriteAllFourChannels) {
 }
 
 TEST_F(Tools, DropperTakesTheExactPixelAndLeavesNoUndoStepWithoutRedrawing) {
-    set_pixel(frame(256), 3, 3, rgba(200, 100, 50, 128));
-    set_pixel(frame(256), 4, 3, rgba(255, 0, 0, 0));
-    editor->update_canvas();
+    paint(256, 3, 3, rgba(200, 100, 50, 128));
+    paint(256, 4, 3, rgba(255, 0, 0, 0));
+    click(at(9, 9));
+    editor->undo();  // something to redo
     editor->_set_tool("dropper");
     const qint64 canvas_key = editor->canvas_image.cacheKey();
-    editor->redo_stack.push_back(editor->frames);
     click(at(3, 3));
     EXPECT_EQ(editor->current_color, rgba(200, 100, 50, 128));
     EXPECT_EQ(preview_style(), "background-color: #c86432;");
     EXPECT_EQ(editor->canvas_image.cacheKey(), canvas_key);
     // No pixel changed: no undo step, and what could be redone still can.
-    EXPECT_TRUE(editor->undo_stack.empty());
-    EXPECT_EQ(editor->redo_stack.size(), 1u);
+    EXPECT_TRUE(editor->document.undo_stack().empty());
+    EXPECT_EQ(editor->document.redo_stack().size(), 1u);
     click(at(4, 3));
     EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
     EXPECT_EQ(preview_style(), "background-color: white;");
@@ -318,13 +318,13 @@ TEST_F(Tools, FillEndsTheStrokeAndRedrawsEvenWhenNothingChanges) {
     EXPECT_FALSE(editor->is_drawing);
     EXPECT_NE(editor->canvas_image.cacheKey(), canvas_key);
     release(at(0, 0));
-    EXPECT_TRUE(editor->undo_stack.empty());  // the colour was already there: no step
+    EXPECT_TRUE(editor->document.undo_stack().empty());  // the colour was already there: no step
     editor->_set_color(rgba(0, 255, 0, 255));
     press(at(0, 0));
     drag(at(1, 1));  // motion after a fill does nothing more
     release(at(1, 1));
     EXPECT_EQ(pixel_at(frame(256), 255, 255), rgba(0, 255, 0, 255));
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(Tools, RightPressUndoesWithoutEndingTheStroke) {
@@ -334,17 +334,17 @@ TEST_F(Tools, RightPressUndoesWithoutEndingTheStroke) {
     EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 0));
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
     EXPECT_TRUE(editor->is_drawing);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);  // the right press records nothing
-    drag(at(5, 2));                            // goes on from the last position: (3, 2) and (4, 2), not (2, 2) again
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);  // the right press records nothing
+    drag(at(5, 2));  // goes on from the last position: (3, 2) and (4, 2), not (2, 2) again
     EXPECT_EQ(pixel_at(frame(256), 3, 2), rgba(0, 0, 0, 255));
     EXPECT_EQ(pixel_at(frame(256), 5, 2), rgba(0, 0, 0, 255));
     EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 0));
     release(at(5, 2));
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(Tools, SwitchingToolMidStroke) {
-    set_pixel(frame(256), 6, 6, rgba(1, 1, 1, 255));
+    paint(256, 6, 6, rgba(1, 1, 1, 255));
     press(at(5, 5));
     editor->_set_tool("eraser");
     drag(at(6, 6));

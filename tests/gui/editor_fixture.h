@@ -122,7 +122,12 @@ protected:
     CanvasView* canvas() { return editor->canvas; }
     // The canvas's visible surface: pointer events arrive here, in view coordinates.
     QWidget* view() { return editor->canvas->viewport(); }
-    QImage& frame(int size) { return editor->frames.at(size); }
+    const QImage& frame(int size) { return editor->document.frames().at(size); }
+    // Gives one pixel of a frame a colour, outside any stroke: no undo step.
+    void paint(int size, int x, int y, Rgba color) {
+        const PixelPos pixel{x, y};
+        editor->document.set_pixels(size, {&pixel, 1}, color);
+    }
 
     // Positions are in the view, which shows the enlarged frame from its top-left corner until
     // it is scrolled.

@@ -49,12 +49,12 @@ TEST_F(FileMenu, NewBuildsTheFramesOfTheMasterSize) {
         script.integers = {c.master};
         editor->new_icon();
         std::vector<int> sizes;
-        for (const auto& [size, image] : editor->frames) sizes.push_back(size);
+        for (const auto& [size, image] : editor->document.frames()) sizes.push_back(size);
         EXPECT_EQ(sizes, c.sizes) << c.master;
-        EXPECT_EQ(editor->active_frame, c.sizes.front());
-        EXPECT_EQ(editor->master_size, c.master);
-        EXPECT_TRUE(editor->locked_frames.empty());
-        EXPECT_TRUE(editor->undo_stack.empty());
+        EXPECT_EQ(editor->document.active_frame(), c.sizes.front());
+        EXPECT_EQ(editor->document.master_size(), c.master);
+        EXPECT_TRUE(editor->document.locked_frames().empty());
+        EXPECT_TRUE(editor->document.undo_stack().empty());
         EXPECT_EQ(editor->frame_radios.size(), c.sizes.size());
         EXPECT_TRUE(editor->frame_radios.at(c.sizes.front())->isChecked());
         for (const auto& [size, box] : editor->frame_lock_boxes) EXPECT_FALSE(box->isChecked());
@@ -70,14 +70,14 @@ TEST_F(FileMenu, NewCancelledChangesNothing) {
     editor->_select_frame(32);
     QTest::mouseClick(editor->frame_lock_boxes.at(32), Qt::LeftButton);
     click(at(1, 1));
-    const FrameMap before = editor->frames;
+    const FrameMap before = editor->document.frames();
     editor->new_icon();
-    EXPECT_EQ(editor->frames.size(), 5u);
-    EXPECT_EQ(editor->frames.at(32), before.at(32));
-    EXPECT_EQ(editor->active_frame, 32);
-    EXPECT_EQ(editor->locked_frames, std::set<int>{32});
+    EXPECT_EQ(editor->document.frames().size(), 5u);
+    EXPECT_EQ(editor->document.frames().at(32), before.at(32));
+    EXPECT_EQ(editor->document.active_frame(), 32);
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{32});
     EXPECT_TRUE(editor->frame_lock_boxes.at(32)->isChecked());
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(FileMenu, SizePromptStartsEmptyAndReturnsOnlyWholeNumbersInRange) {
@@ -116,7 +116,7 @@ TEST_F(FileMenu, OpenFailureShowsOpenErrorAndKeepsTheDocument) {
     editor->_select_frame(64);
     QTest::mouseClick(editor->frame_lock_boxes.at(64), Qt::LeftButton);
     click(at(1, 1));
-    const FrameMap before = editor->frames;
+    const FrameMap before = editor->document.frames();
     QFile junk(home.filePath("junk.ico"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("this is no picture at all");
@@ -129,11 +129,11 @@ TEST_F(FileMenu, OpenFailureShowsOpenErrorAndKeepsTheDocument) {
         // Named as a failed save names its file.
         EXPECT_TRUE(script.errors[0].second.contains(QStringLiteral("“%1”").arg(path)))
             << script.errors[0].second.toStdString();
-        EXPECT_EQ(editor->active_frame, 64);
-        EXPECT_EQ(editor->locked_frames, std::set<int>{64});
+        EXPECT_EQ(editor->document.active_frame(), 64);
+        EXPECT_EQ(editor->document.locked_frames(), std::set<int>{64});
         EXPECT_TRUE(editor->frame_lock_boxes.at(64)->isChecked());
-        EXPECT_TRUE(editor->file_path.isEmpty());
-        EXPECT_EQ(editor->frames.at(64), before.at(64));
+        EXPECT_TRUE(editor->document.file_path().isEmpty());
+        EXPECT_EQ(editor->document.frames().at(64), before.at(64));
         EXPECT_EQ(editor->canvas_image.width(), 64);
     }
 }
@@ -143,7 +143,7 @@ TEST_F(FileMenu, OpenFromTheCommandLineIgnoresWhatIsNotAFile) {
     editor->open_from_cli(home.path());
     editor->open_from_cli(home.filePath("nothing-here.ico"));
     EXPECT_TRUE(script.errors.empty());
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
 }
 
 TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
@@ -159,13 +159,13 @@ TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
     open_dialog_and_wait();
     ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
     EXPECT_EQ(script.asked.back().title, "Open Icon");
-    EXPECT_EQ(editor->file_path, png);
-    EXPECT_EQ(editor->active_frame, 256);
+    EXPECT_EQ(editor->document.file_path(), png);
+    EXPECT_EQ(editor->document.active_frame(), 256);
     EXPECT_TRUE(editor->frame_radios.at(256)->isChecked());
     // The 256 frame is the picture itself and stays as it is; the others were resampled.
-    EXPECT_EQ(editor->locked_frames, std::set<int>{256});
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{256});
     for (const auto& [size, box] : editor->frame_lock_boxes) EXPECT_EQ(box->isChecked(), size == 256) << size;
-    EXPECT_TRUE(editor->undo_stack.empty());
+    EXPECT_TRUE(editor->document.undo_stack().empty());
     EXPECT_EQ(pixel_at(frame(256), 5, 5), rgba(10, 200, 30, 255));
     EXPECT_EQ(pixel_at(frame(16), 5, 5), rgba(10, 200, 30, 255));
     EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
@@ -182,7 +182,7 @@ TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
     QFile f(png);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), png_bytes);
-    EXPECT_EQ(editor->file_path, png);
+    EXPECT_EQ(editor->document.file_path(), png);
 }
 
 TEST_F(FileMenu, SaveRegeneratesUnlockedFramesAndKeepsLockedOnes) {
@@ -202,11 +202,11 @@ TEST_F(FileMenu, SaveRegeneratesUnlockedFramesAndKeepsLockedOnes) {
     script.save_paths = {out};
     editor->save_icon();  // no path yet: asks
     ASSERT_TRUE(script.errors.empty());
-    EXPECT_EQ(editor->file_path, out);
+    EXPECT_EQ(editor->document.file_path(), out);
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(pixel_at(frame(16), 3, 3), rgba(255, 0, 0, 255));  // regenerated from the 256 frame
     EXPECT_EQ(frame(32), locked32);
-    EXPECT_EQ(editor->locked_frames, std::set<int>{32});
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{32});
     EXPECT_TRUE(editor->frame_lock_boxes.at(32)->isChecked());
     const QImage thumb = editor->thumb_labels.at(16)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     EXPECT_EQ(pixel_at(thumb, 12, 12), rgba(255, 0, 0, 255));
@@ -214,7 +214,7 @@ TEST_F(FileMenu, SaveRegeneratesUnlockedFramesAndKeepsLockedOnes) {
     // The file holds the frames as they now stand, largest first.
     const OpenResult reread = open_frames(out);
     ASSERT_TRUE(reread.ok()) << reread.error.toStdString();
-    for (const auto& [size, image] : editor->frames) EXPECT_EQ(reread.frames.at(size), image) << size;
+    for (const auto& [size, image] : editor->document.frames()) EXPECT_EQ(reread.frames.at(size), image) << size;
 
     // Undo goes back to before the last stroke, frames regenerated by Save included.
     editor->undo();
@@ -232,13 +232,13 @@ TEST_F(FileMenu, FailedSaveReportsAndLeavesDocumentAndPathAsTheyWere) {
     click(at(0, 0));
     editor->_select_frame(16);
     click(at(5, 5));
-    const FrameMap before = editor->frames;
+    const FrameMap before = editor->document.frames();
     script.save_paths = {home.filePath("no-such-folder/icon.ico")};
     editor->save_as_icon();
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_EQ(script.errors[0].first, "Save Error");
     EXPECT_FALSE(script.errors[0].second.isEmpty());
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
     for (const auto& [size, image] : before) EXPECT_EQ(frame(size), image) << size;
 }
 
@@ -248,7 +248,7 @@ TEST_F(FileMenu, SaveAsCancelledWritesNothing) {
     click(at(5, 5));
     editor->save_as_icon();
     EXPECT_EQ(pixel_at(frame(16), 5, 5), rgba(0, 0, 0, 255));
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -273,7 +273,7 @@ TEST_F(Shortcuts, ToolLettersAndUndoRedoActOncePerPress) {
     click(at(1, 1));
     click(at(2, 2));
     QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);  // once, though the key travels up to the window
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);  // once, though the key travels up to the window
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
     QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(pixel_at(frame(256), 2, 2), rgba(0, 0, 0, 255));
@@ -287,7 +287,7 @@ TEST_F(Shortcuts, UpperCaseDoesNothing) {
     EXPECT_EQ(editor->current_tool, "fill");
     click(at(1, 1));
     QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(Shortcuts, KeysInADialogDoOnlyWhatTheyDoThere) {
@@ -313,7 +313,7 @@ TEST_F(Shortcuts, KeysInADialogDoOnlyWhatTheyDoThere) {
     EXPECT_EQ(typed, "pedf");
     EXPECT_EQ(editor->current_tool, "fill");
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));  // Control+z undid nothing here
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(Shortcuts, ATextFieldOfTheMainWindowKeepsItsKeys) {
@@ -328,7 +328,7 @@ TEST_F(Shortcuts, ATextFieldOfTheMainWindowKeepsItsKeys) {
     QTest::keyClicks(field, "p");
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->current_tool, "fill");
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
     // Back on the canvas the keys are the editor's again.
     canvas()->setFocus();
     QTest::keyClick(canvas(), Qt::Key_P);
@@ -359,15 +359,15 @@ TEST_F(Shortcuts, CapsLockDoesNotChangeWhichKeyIsMeant) {
         EXPECT_EQ(editor->current_tool, c.tool);
     }
     press_key(Qt::Key_Z, QString(QChar(0x1a)), Qt::ControlModifier);
-    EXPECT_TRUE(editor->undo_stack.empty());
+    EXPECT_TRUE(editor->document.undo_stack().empty());
     press_key(Qt::Key_Y, QString(QChar(0x19)), Qt::ControlModifier);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
     // Shift still makes them no shortcuts, Caps Lock or not.
     editor->_set_tool("fill");
     press_key(Qt::Key_P, "p", Qt::ShiftModifier);
     EXPECT_EQ(editor->current_tool, "fill");
     press_key(Qt::Key_Z, "", Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(editor->undo_stack.size(), 1u);
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
 TEST_F(FileMenu, SaveAfterNewAsksForANameInsteadOfOverwritingTheLastFile) {
@@ -416,7 +416,7 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
     std::vector<int> rows;
     int previous_y = -1;
     QApplication::processEvents();
-    for (const auto& [size, image] : editor->frames) {
+    for (const auto& [size, image] : editor->document.frames()) {
         QRadioButton* radio = editor->frame_radios.at(size);
         rows.push_back(size);
         const int y = radio->mapTo(root.get(), QPoint(0, 0)).y();
@@ -425,9 +425,9 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
         EXPECT_EQ(radio->text(), QStringLiteral("%1 x %1").arg(size));
     }
     EXPECT_EQ(rows, (std::vector<int>{256, 128, 64, 48, 32, 16}));
-    EXPECT_EQ(editor->locked_frames, (std::set<int>{256, 48, 32, 16}));
+    EXPECT_EQ(editor->document.locked_frames(), (std::set<int>{256, 48, 32, 16}));
     for (const auto& [size, box] : editor->frame_lock_boxes)
-        EXPECT_EQ(box->isChecked(), editor->locked_frames.count(size) == 1) << size;
+        EXPECT_EQ(box->isChecked(), editor->document.locked_frames().count(size) == 1) << size;
 
     // Save straight away: no question, the same path, every image as it was.
     const size_t asked = script.asked.size();
@@ -461,7 +461,7 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
         ASSERT_TRUE(cli_write_file(path, original));
         script.open_paths = {path};
         open_dialog_and_wait();
-        ASSERT_EQ(editor->file_path, path);
+        ASSERT_EQ(editor->document.file_path(), path);
         editor->_select_frame(32);
         click(at(1, 1));
         script.asked.clear();
@@ -469,11 +469,11 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
         EXPECT_EQ(script.count("save"), c.asks ? 1u : 0u);
         if (c.asks) {
             EXPECT_EQ(read_bytes(path), original);  // the cursor is untouched
-            EXPECT_TRUE(editor->is_modified());
+            EXPECT_TRUE(editor->document.is_modified());
         } else {
             EXPECT_NE(read_bytes(path), original);
             EXPECT_EQ(pixel_at(open_frames(path).frames.at(32), 1, 1), rgba(0, 0, 0, 255));
-            EXPECT_FALSE(editor->is_modified());
+            EXPECT_FALSE(editor->document.is_modified());
         }
     }
 }
@@ -520,10 +520,10 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     ASSERT_TRUE(open.seen && save.seen && color.seen && size.seen);
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
-    EXPECT_EQ(open.filters,
-              (QStringList{"All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
-                           "Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
-                           "All Files (*)"}));
+    EXPECT_EQ(
+        open.filters,
+        (QStringList{"All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+                     "Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)", "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
     EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "All Files (*)"}));
@@ -533,5 +533,5 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     EXPECT_EQ(size.title, "New Icon");
     EXPECT_EQ(size.label, QString::fromUtf8("Master Size (32\u2013256):"));
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));  // every dialog was cancelled
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
 }

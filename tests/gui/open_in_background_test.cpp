@@ -86,14 +86,10 @@ protected:
         bool modified = false;
     };
     Document document() const {
-        return {editor->frames,
-                editor->locked_frames,
-                editor->active_frame,
-                editor->undo_stack.size(),
-                editor->redo_stack.size(),
-                editor->file_path,
-                editor->file_status->text(),
-                editor->is_modified()};
+        const IconDocument& d = editor->document;
+        return {
+            d.frames(),    d.locked_frames(),           d.active_frame(), d.undo_stack().size(), d.redo_stack().size(),
+            d.file_path(), editor->file_status->text(), d.is_modified()};
     }
     void expect_same(const Document& a, const Document& b) {
         ASSERT_EQ(a.frames.size(), b.frames.size());
@@ -150,23 +146,23 @@ TEST_F(OpenInBackground, TheWindowPaintsAndShowsTheOpenUntilItsResultArrives) {
     view()->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 10000));
     view()->removeEventFilter(&counter);
-    const FrameMap before = editor->frames;
+    const FrameMap before = editor->document.frames();
     QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, at(2, 2));
     QTest::keyClick(focus, Qt::Key_E);
     QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(editor->current_tool, "pencil");
-    EXPECT_TRUE(SameRgba(editor->frames.at(256), before.at(256)));
+    EXPECT_TRUE(SameRgba(editor->document.frames().at(256), before.at(256)));
     EXPECT_EQ(script.count("integer"), 0u);  // New asks for a size: it did not run
 
     held.release();
     wait_for_open();
     expect_idle();
     EXPECT_TRUE(script.errors.empty());
-    EXPECT_EQ(editor->file_path, green);
+    EXPECT_EQ(editor->document.file_path(), green);
     EXPECT_EQ(editor->file_status->text(), "green.png");
     EXPECT_EQ(pixel_at(frame(40), 5, 15), rgba(0, 160, 0, 255));
     EXPECT_EQ(pixel_at(frame(40), 5, 5), rgba(0, 0, 0, 0));  // centred on a transparent square
-    EXPECT_EQ(editor->locked_frames, std::set<int>{40});
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{40});
     // Input works again.
     QTest::keyClick(focus, Qt::Key_E);
     EXPECT_EQ(editor->current_tool, "eraser");
@@ -187,7 +183,7 @@ TEST_F(OpenInBackground, EscapeAndCancelLeaveTheDocumentAsItWas) {
     click(at(1, 1));
     click(at(2, 1));
     editor->undo();
-    ASSERT_TRUE(editor->is_modified());
+    ASSERT_TRUE(editor->document.is_modified());
     const Document before = document();
 
     int returned = 0;
@@ -208,12 +204,12 @@ TEST_F(OpenInBackground, EscapeAndCancelLeaveTheDocumentAsItWas) {
     }
     // The editor takes input again, and the next open goes through.
     click(at(3, 3));
-    EXPECT_EQ(editor->undo_stack.size(), before.undo + 1);
+    EXPECT_EQ(editor->document.undo_stack().size(), before.undo + 1);
     script.unsaved = {UnsavedAnswer::Discard};
     held.release();
     script.open_paths = {green};
     open_dialog_and_wait();
-    EXPECT_EQ(editor->file_path, green);
+    EXPECT_EQ(editor->document.file_path(), green);
 }
 
 TEST_F(OpenInBackground, ClosingTheWindowDuringAnOpenCancelsItAndCloses) {
@@ -225,7 +221,7 @@ TEST_F(OpenInBackground, ClosingTheWindowDuringAnOpenCancelsItAndCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->opener->threads() == 0; }, 30000));
     EXPECT_TRUE(held.saw_cancel());
     QApplication::processEvents();
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
 }
 
 TEST_F(OpenInBackground, TheEditorGoesAwayDuringAnOpenWithoutWaitingForIt) {

@@ -98,34 +98,34 @@ TEST_F(FrameManager, ListsEveryFrameLargestFirst) {
 
 TEST_F(FrameManager, ThumbnailAndRadioSelectTheFrame) {
     QTest::mouseClick(editor->thumb_labels.at(32), Qt::LeftButton);
-    EXPECT_EQ(editor->active_frame, 32);
+    EXPECT_EQ(editor->document.active_frame(), 32);
     EXPECT_TRUE(editor->frame_radios.at(32)->isChecked());
     EXPECT_FALSE(editor->frame_radios.at(256)->isChecked());
     EXPECT_EQ(editor->canvas_image.width(), 32);
     QTest::mouseClick(editor->frame_radios.at(128), Qt::LeftButton);
-    EXPECT_EQ(editor->active_frame, 128);
+    EXPECT_EQ(editor->document.active_frame(), 128);
     EXPECT_FALSE(editor->frame_radios.at(32)->isChecked());
     QTest::mouseClick(editor->frame_radios.at(128), Qt::LeftButton);  // already active: stays selected
     EXPECT_TRUE(editor->frame_radios.at(128)->isChecked());
-    EXPECT_TRUE(editor->undo_stack.empty());
+    EXPECT_TRUE(editor->document.undo_stack().empty());
 }
 
 TEST_F(FrameManager, PressBesideTheControlsSelectsNothing) {
     QWidget* row = editor->frame_radios.at(32)->parentWidget();
     QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() - 2, row->height() / 2));
-    EXPECT_EQ(editor->active_frame, 256);
+    EXPECT_EQ(editor->document.active_frame(), 256);
 }
 
 TEST_F(FrameManager, LockBoxesFollowTheLockSet) {
     QCheckBox* lock = editor->frame_lock_boxes.at(64);
     QTest::mouseClick(lock, Qt::LeftButton);
-    EXPECT_EQ(editor->locked_frames, std::set<int>{64});
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{64});
     EXPECT_EQ(editor->frame_lock_vars.at(64), 1);
     QTest::mouseClick(lock, Qt::LeftButton);
     QTest::mouseClick(lock, Qt::LeftButton);
-    EXPECT_EQ(editor->locked_frames, std::set<int>{64});
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{64});
     QTest::mouseClick(lock, Qt::LeftButton);
-    EXPECT_TRUE(editor->locked_frames.empty());
+    EXPECT_TRUE(editor->document.locked_frames().empty());
 }
 
 TEST_F(FrameManager, PencilDotRefreshesThumbnailsAndOthersLookTheSame) {
@@ -145,14 +145,15 @@ TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
     ASSERT_EQ(script.count("size"), 1u);
     EXPECT_EQ(script.asked.back().title, "Add Size");
     // Offered: the common sizes the document lacks; any side from 1 to 256 may be typed.
-    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256")) << script.asked.back().text.toStdString();
-    EXPECT_EQ(editor->frames.size(), 5u);
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256"))
+        << script.asked.back().text.toStdString();
+    EXPECT_EQ(editor->document.frames().size(), 5u);
+    EXPECT_FALSE(editor->document.is_modified());
 
     for (int side : {48, 1, 255}) {
         script.sides = {side};
         QTest::mouseClick(add, Qt::LeftButton);
-        ASSERT_TRUE(editor->frames.count(side)) << side;
+        ASSERT_TRUE(editor->document.frames().count(side)) << side;
         EXPECT_EQ(frame(side), resize_lanczos(frame(256), side, side));
         EXPECT_FALSE(editor->frame_lock_boxes.at(side)->isChecked());
     }
@@ -164,14 +165,14 @@ TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
                editor->frame_radios.at(b)->mapTo(root.get(), QPoint()).y();
     });
     EXPECT_EQ(rows, (std::vector<int>{256, 255, 128, 64, 48, 32, 16, 1}));
-    EXPECT_EQ(editor->active_frame, 256);
-    EXPECT_EQ(editor->undo_stack.size(), 3u);
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_EQ(editor->document.active_frame(), 256);
+    EXPECT_EQ(editor->document.undo_stack().size(), 3u);
+    EXPECT_TRUE(editor->document.is_modified());
 }
 
 TEST_F(FrameManager, TheRealSizePromptTakesAnySideTheDocumentLacks) {
-    SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16}, {256, 128, 16},
-                      1, 256);
+    SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16},
+                      {256, 128, 16}, 1, 256);
     EXPECT_EQ(prompt.choice->count(), 2);  // 96 and 48
     EXPECT_EQ(prompt.choice->itemText(0), "96");
     struct Case {
@@ -192,19 +193,19 @@ TEST_F(FrameManager, AnyFrameButTheLastCanBeRemovedFromItsRow) {
     EXPECT_EQ(remove->toolTip(), "Remove the 32 x 32 frame");
     QTest::mouseClick(remove, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_FALSE(editor->frames.count(32));
+    EXPECT_FALSE(editor->document.frames().count(32));
     EXPECT_FALSE(editor->frame_radios.count(32));
-    EXPECT_EQ(editor->active_frame, 256);  // the active frame was removed: the largest
+    EXPECT_EQ(editor->document.active_frame(), 256);  // the active frame was removed: the largest
     EXPECT_TRUE(editor->frame_radios.at(256)->isChecked());
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
     // The largest too; then the last one stays.
     for (int size : {256, 128, 64}) QTest::mouseClick(editor->frame_remove_buttons.at(size), Qt::LeftButton);
-    ASSERT_EQ(editor->frames.size(), 1u);
-    EXPECT_EQ(editor->active_frame, 16);
+    ASSERT_EQ(editor->document.frames().size(), 1u);
+    EXPECT_EQ(editor->document.active_frame(), 16);
     EXPECT_EQ(editor->canvas_image.width(), 16);
     EXPECT_FALSE(editor->frame_remove_buttons.at(16)->isEnabled());
     editor->remove_frame(16);
-    EXPECT_EQ(editor->frames.size(), 1u);
+    EXPECT_EQ(editor->document.frames().size(), 1u);
     // Save writes what is there: the 16 frame alone.
     const QString out = home.filePath("one.ico");
     script.save_paths = {out};

@@ -22,7 +22,7 @@ TEST_F(SaveOnAFullDisk, ShowsSaveErrorWithTheSystemsWordsAndKeepsTheOldFile) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(old);
     }
-    const FrameMap before = editor->frames;
+    const FrameMap before = editor->document.frames();
     script.save_paths = {target};
     {
         ScopedFileSizeLimit limit(1024);
@@ -36,15 +36,15 @@ TEST_F(SaveOnAFullDisk, ShowsSaveErrorWithTheSystemsWordsAndKeepsTheOldFile) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
     }
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
     for (const auto& [size, image] : before) EXPECT_EQ(frame(size), image) << size;
 
     // With room on the disk again the same save goes through.
     script.save_paths = {target};
     editor->save_as_icon();
     EXPECT_EQ(script.errors.size(), 1u);
-    EXPECT_EQ(editor->file_path, target);
+    EXPECT_EQ(editor->document.file_path(), target);
     const OpenResult reopened = open_frames(target);
     ASSERT_TRUE(reopened.ok()) << reopened.error.toStdString();
-    EXPECT_EQ(reopened.frames.at(32), editor->frames.at(32));
+    EXPECT_EQ(reopened.frames.at(32), editor->document.frames().at(32));
 }

@@ -54,13 +54,13 @@ TEST_F(SvgOpen, FramesAreRenderedAndLockedAndSaveAsksForAName) {
     ASSERT_TRUE(script.errors.empty()) << script.errors.front().second.toStdString();
 
     const std::set<int> all(ALL_SIZES.begin(), ALL_SIZES.end());
-    EXPECT_EQ(editor->locked_frames, all);
+    EXPECT_EQ(editor->document.locked_frames(), all);
     for (int s : ALL_SIZES) {
         SCOPED_TRACE(s);
         EXPECT_TRUE(editor->frame_lock_boxes.at(s)->isChecked());
         EXPECT_EQ(frame(s).size(), QSize(s, s));
     }
-    EXPECT_EQ(editor->file_path, path);
+    EXPECT_EQ(editor->document.file_path(), path);
     const SvgFrames direct = render_svg(kLogo, {16});
     EXPECT_TRUE(SameRgba(frame(16), direct.frames.at(16)));
 
@@ -103,9 +103,9 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
     };
     press(at(3, 4));
     release(at(3, 4));
-    editor->locked_frames = {32};
-    const FrameMap before = editor->frames;
-    const QString path_before = editor->file_path;
+    editor->document.set_locked(32, true);
+    const FrameMap before = editor->document.frames();
+    const QString path_before = editor->document.file_path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script.errors.clear();
@@ -119,8 +119,8 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
         EXPECT_EQ(script.errors[0].first, "Open Error");
         EXPECT_TRUE(script.errors[0].second.startsWith(glimmer::name_open_error(path, c.message)))
             << script.errors[0].second.toStdString();
-        EXPECT_EQ(editor->locked_frames, std::set<int>{32});
-        EXPECT_EQ(editor->file_path, path_before);
+        EXPECT_EQ(editor->document.locked_frames(), std::set<int>{32});
+        EXPECT_EQ(editor->document.file_path(), path_before);
         for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(frame(s), before.at(s))) << s;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -167,8 +167,8 @@ TEST_F(SvgOpen, TheWindowPaintsButTakesNoInputWhileTheRendererRuns) {
     EXPECT_TRUE(root->isVisible());
     EXPECT_EQ(editor->current_tool, "pencil");
     EXPECT_FALSE(editor->is_drawing);
-    EXPECT_TRUE(editor->undo_stack.empty());
-    EXPECT_EQ(editor->file_path, path);
+    EXPECT_TRUE(editor->document.undo_stack().empty());
+    EXPECT_EQ(editor->document.file_path(), path);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // And input works again afterwards.
     QTest::keyClick(focus, Qt::Key_E);
@@ -202,8 +202,8 @@ TEST_F(SvgOpen, HostileFilesOfTheCorpusNeitherCrashNorHangTheEditor) {
             EXPECT_EQ(script.errors[0].first, "Open Error");
             EXPECT_FALSE(script.errors[0].second.isEmpty());
         }
-        ASSERT_EQ(editor->frames.size(), ALL_SIZES.size());
-        for (const auto& [size, image] : editor->frames) EXPECT_EQ(image.size(), QSize(size, size));
+        ASSERT_EQ(editor->document.frames().size(), ALL_SIZES.size());
+        for (const auto& [size, image] : editor->document.frames()) EXPECT_EQ(image.size(), QSize(size, size));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(files, 19);

@@ -25,48 +25,48 @@ QByteArray read_all(const QString& path) {
 using UnsavedChanges = EditorTest;
 
 TEST_F(UnsavedChanges, ModifiedFollowsTheHistoryAndTheStatusBarShowsIt) {
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "Untitled");
     EXPECT_EQ(root->statusBar()->findChildren<QLabel*>().count(editor->file_status), 1);
 
     click(at(1, 1));
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "Untitled (modified)");
     editor->undo();  // back to what New made
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "Untitled");
     editor->redo();
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
 
     const QString out = home.filePath("icon.ico");
     script.save_paths = {out};
     ASSERT_TRUE(editor->save_icon());
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "icon.ico");
     editor->undo();  // before the stroke: differs from what was saved
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "icon.ico (modified)");
     editor->redo();  // the saved state again (Save's regenerated frames included)
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
 
     // Adding and removing frames change the set of frames.
     editor->add_frame(48);
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
     editor->undo();
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     editor->remove_frame(16);
-    EXPECT_TRUE(editor->is_modified());
+    EXPECT_TRUE(editor->document.is_modified());
     editor->undo();
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
 
     // New and a successful Open start unmodified; the title never changes.
     click(at(2, 2));
     script.integers = {64};
     editor->new_icon();
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "Untitled");
     open_and_wait(out);
-    EXPECT_FALSE(editor->is_modified());
+    EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "icon.ico");
     EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
 }
@@ -137,7 +137,7 @@ TEST_F(UnsavedChanges, QuitCloseNewAndOpenAskFirst) {
             script.errors.clear();
             QFile::remove(home.filePath("saved.ico"));
             click(at(1, 1));
-            ASSERT_TRUE(editor->is_modified());
+            ASSERT_TRUE(editor->document.is_modified());
 
             script.unsaved = {answer.answer};
             script.save_paths.clear();

@@ -171,11 +171,11 @@ TEST_F(Window, DroppingAFileOpensItAndOtherDropsAreRefused) {
     ASSERT_EQ(script.asked.size(), 1u);
     EXPECT_EQ(script.asked[0].kind, "unsaved");
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
-    EXPECT_TRUE(editor->file_path.isEmpty());
+    EXPECT_TRUE(editor->document.file_path().isEmpty());
     script.unsaved = {UnsavedAnswer::Discard};
     drop_files();
     wait_for_open();
-    EXPECT_EQ(editor->file_path, path);
+    EXPECT_EQ(editor->document.file_path(), path);
     EXPECT_EQ(pixel_at(frame(256), 128, 128), rgba(255, 0, 0, 255));
     EXPECT_TRUE(script.errors.empty());
     EXPECT_TRUE(root->acceptDrops());

@@ -1,0 +1,41 @@
+// The editor follows its document: every change the document reports is shown here, in one
+// place, and the editor's history commands pass to the document.
+#include "app/glimmerdraw.h"
+
+using glimmer::DocumentChange;
+
+// The rows first (rebuilt when the sizes change, with the radio selection on the active
+// frame and the lock boxes from the lock set), then the canvas, then the thumbnails, then
+// the file's name and state.
+void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
+    const auto flags = change.flags;
+    const int active = document.active_frame();
+    if (flags & DocumentChange::FrameSet) {
+        _set_frame_select_var(active);
+        _rebuild_frame_rows();
+    } else {
+        if (flags & DocumentChange::ActiveFrame) _set_frame_select_var(active);
+        if (flags & DocumentChange::Locks) _show_locks();
+    }
+
+    const bool shown_pixels = (flags & DocumentChange::Pixels) && (change.size == 0 || change.size == active);
+    if (flags & (DocumentChange::FrameSet | DocumentChange::ActiveFrame) || (shown_pixels && change.pixels.empty()))
+        update_canvas();
+    else if (shown_pixels)
+        _show_changed_pixels(change.pixels);
+
+    if (flags & (DocumentChange::Pixels | DocumentChange::FrameSet)) _refresh_thumbnails();
+    if (flags & (DocumentChange::Modified | DocumentChange::File)) _update_file_status();
+}
+
+void Glimmerdraw::_push_undo() {
+    document.begin_stroke();
+}
+
+void Glimmerdraw::undo() {
+    document.undo();
+}
+
+void Glimmerdraw::redo() {
+    document.redo();
+}

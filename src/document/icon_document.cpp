@@ -1,0 +1,210 @@
+#include "document/icon_document.h"
+
+namespace glimmer {
+
+namespace {
+
+bool same_sizes(const FrameMap& a, const FrameMap& b) {
+    if (a.size() != b.size()) return false;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+        if (ia->first != ib->first) return false;
+    return true;
+}
+}  // namespace
+
+IconDocument::IconDocument() {
+    _init_frames(256);
+    saved_frames_ = frames_;
+}
+
+void IconDocument::_init_frames(int master) {
+    master_size_ = master;
+    frames_ = blank_frames(master);
+    active_frame_ = frames_.begin()->first;  // the map iterates largest first
+}
+
+void IconDocument::new_document(int master) {
+    _init_frames(master);
+    reset({}, file_path_, FileKind::None);
+}
+
+void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind) {
+    frames_ = std::move(frames);
+    master_size_ = frames_.begin()->first;
+    active_frame_ = master_size_;
+    reset(std::move(locked), path, kind);
+}
+
+// The history belongs to the document it was recorded in: a snapshot of another document has
+// nothing to restore here.
+void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kind) {
+    locked_frames_ = std::move(locked);
+    file_path_ = path;
+    file_kind_ = kind;
+    undo_stack_.clear();
+    redo_stack_.clear();
+    stroke_open_ = false;
+    saved_frames_ = frames_;
+    modified_ = false;
+    notify({DocumentChange::everything()});
+}
+
+void IconDocument::begin_stroke() {
+    settle_stroke();
+    undo_stack_.push_back(frames_);
+    stroke_open_ = true;
+    modified_before_stroke_ = modified_;
+}
+
+void IconDocument::settle_stroke() {
+    DocumentChange::Flags flags;
+    settle(flags);
+    if (flags) notify({flags});
+}
+
+// An edit that changed no pixel (a dropper press, a press off the frame, a fill with the
+// colour already there) leaves no step behind and keeps the redo stack.
+void IconDocument::settle(DocumentChange::Flags& flags) {
+    if (!stroke_open_) return;
+    stroke_open_ = false;
+    if (!undo_stack_.empty() && same_frames(undo_stack_.back(), frames_)) {
+        undo_stack_.pop_back();
+        // The frames are those the stroke began with, and so is the modified state.
+        if (modified_ != modified_before_stroke_) flags |= DocumentChange::Modified;
+        modified_ = modified_before_stroke_;
+        return;
+    }
+    redo_stack_.clear();
+    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+    update_modified(flags);
+}
+
+void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba color) {
+    auto found = frames_.find(size);
+    if (found == frames_.end()) return;
+    QImage& frame = found->second;
+    const int w = frame.width();
+    const int h = frame.height();
+    changed_.clear();
+    for (const PixelPos& p : pixels) {
+        if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h) continue;
+        // A pixel that has the colour already is not written: the frame stays shared with
+        // the undo snapshot.
+        if (pixel_at(frame, p.x, p.y) == color) continue;
+        set_pixel(frame, p.x, p.y, color);
+        changed_.push_back(p);
+    }
+    if (changed_.empty()) return;
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    pixels_changed(flags);
+    notify({flags, size, changed_});
+}
+
+int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>& edit) {
+    auto found = frames_.find(size);
+    if (found == frames_.end()) return 0;
+    const int changed = edit(found->second);
+    if (changed == 0) return 0;
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    pixels_changed(flags);
+    notify({flags, size});
+    return changed;
+}
+
+bool IconDocument::add_frame(int size, QImage image) {
+    if (size < 1 || size > MAX_FRAME_SIDE || frames_.count(size) || image.size() != QSize(size, size)) return false;
+    begin_stroke();
+    frames_[size] = to_rgba(image);
+    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels;
+    if (locked_frames_.erase(size)) flags |= DocumentChange::Locks;  // a new frame is unlocked
+    settle(flags);
+    notify({flags});
+    return true;
+}
+
+bool IconDocument::remove_frame(int size) {
+    if (frames_.size() <= 1 || !frames_.count(size)) return false;
+    begin_stroke();
+    frames_.erase(size);
+    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels;
+    settle(flags);
+    if (active_frame_ == size) {
+        active_frame_ = frames_.begin()->first;
+        flags |= DocumentChange::ActiveFrame;
+    }
+    notify({flags});
+    return true;
+}
+
+void IconDocument::set_locked(int size, bool locked) {
+    const bool changed = locked ? locked_frames_.insert(size).second : locked_frames_.erase(size) > 0;
+    if (changed) notify({DocumentChange::Locks});
+}
+
+void IconDocument::set_active_frame(int size) {
+    if (!frames_.count(size)) return;
+    active_frame_ = size;
+    notify({DocumentChange::ActiveFrame});
+}
+
+void IconDocument::undo() {
+    settle_stroke();
+    step_history(undo_stack_, redo_stack_);
+}
+
+void IconDocument::redo() {
+    settle_stroke();
+    step_history(redo_stack_, undo_stack_);
+}
+
+// Undo and redo alike. The total held by both stacks stays the same, so no trimming is needed.
+void IconDocument::step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to) {
+    if (from.empty()) return;
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (!same_sizes(from.back(), frames_)) flags |= DocumentChange::FrameSet;
+    to.push_back(std::move(frames_));
+    frames_ = std::move(from.back());
+    from.pop_back();
+    if (!frames_.count(active_frame_)) {
+        active_frame_ = frames_.begin()->first;
+        flags |= DocumentChange::ActiveFrame;
+    }
+    update_modified(flags);
+    notify({flags});
+}
+
+void IconDocument::mark_saved(const QString& path, FrameMap written) {
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (!same_sizes(written, frames_)) flags |= DocumentChange::FrameSet;
+    frames_ = std::move(written);
+    if (!frames_.count(active_frame_)) {
+        active_frame_ = frames_.begin()->first;
+        flags |= DocumentChange::ActiveFrame;
+    }
+    saved_frames_ = frames_;  // shares the pixels; the next edit detaches the live frame
+    if (modified_) flags |= DocumentChange::Modified;
+    modified_ = false;
+    if (path != file_path_ || file_kind_ != FileKind::Icon) flags |= DocumentChange::File;
+    file_path_ = path;
+    file_kind_ = FileKind::Icon;
+    notify({flags});
+}
+
+void IconDocument::update_modified(DocumentChange::Flags& flags) {
+    const bool modified = !same_frames(frames_, saved_frames_);
+    if (modified != modified_) flags |= DocumentChange::Modified;
+    modified_ = modified;
+}
+
+// A frame that matched the saved state no longer does once one of its pixels changes.
+void IconDocument::pixels_changed(DocumentChange::Flags& flags) {
+    if (modified_) return;
+    modified_ = true;
+    flags |= DocumentChange::Modified;
+}
+
+void IconDocument::notify(const DocumentChange& change) const {
+    if (on_change) on_change(change);
+}
+
+}  // namespace glimmer

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QFlags>
+#include <QImage>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "document/frame_set.h"
+#include "document/pixel_pos.h"
+#include "document/rgba.h"
+
+namespace glimmer {
+
+// What the document's file is, as far as saving over it goes. None: the document is no
+// file's (at start and after New), whatever path is still remembered.
+enum class FileKind { None, Icon, Cursor, Picture, Vector };
+
+// What one operation of the document changed, reported once when it ends.
+struct DocumentChange {
+    enum Flag {
+        Pixels = 0x01,       // pixels of `size`, or of any frame when `size` is 0
+        FrameSet = 0x02,     // the sizes of the frames
+        Locks = 0x04,        // locked_frames
+        ActiveFrame = 0x08,  // active_frame (also when it was chosen again)
+        Modified = 0x10,     // is_modified()
+        File = 0x20,         // file_path or file_kind
+    };
+    Q_DECLARE_FLAGS(Flags, Flag)
+    static constexpr Flags everything() { return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File}; }
+
+    Flags flags;
+    int size = 0;
+    // With Pixels of one frame: when not empty, exactly these pixels of it changed. Valid only
+    // during the notification.
+    std::span<const PixelPos> pixels{};
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(DocumentChange::Flags)
+
+// The icon document: its frames, the sizes the user locked, the frame being edited, the last
+// master value, the file it came from, and the undo history with the state last saved.
+//
+// Invariants, kept by every operation: there is at least one frame; every frame is a square
+// Format_RGBA8888 image as wide as its key (1 to 256); active_frame is a key of frames.
+// Locks may name sizes the document lacks: a removed frame keeps its lock, so that undo
+// brings it back as it was.
+//
+// The undo history holds whole-document snapshots (FrameMap copies). The images share their
+// pixels with the live frames through Qt's implicit sharing, and the first write to a live
+// frame after the copy detaches it: a snapshot never changes afterwards, and the history
+// keeps only the frames an edit touched.
+//
+// Every operation that changes something reports it once, through on_change, after the
+// document is consistent again. Nothing here knows of any view.
+class IconDocument {
+public:
+    static constexpr int MAX_UNDO = 50;
+
+    // The five standard sizes, all transparent; the 256 frame active; nothing locked; no file;
+    // an empty history; unmodified.
+    IconDocument();
+
+    std::function<void(const DocumentChange&)> on_change;
+
+    const FrameMap& frames() const { return frames_; }
+    const std::set<int>& locked_frames() const { return locked_frames_; }
+    int active_frame() const { return active_frame_; }
+    const QImage& active_image() const { return frames_.at(active_frame_); }
+    int master_size() const { return master_size_; }
+    // The file last opened or saved (empty: none). New keeps it but makes the document no
+    // file's (FileKind::None).
+    const QString& file_path() const { return file_path_; }
+    FileKind file_kind() const { return file_kind_; }
+    const std::deque<FrameMap>& undo_stack() const { return undo_stack_; }
+    const std::deque<FrameMap>& redo_stack() const { return redo_stack_; }
+    // The frames differ from those last opened, saved or made by New; undoing back to that
+    // state makes the document unmodified again. During a stroke that paints pixels back to
+    // their saved colours this stays true until the stroke is settled.
+    bool is_modified() const { return modified_; }
+
+    // New: blank frames of the standard sizes up to `master` (at least 16), the largest
+    // active, nothing locked, an empty history, no file, unmodified.
+    void new_document(int master);
+    // Open: the frames and locks that a file gave, the largest frame active, an empty
+    // history, unmodified. `frames` must not be empty.
+    void replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind);
+
+    // A stroke: begin_stroke records the frames as an undo step at once (so that an undo
+    // during the stroke restores them); settle_stroke keeps the step only when the frames then
+    // differ from it, and only a kept step empties the redo stack. The oldest step falls off
+    // beyond MAX_UNDO.
+    void begin_stroke();
+    void settle_stroke();
+    // Gives `color` to those of `pixels` that lie inside the frame of `size` and have
+    // another colour; reports exactly the pixels it changed, and nothing when none changed.
+    void set_pixels(int size, std::span<const PixelPos> pixels, Rgba color);
+    // Runs `edit` on the frame of `size` in place; `edit` returns the number of pixels that it
+    // changed. Reports the frame's pixels when that is not 0. Returns what `edit` returned.
+    int edit_pixels(int size, const std::function<int(QImage& frame)>& edit);
+
+    // A frame of a size the document lacks (1 to 256), unlocked; and the removal of any frame
+    // but the last (its lock stays). One undo step each. False when refused.
+    bool add_frame(int size, QImage image);
+    bool remove_frame(int size);
+
+    void set_locked(int size, bool locked);
+    // The frame of `size`, when the document has one, becomes the one being edited.
+    void set_active_frame(int size);
+
+    // The newest state of the undo (redo) stack becomes the document, and the document goes
+    // onto the other stack; nothing when the stack is empty. A restored snapshot may hold
+    // other sizes: the active frame then moves to the largest when its own is gone. The lock
+    // set stays as it is.
+    void undo();
+    void redo();
+
+    // Saved: the frames as written (the save regenerates some) become the document and its
+    // saved state, and the document is the icon file at `path`. The history stays.
+    void mark_saved(const QString& path, FrameMap written);
+
+private:
+    // The frames of a new document for `master`: master_size, the blank frames, the active
+    // frame; nothing else changes.
+    void _init_frames(int master);
+    // New and Open alike: the history and the saved state start again from the frames.
+    void reset(std::set<int> locked, const QString& path, FileKind kind);
+    // settle_stroke without the report: adds what changed to `flags`.
+    void settle(DocumentChange::Flags& flags);
+    void step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to);
+    // Recomputes is_modified() and adds Modified to `flags` when it changed.
+    void update_modified(DocumentChange::Flags& flags);
+    // After a pixel of a frame changed: an unmodified document becomes modified.
+    void pixels_changed(DocumentChange::Flags& flags);
+    void notify(const DocumentChange& change) const;
+
+    FrameMap frames_;
+    std::set<int> locked_frames_;
+    int master_size_ = 256;
+    int active_frame_ = 256;
+    QString file_path_;
+    FileKind file_kind_ = FileKind::None;
+    std::deque<FrameMap> undo_stack_;
+    std::deque<FrameMap> redo_stack_;
+    bool stroke_open_ = false;
+    bool modified_before_stroke_ = false;
+    FrameMap saved_frames_;  // shares the pixels of the saved state
+    bool modified_ = false;
+    std::vector<PixelPos> changed_;  // set_pixels' report, kept to spare an allocation per call
+};
+
+}  // namespace glimmer

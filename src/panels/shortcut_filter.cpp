@@ -1,0 +1,70 @@
+#include "panels/shortcut_filter.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace glimmer {
+
+QString ShortcutFilter::action_for(const QKeyEvent& event) {
+    // The key, not the text it types: Caps Lock changes the text ("P") but not the key or
+    // the modifiers, while Shift is a modifier.
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        if (event.key() == Qt::Key_Z) return QStringLiteral("undo");
+        if (event.key() == Qt::Key_Y) return QStringLiteral("redo");
+        return {};
+    }
+    if (mods != Qt::NoModifier) return {};
+    switch (event.key()) {
+        case Qt::Key_P:
+            return QStringLiteral("pencil");
+        case Qt::Key_E:
+            return QStringLiteral("eraser");
+        case Qt::Key_F:
+            return QStringLiteral("fill");
+        case Qt::Key_D:
+            return QStringLiteral("dropper");
+        default:
+            return {};
+    }
+}
+
+namespace {
+// A widget that takes typed text: there a letter is a letter and Control+z its own undo.
+bool takes_text(const QWidget* widget) {
+    return widget && (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+                      (qobject_cast<const QComboBox*>(widget) && static_cast<const QComboBox*>(widget)->isEditable()));
+}
+}  // namespace
+
+bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    // A key press that nobody accepts travels up from the focused widget to its parents, and
+    // the filter sees it at each of them: act only on its first receiver.
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    const bool first_receiver = focus ? widget == focus : widget->isWindow();
+    if (!first_receiver) return false;
+    // Only in the main window, while it is the active one, and never in a text field.
+    if (!main_window || QApplication::activeWindow() != main_window || widget->window() != main_window) return false;
+    if (takes_text(focus)) return false;
+
+    const QString action = action_for(*static_cast<QKeyEvent*>(event));
+    if (action == QLatin1String("undo")) {
+        if (on_undo) on_undo();
+    } else if (action == QLatin1String("redo")) {
+        if (on_redo) on_redo();
+    } else if (!action.isEmpty()) {
+        if (on_tool) on_tool(action);
+    }
+    return false;  // the key goes on to its widget
+}
+
+}  // namespace glimmer

@@ -1,0 +1,377 @@
+// The icon document without any view: the frame set, locks, the undo history, the modified
+// state and what each operation reports.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "document/icon_document.h"
+
+using namespace glimmer;
+
+namespace {
+
+using Change = DocumentChange;
+
+Rgba black() {
+    return {0, 0, 0, 255};
+}
+
+// The document with a record of every change it reports.
+struct Doc {
+    struct Report {
+        Change::Flags flags;
+        int size;
+        std::vector<PixelPos> pixels;
+    };
+    IconDocument doc;
+    std::vector<Report> reports;
+
+    Doc() {
+        doc.on_change = [this](const Change& c) {
+            reports.push_back({c.flags, c.size, std::vector<PixelPos>(c.pixels.begin(), c.pixels.end())});
+        };
+    }
+    // One press-to-release stroke that paints `pixels` on the frame of `size`.
+    void stroke(int size, std::vector<PixelPos> pixels, Rgba color = black()) {
+        doc.begin_stroke();
+        doc.set_pixels(size, pixels, color);
+        doc.settle_stroke();
+    }
+    Rgba at(int size, int x, int y) const { return pixel_at(doc.frames().at(size), x, y); }
+    std::vector<int> sizes() const {
+        std::vector<int> out;
+        for (const auto& [size, image] : doc.frames()) out.push_back(size);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(IconDocument, StartsWithTheFiveBlankStandardSizes) {
+    const IconDocument doc;
+    ASSERT_EQ(doc.frames().size(), 5u);
+    EXPECT_TRUE(same_frames(doc.frames(), blank_frames(256)));
+    EXPECT_EQ(doc.active_frame(), 256);
+    EXPECT_EQ(doc.master_size(), 256);
+    EXPECT_TRUE(doc.locked_frames().empty());
+    EXPECT_TRUE(doc.undo_stack().empty());
+    EXPECT_TRUE(doc.redo_stack().empty());
+    EXPECT_TRUE(doc.file_path().isEmpty());
+    EXPECT_EQ(doc.file_kind(), FileKind::None);
+    EXPECT_FALSE(doc.is_modified());
+}
+
+TEST(IconDocument, NewMakesBlankFramesUpToTheMasterAndStartsAfresh) {
+    struct Case {
+        int master;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {{100, {64, 32, 16}}, {32, {32, 16}}, {256, {256, 128, 64, 32, 16}}};
+    for (const Case& c : cases) {
+        Doc d;
+        d.doc.replace_from_open(blank_frames(256), {16, 64}, "/tmp/a.ico", FileKind::Icon);
+        d.stroke(64, {{1, 1}});
+        d.doc.undo();
+        d.reports.clear();
+
+        d.doc.new_document(c.master);
+        EXPECT_EQ(d.sizes(), c.sizes) << c.master;
+        EXPECT_TRUE(same_frames(d.doc.frames(), blank_frames(c.master)));
+        EXPECT_EQ(d.doc.active_frame(), c.sizes.front());
+        EXPECT_EQ(d.doc.master_size(), c.master);
+        EXPECT_TRUE(d.doc.locked_frames().empty());
+        EXPECT_TRUE(d.doc.undo_stack().empty());
+        EXPECT_TRUE(d.doc.redo_stack().empty());
+        // The path is remembered, but the document is no file's: Save asks for a name.
+        EXPECT_EQ(d.doc.file_path(), "/tmp/a.ico");
+        EXPECT_EQ(d.doc.file_kind(), FileKind::None);
+        EXPECT_FALSE(d.doc.is_modified());
+        ASSERT_EQ(d.reports.size(), 1u);
+        EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::FrameSet | Change::Locks | Change::ActiveFrame |
+                                          Change::Modified | Change::File);
+    }
+}
+
+TEST(IconDocument, ReplaceFromOpenTakesTheFilesFramesAndLocksWithAFreshHistory) {
+    Doc d;
+    d.stroke(256, {{0, 0}});
+    FrameMap opened;
+    opened.emplace(48, blank_frame(48));
+    opened.emplace(20, blank_frame(20));
+    d.reports.clear();
+    d.doc.replace_from_open(opened, {48}, "/tmp/b.cur", FileKind::Cursor);
+    EXPECT_EQ(d.sizes(), (std::vector<int>{48, 20}));
+    EXPECT_EQ(d.doc.active_frame(), 48);
+    EXPECT_EQ(d.doc.master_size(), 48);
+    EXPECT_EQ(d.doc.locked_frames(), std::set<int>{48});
+    EXPECT_EQ(d.doc.file_path(), "/tmp/b.cur");
+    EXPECT_EQ(d.doc.file_kind(), FileKind::Cursor);
+    EXPECT_TRUE(d.doc.undo_stack().empty());
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_EQ(d.reports.size(), 1u);
+    d.doc.undo();  // nothing of the old document comes back
+    EXPECT_EQ(d.sizes(), (std::vector<int>{48, 20}));
+}
+
+TEST(IconDocument, SetPixelsClipsToTheFrameAndReportsExactlyWhatChanged) {
+    Doc d;
+    d.doc.set_pixels(16, std::vector<PixelPos>{{0, 0}, {-1, 3}, {16, 0}, {3, 16}, {15, 15}}, black());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified);  // the first change modifies
+    EXPECT_EQ(d.reports[0].size, 16);
+    EXPECT_EQ(d.reports[0].pixels, (std::vector<PixelPos>{{0, 0}, {15, 15}}));
+    EXPECT_EQ(d.at(16, 15, 15), black());
+
+    // Pixels that have the colour already are neither written nor reported.
+    d.doc.set_pixels(16, std::vector<PixelPos>{{0, 0}, {1, 0}}, black());
+    ASSERT_EQ(d.reports.size(), 2u);
+    EXPECT_EQ(d.reports[1].flags, Change::Pixels);
+    EXPECT_EQ(d.reports[1].pixels, (std::vector<PixelPos>{{1, 0}}));
+    d.doc.set_pixels(16, std::vector<PixelPos>{{0, 0}, {1, 0}}, black());
+    d.doc.set_pixels(24, std::vector<PixelPos>{{0, 0}}, black());  // no such frame
+    EXPECT_EQ(d.reports.size(), 2u);
+    EXPECT_TRUE(d.doc.undo_stack().empty());  // outside a stroke: no step
+
+    // A whole-frame edit reports the frame without a pixel list, and nothing when it changed none.
+    EXPECT_EQ(d.doc.edit_pixels(32, [](QImage&) { return 0; }), 0);
+    EXPECT_EQ(d.reports.size(), 2u);
+    EXPECT_EQ(d.doc.edit_pixels(32,
+                                [](QImage& frame) {
+                                    frame.fill(Qt::red);
+                                    return 32 * 32;
+                                }),
+              32 * 32);
+    ASSERT_EQ(d.reports.size(), 3u);
+    EXPECT_EQ(d.reports[2].flags, Change::Pixels);
+    EXPECT_EQ(d.reports[2].size, 32);
+    EXPECT_TRUE(d.reports[2].pixels.empty());
+}
+
+TEST(IconDocument, KeepsFiftyStrokesAndUndoesThemInOrder) {
+    Doc d;
+    for (int i = 0; i < 51; ++i) d.stroke(256, {{i, 0}});
+    EXPECT_EQ(d.doc.undo_stack().size(), 50u);
+    for (int i = 0; i < 50; ++i) d.doc.undo();
+    EXPECT_EQ(d.at(256, 0, 0), black());  // the first stroke stays
+    EXPECT_EQ(d.at(256, 1, 0), Rgba{});
+    const FrameMap before = d.doc.frames();
+    d.reports.clear();
+    d.doc.undo();  // nothing left: nothing changes, nothing is reported
+    EXPECT_TRUE(same_frames(d.doc.frames(), before));
+    EXPECT_TRUE(d.reports.empty());
+    EXPECT_EQ(d.doc.redo_stack().size(), 50u);
+}
+
+TEST(IconDocument, UndoThenRedoGivesBackEveryFrameExactly) {
+    Doc d;
+    d.stroke(256, {{3, 3}});
+    d.stroke(32, {{1, 2}});
+    const FrameMap after = d.doc.frames();
+    d.doc.undo();
+    EXPECT_EQ(d.at(32, 1, 2), Rgba{});
+    EXPECT_EQ(d.at(256, 3, 3), black());
+    d.doc.redo();
+    EXPECT_TRUE(same_frames(d.doc.frames(), after));
+    d.reports.clear();
+    d.doc.redo();  // empty redo stack: nothing
+    EXPECT_TRUE(same_frames(d.doc.frames(), after));
+    EXPECT_TRUE(d.reports.empty());
+}
+
+TEST(IconDocument, OnlyAStrokeThatChangesAPixelIsKeptAndEmptiesTheRedoStack) {
+    Doc d;
+    d.stroke(256, {{1, 1}});
+    d.stroke(256, {{2, 2}});
+    d.doc.undo();
+    ASSERT_EQ(d.doc.undo_stack().size(), 1u);
+    ASSERT_EQ(d.doc.redo_stack().size(), 1u);
+
+    d.doc.begin_stroke();
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);  // recorded at once, so an undo mid-stroke restores it
+    d.doc.set_pixels(256, std::vector<PixelPos>{{1, 1}, {900, 0}}, black());  // the colour there; off the frame
+    d.doc.settle_stroke();
+    EXPECT_EQ(d.doc.undo_stack().size(), 1u);
+    EXPECT_EQ(d.doc.redo_stack().size(), 1u);
+
+    d.stroke(256, {{9, 9}});
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);
+    EXPECT_TRUE(d.doc.redo_stack().empty());
+    d.doc.redo();
+    EXPECT_EQ(d.at(256, 2, 2), Rgba{});
+}
+
+TEST(IconDocument, FiftyStepsStayFiftyWhileAStrokeIsUnderWay) {
+    Doc d;
+    for (int i = 0; i < 50; ++i) d.stroke(256, {{i, 0}});
+    d.doc.begin_stroke();
+    EXPECT_EQ(d.doc.undo_stack().size(), 51u);
+    d.doc.settle_stroke();  // nothing changed: the oldest step does not fall off
+    EXPECT_EQ(d.doc.undo_stack().size(), 50u);
+    for (int i = 0; i < 49; ++i) d.doc.undo();
+    EXPECT_EQ(d.at(256, 0, 0), black());
+    EXPECT_EQ(d.at(256, 1, 0), Rgba{});
+}
+
+TEST(IconDocument, UndoDuringAStrokeRestoresItsStartAndTheStrokeGoesOn) {
+    Doc d;
+    d.stroke(256, {{1, 1}});
+    d.doc.begin_stroke();
+    d.doc.set_pixels(256, std::vector<PixelPos>{{2, 2}}, black());
+    d.doc.undo();
+    EXPECT_EQ(d.at(256, 2, 2), Rgba{});
+    EXPECT_EQ(d.at(256, 1, 1), black());
+    EXPECT_EQ(d.doc.undo_stack().size(), 1u);
+    d.doc.set_pixels(256, std::vector<PixelPos>{{3, 2}}, black());
+    d.doc.settle_stroke();
+    EXPECT_EQ(d.doc.undo_stack().size(), 1u);
+}
+
+TEST(IconDocument, SnapshotsNeverChangeWhenTheLiveFramesDo) {
+    Doc d;
+    d.stroke(256, {{1, 1}});
+    const QImage copy = d.doc.undo_stack().back().at(256).copy();
+    d.doc.edit_pixels(256, [](QImage& frame) {
+        frame.fill(Qt::blue);
+        return 256 * 256;
+    });
+    d.doc.set_pixels(256, std::vector<PixelPos>{{1, 1}}, Rgba{1, 2, 3, 4});
+    EXPECT_EQ(d.doc.undo_stack().back().at(256), copy);
+}
+
+TEST(IconDocument, HistoryMemoryGrowsWithTheStrokedFrameOnly) {
+    Doc d;
+    for (int i = 0; i < 50; ++i) d.stroke(256, {{i, 0}});
+    std::vector<const FrameMap*> maps;
+    for (const FrameMap& snap : d.doc.undo_stack()) maps.push_back(&snap);
+    const qsizetype history = distinct_pixel_bytes(maps);
+    // Each stroke on the 256 frame detaches that frame alone: about 256 KiB per snapshot, far
+    // below the 341 KiB a whole-document copy would take.
+    EXPECT_LE(history, 60 * 256 * 1024);
+    EXPECT_GE(history, 49 * 256 * 1024);
+}
+
+TEST(IconDocument, AddingAndRemovingAFrameAreStepsThatKeepTheLocks) {
+    Doc d;
+    d.stroke(16, {{1, 1}});
+    d.doc.set_locked(16, true);
+    d.doc.set_active_frame(16);
+    const QImage drawn16 = d.doc.frames().at(16);
+    d.reports.clear();
+
+    EXPECT_TRUE(d.doc.remove_frame(16));
+    EXPECT_EQ(d.sizes(), (std::vector<int>{256, 128, 64, 32}));
+    EXPECT_EQ(d.doc.active_frame(), 256);  // the active frame went: the largest
+    EXPECT_TRUE(d.doc.locked_frames().count(16));
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_TRUE(d.reports[0].flags.testFlags(Change::FrameSet | Change::ActiveFrame));
+    d.doc.undo();  // the frame comes back, drawn and locked
+    ASSERT_TRUE(d.doc.frames().count(16));
+    EXPECT_EQ(d.doc.frames().at(16), drawn16);
+    EXPECT_TRUE(d.doc.locked_frames().count(16));
+    EXPECT_EQ(d.doc.active_frame(), 256);
+
+    d.doc.set_locked(48, true);
+    const QImage made = blank_frame(48);
+    EXPECT_TRUE(d.doc.add_frame(48, made));
+    EXPECT_EQ(d.sizes(), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+    EXPECT_FALSE(d.doc.locked_frames().count(48));  // a new frame is unlocked
+    EXPECT_TRUE(d.doc.redo_stack().empty());
+    d.doc.set_active_frame(48);
+    d.doc.undo();
+    EXPECT_FALSE(d.doc.frames().count(48));
+    EXPECT_EQ(d.doc.active_frame(), 256);
+    d.doc.redo();
+    EXPECT_TRUE(d.doc.frames().count(48));
+}
+
+TEST(IconDocument, RefusedFrameChangesLeaveEverythingAsItWas) {
+    Doc d;
+    struct Case {
+        const char* what;
+        std::function<bool(IconDocument&)> act;
+    };
+    const Case cases[] = {
+        {"a size it has", [](IconDocument& doc) { return doc.add_frame(32, blank_frame(32)); }},
+        {"size 0", [](IconDocument& doc) { return doc.add_frame(0, QImage()); }},
+        {"size 257", [](IconDocument& doc) { return doc.add_frame(257, blank_frame(257)); }},
+        {"an image of another size", [](IconDocument& doc) { return doc.add_frame(40, blank_frame(41)); }},
+        {"a size it lacks", [](IconDocument& doc) { return doc.remove_frame(40); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.act(d.doc)) << c.what;
+        EXPECT_EQ(d.sizes(), (std::vector<int>{256, 128, 64, 32, 16})) << c.what;
+    }
+    for (int size : {256, 128, 64, 32}) EXPECT_TRUE(d.doc.remove_frame(size));
+    EXPECT_FALSE(d.doc.remove_frame(16));  // the last frame stays
+    EXPECT_EQ(d.sizes(), std::vector<int>{16});
+    EXPECT_EQ(d.doc.active_frame(), 16);
+    EXPECT_EQ(d.doc.undo_stack().size(), 4u);
+    EXPECT_EQ(d.reports.size(), 4u);
+    d.doc.set_active_frame(64);  // not a frame: stays 16
+    EXPECT_EQ(d.doc.active_frame(), 16);
+}
+
+TEST(IconDocument, LocksAndTheActiveFrameReportOnlyThemselves) {
+    Doc d;
+    d.doc.set_locked(64, true);
+    d.doc.set_locked(64, true);  // no change: no report
+    d.doc.set_locked(64, false);
+    d.doc.set_active_frame(32);
+    d.doc.set_active_frame(32);  // chosen again: the views show it again
+    ASSERT_EQ(d.reports.size(), 4u);
+    EXPECT_EQ(d.reports[0].flags, Change::Locks);
+    EXPECT_EQ(d.reports[1].flags, Change::Locks);
+    EXPECT_EQ(d.reports[2].flags, Change::ActiveFrame);
+    EXPECT_EQ(d.reports[3].flags, Change::ActiveFrame);
+    EXPECT_TRUE(d.doc.locked_frames().empty());
+    EXPECT_FALSE(d.doc.is_modified());  // locks are no change of the frames
+    EXPECT_TRUE(d.doc.undo_stack().empty());
+}
+
+TEST(IconDocument, ModifiedFollowsTheFramesAgainstTheSavedState) {
+    Doc d;
+    d.stroke(256, {{1, 1}});
+    EXPECT_TRUE(d.doc.is_modified());
+    d.doc.undo();  // back to what the document started with
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_EQ(d.reports.back().flags, Change::Pixels | Change::Modified);
+    d.doc.redo();
+    EXPECT_TRUE(d.doc.is_modified());
+
+    FrameMap written = d.doc.frames();
+    written[16] = blank_frame(16);
+    set_pixel(written[16], 0, 0, black());  // Save regenerated it
+    d.reports.clear();
+    d.doc.mark_saved("/tmp/c.ico", written);
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_EQ(d.at(16, 0, 0), black());
+    EXPECT_EQ(d.doc.file_path(), "/tmp/c.ico");
+    EXPECT_EQ(d.doc.file_kind(), FileKind::Icon);
+    EXPECT_EQ(d.doc.undo_stack().size(), 1u);  // the history stays
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified | Change::File);
+
+    d.doc.undo();  // before the stroke, and before Save's regeneration
+    EXPECT_TRUE(d.doc.is_modified());
+    EXPECT_EQ(d.at(16, 0, 0), Rgba{});
+    d.doc.redo();  // the saved state again
+    EXPECT_FALSE(d.doc.is_modified());
+
+    // The frames decide, not the history: a stroke that paints a pixel back is unmodified.
+    d.stroke(256, {{5, 5}});
+    EXPECT_TRUE(d.doc.is_modified());
+    d.stroke(256, {{5, 5}}, Rgba{});
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_EQ(d.doc.undo_stack().size(), 3u);
+
+    EXPECT_TRUE(d.doc.add_frame(48, blank_frame(48)));
+    EXPECT_TRUE(d.doc.is_modified());
+    d.doc.undo();
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_TRUE(d.doc.remove_frame(16));
+    EXPECT_TRUE(d.doc.is_modified());
+    d.doc.undo();
+    EXPECT_FALSE(d.doc.is_modified());
+}
