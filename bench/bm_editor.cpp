@@ -89,7 +89,7 @@ void BM_Snapshot(benchmark::State& state) {
     Editor e;
     for (auto _ : state) {
         e.editor->_push_undo();
-        benchmark::DoNotOptimize(e.editor->document.undo_stack().back().size());
+        benchmark::DoNotOptimize(e.editor->document.undo_stack().back().frames.size());
     }
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
@@ -139,8 +139,8 @@ void BM_HistoryMemory(benchmark::State& state) {
             e.send(QEvent::MouseButtonRelease, {i * 8 + 4, 4}, Qt::LeftButton, Qt::NoButton);
         }
         std::vector<const glimmer::FrameMap*> maps;
-        for (const auto& snap : e.editor->document.undo_stack()) maps.push_back(&snap);
-        for (const auto& snap : e.editor->document.redo_stack()) maps.push_back(&snap);
+        for (const auto& snap : e.editor->document.undo_stack()) maps.push_back(&snap.frames);
+        for (const auto& snap : e.editor->document.redo_stack()) maps.push_back(&snap.frames);
         bytes = glimmer::distinct_pixel_bytes(maps);
     }
     state.counters["history_KiB"] = static_cast<double>(bytes) / 1024.0;
