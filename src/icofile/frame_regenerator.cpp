@@ -1,8 +1,17 @@
 #include "icofile/frame_regenerator.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "icofile/icon_io.h"
 
 namespace glimmer {
+
+namespace {
+// The nice value of the regenerating thread (Linux keeps one per thread): below the GUI
+// thread, whose pointer events come first on a busy machine.
+constexpr int kRegenerateNiceness = 5;
+}  // namespace
 
 FrameRegenerator::FrameRegenerator(Done done) : done_(std::move(done)), thread_([this] { run(); }) {}
 
@@ -33,6 +42,7 @@ void FrameRegenerator::wait() {
 }
 
 void FrameRegenerator::run() {
+    setpriority(PRIO_PROCESS, id_t(gettid()), kRegenerateNiceness);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });
