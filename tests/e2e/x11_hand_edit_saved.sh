@@ -20,20 +20,12 @@ fail() {
     [ ! -s "$work/stderr" ] || { echo "the editor said:" >&2; cat "$work/stderr" >&2; }
     exit 1
 }
-# screen_pixel X Y: the colour of the screen at (X, Y) on shot.png, as "(r, g, b)".
-screen_pixel() {
-    "$py" -c 'import sys; from PIL import Image; print(Image.open("shot.png").convert("RGB").getpixel((int(sys.argv[1]), int(sys.argv[2]))))' "$1" "$2"
-}
-# wait_for_pixel X Y COLOUR: takes screenshots until the screen shows COLOUR at (X, Y).
-wait_for_pixel() {
-    local seen=""
+# wait_for_colour X Y #RRGGBB: watches the screen until it shows that colour at (X, Y).
+wait_for_colour() {
     for _ in $(seq 100); do
-        import -window root shot.png
-        seen="$(screen_pixel "$1" "$2")"
-        [ "$seen" = "$3" ] && return 0
+        [ "$(x11_screen_colour "$1" "$2")" = "$3" ] && return 0
         sleep 0.2
     done
-    echo "screen pixel ($1, $2) shows $seen, not $3" >&2
     return 1
 }
 
@@ -83,12 +75,12 @@ PY
 )
 xdotool mousemove --sync "$tx" "$ty" click 1
 # The 16 frame at 8 screen pixels a side is 128 wide: beyond it the canvas has no grid.
-wait_for_pixel $((gx + 21 * 8)) $((gy + 20)) "(255, 255, 255)" || fail "the 16 frame was not selected"
+wait_for_colour $((gx + 21 * 8)) $((gy + 20)) "#FFFFFF" || fail "the 16 frame was not selected"
 
 for p in "3 4" "10 12"; do
     read -r x y <<<"$p"
     xdotool mousemove --sync $((gx + x * 8 + 4)) $((gy + y * 8 + 4)) click 1
-    wait_for_pixel $((gx + x * 8 + 4)) $((gy + y * 8 + 4)) "(0, 0, 0)" || fail "the click on pixel ($x, $y) did not draw"
+    wait_for_colour $((gx + x * 8 + 4)) $((gy + y * 8 + 4)) "#000000" || fail "the click on pixel ($x, $y) did not draw"
 done
 
 xdotool key ctrl+s
@@ -96,10 +88,9 @@ for _ in $(seq 300); do cmp -s icon.ico icon.before || break; sleep 0.1; done
 cmp -s icon.ico icon.before && fail "Control+s did not save"
 kill -0 "$app" 2>/dev/null || fail "the editor ended"
 # Still on the screen after Save: the canvas shows the frame as saved.
-import -window root shot.png
 for p in "3 4" "10 12"; do
     read -r x y <<<"$p"
-    [ "$(screen_pixel $((gx + x * 8 + 4)) $((gy + y * 8 + 4)))" = "(0, 0, 0)" ] || fail "pixel ($x, $y) is gone from the canvas after Save"
+    [ "$(x11_screen_colour $((gx + x * 8 + 4)) $((gy + y * 8 + 4)))" = "#000000" ] || fail "pixel ($x, $y) is gone from the canvas after Save"
 done
 
 "$build/glimmerdraw-ico" --list icon.ico
