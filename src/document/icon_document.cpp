@@ -224,9 +224,12 @@ bool IconDocument::take_regenerated(const QImage& master, const FrameMap& made) 
         replaced_size = size;
     }
     if (replaced == 0) return true;
-    // What Save would have written from the saved state is that state still.
-    if (!modified_) saved_ = snapshot();
-    notify({DocumentChange::Pixels, replaced == 1 ? replaced_size : 0});
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (modified_)
+        update_modified(flags);  // a master painted back as it was saved brings the saved frames back
+    else
+        saved_ = snapshot();  // what Save would have written from the saved state is that state still
+    notify({flags, replaced == 1 ? replaced_size : 0});
     return true;
 }
 

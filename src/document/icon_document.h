@@ -139,9 +139,9 @@ public:
     // frames that still differ from them, are still unlocked and not the master, provided
     // `master` is still the master, unchanged (the same image, Qt's cacheKey); otherwise,
     // and while a stroke is under way, nothing changes (a stroke reports Regenerate again
-    // when it settles). This is no undo step and changes the modified state only as far as
-    // the saved state follows: when the document is unmodified, the saved state takes the
-    // made frames too. False when it was refused.
+    // when it settles). This is no undo step and never makes the document modified: when it
+    // is unmodified, the saved state takes the made frames too; when it is modified, the made
+    // frames may make it the saved state again. False when it was refused.
     bool take_regenerated(const QImage& master, const FrameMap& made);
 
     // Saved: the frames as written (the save regenerates some) become the document and its

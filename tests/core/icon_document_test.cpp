@@ -531,4 +531,15 @@ TEST(IconDocument, FramesMadeForAnUnmodifiedDocumentKeepItUnmodified) {
     EXPECT_TRUE(d.doc.is_modified());
     d.doc.undo();
     EXPECT_FALSE(d.doc.is_modified());
+
+    // A stroke painted back over the master: the frames made from it are the saved ones again.
+    d.stroke(256, {{1, 1}});
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made_by_save(d.doc)));
+    d.stroke(256, {{1, 1}}, Rgba{});
+    EXPECT_TRUE(d.doc.is_modified());  // the 16 frame still shows the black pixel
+    d.reports.clear();
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made_by_save(d.doc)));
+    EXPECT_FALSE(d.doc.is_modified());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified);
 }
