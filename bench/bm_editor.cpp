@@ -54,6 +54,30 @@ void BM_PencilEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_PencilEvent)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// From the release of a stroke on the 256 frame to the four smaller frames made from it anew
+// (on the regenerator's thread, as Save makes them) and their thumbnails current. Each stroke
+// paints a short line in a colour of its own, so that every frame changes.
+void BM_RegenerateAfterStroke(benchmark::State& state) {
+    Editor e;
+    e.editor->scale_factor = 8;
+    e.editor->update_canvas();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++i;
+        e.editor->current_color = {static_cast<uchar>(i * 37), static_cast<uchar>(i * 11), 200, 255};
+        const int y = (i % 200) * 8 + 4;
+        e.send(QEvent::MouseButtonPress, {4, y}, Qt::LeftButton, Qt::LeftButton);
+        e.send(QEvent::MouseMove, {400, y}, Qt::NoButton, Qt::LeftButton);
+        state.ResumeTiming();
+        e.send(QEvent::MouseButtonRelease, {400, y}, Qt::LeftButton, Qt::NoButton);
+        e.editor->wait_for_regeneration();
+    }
+    for (const auto& [size, image] : e.editor->document.frames())
+        if (e.editor->_thumb_keys.at(size) != image.cacheKey()) state.SkipWithError("a thumbnail is not current");
+}
+BENCHMARK(BM_RegenerateAfterStroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // One motion event that moves 64 image pixels (diagonally, the most blocks for its length) on
 // the 256 frame at scale 8: the line of 64 new pixels, the repaint of their blocks and the
 // thumbnail refresh. The line goes out in black and comes back in red, so every event
@@ -89,7 +113,7 @@ void BM_Snapshot(benchmark::State& state) {
     Editor e;
     for (auto _ : state) {
         e.editor->_push_undo();
-        benchmark::DoNotOptimize(e.editor->document.undo_stack().back().size());
+        benchmark::DoNotOptimize(e.editor->document.undo_stack().back().frames.size());
     }
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
@@ -139,8 +163,8 @@ void BM_HistoryMemory(benchmark::State& state) {
             e.send(QEvent::MouseButtonRelease, {i * 8 + 4, 4}, Qt::LeftButton, Qt::NoButton);
         }
         std::vector<const glimmer::FrameMap*> maps;
-        for (const auto& snap : e.editor->document.undo_stack()) maps.push_back(&snap);
-        for (const auto& snap : e.editor->document.redo_stack()) maps.push_back(&snap);
+        for (const auto& snap : e.editor->document.undo_stack()) maps.push_back(&snap.frames);
+        for (const auto& snap : e.editor->document.redo_stack()) maps.push_back(&snap.frames);
         bytes = glimmer::distinct_pixel_bytes(maps);
     }
     state.counters["history_KiB"] = static_cast<double>(bytes) / 1024.0;

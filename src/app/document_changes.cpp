@@ -1,12 +1,13 @@
 // The editor follows its document: every change the document reports is shown here, in one
 // place, and the editor's history commands pass to the document.
 #include "app/glimmerdraw.h"
+#include "icofile/frame_regenerator.h"
 
 using glimmer::DocumentChange;
 
 // The rows first (rebuilt when the sizes change, with the radio selection on the active
 // frame and the lock boxes from the lock set), then the canvas, then the thumbnails, then
-// the file's name and state.
+// the file's name and state; last, the frames made from the master are asked for anew.
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
     const int active = document.active_frame();
@@ -26,6 +27,11 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
 
     if (flags & (DocumentChange::Pixels | DocumentChange::FrameSet)) _refresh_thumbnails();
     if (flags & (DocumentChange::Modified | DocumentChange::File)) _update_file_status();
+    if (flags & DocumentChange::Regenerate) regenerator->request(document.frames(), document.locked_frames());
+}
+
+void Glimmerdraw::wait_for_regeneration() {
+    regenerator->wait();
 }
 
 void Glimmerdraw::_push_undo() {

@@ -10,6 +10,7 @@
 
 #include "app/modal_wait.h"
 #include "glimmer_version.h"
+#include "icofile/frame_regenerator.h"
 #include "icofile/open_worker.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
@@ -77,6 +78,8 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_status_bar();
     _bind_shortcuts();
     _accept_dropped_files();
+    regenerator = std::make_unique<glimmer::FrameRegenerator>(
+        [this](const QImage& master, const FrameMap& made) { document.take_regenerated(master, made); });
     // The first showing of the document: rows, canvas, thumbnails and status, as after New.
     _on_document_changed({glimmer::DocumentChange::everything()});
     document.on_change = [this](const glimmer::DocumentChange& change) { _on_document_changed(change); };
@@ -90,7 +93,8 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
 }
 
 Glimmerdraw::~Glimmerdraw() {
-    // An open still running is stopped, and its thread ended, before anything it reports to goes.
+    // Work still running is stopped, and its thread ended, before anything it reports to goes.
+    regenerator.reset();
     opener.reset();
     _open_wait.reset();
     if (_drop_filter) {

@@ -35,6 +35,7 @@ namespace glimmer {
 class CanvasView;
 class ShortcutFilter;
 class FileDropFilter;
+class FrameRegenerator;
 class ModalWait;
 class OpenWorker;
 struct OpenResult;
@@ -68,6 +69,11 @@ public:
     // views through _on_document_changed, the one place that refreshes them.
     glimmer::IconDocument document;
     void _on_document_changed(const glimmer::DocumentChange& change);
+    // Makes the frames that Save makes from the master, off the GUI thread, whenever the
+    // document reports that they may have changed; the document takes them when they come.
+    std::unique_ptr<glimmer::FrameRegenerator> regenerator;
+    // Blocks until the newest of those frames have reached the document (tests, benchmarks).
+    void wait_for_regeneration();
     // Records the frames before an edit; the step is settled when the edit ends.
     void _push_undo();
     void undo();

@@ -14,7 +14,7 @@ bool same_sizes(const FrameMap& a, const FrameMap& b) {
 
 IconDocument::IconDocument() {
     _init_frames(256);
-    saved_frames_ = frames_;
+    saved_ = snapshot();
 }
 
 void IconDocument::_init_frames(int master) {
@@ -44,14 +44,15 @@ void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kin
     undo_stack_.clear();
     redo_stack_.clear();
     stroke_open_ = false;
-    saved_frames_ = frames_;
+    regenerate_at_settle_ = false;
+    saved_ = snapshot();
     modified_ = false;
     notify({DocumentChange::everything()});
 }
 
 void IconDocument::begin_stroke() {
     settle_stroke();
-    undo_stack_.push_back(frames_);
+    undo_stack_.push_back(snapshot());
     stroke_open_ = true;
     modified_before_stroke_ = modified_;
 }
@@ -67,7 +68,9 @@ void IconDocument::settle_stroke() {
 void IconDocument::settle(DocumentChange::Flags& flags) {
     if (!stroke_open_) return;
     stroke_open_ = false;
-    if (!undo_stack_.empty() && same_frames(undo_stack_.back(), frames_)) {
+    if (regenerate_at_settle_) flags |= DocumentChange::Regenerate;
+    regenerate_at_settle_ = false;
+    if (!undo_stack_.empty() && unchanged_since(undo_stack_.back())) {
         undo_stack_.pop_back();
         // The frames are those the stroke began with, and so is the modified state.
         if (modified_ != modified_before_stroke_) flags |= DocumentChange::Modified;
@@ -96,7 +99,7 @@ void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba c
     }
     if (changed_.empty()) return;
     DocumentChange::Flags flags = DocumentChange::Pixels;
-    pixels_changed(flags);
+    pixels_changed(size, flags);
     notify({flags, size, changed_});
 }
 
@@ -106,7 +109,7 @@ int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>&
     const int changed = edit(found->second);
     if (changed == 0) return 0;
     DocumentChange::Flags flags = DocumentChange::Pixels;
-    pixels_changed(flags);
+    pixels_changed(size, flags);
     notify({flags, size});
     return changed;
 }
@@ -115,7 +118,8 @@ bool IconDocument::add_frame(int size, QImage image) {
     if (size < 1 || size > MAX_FRAME_SIDE || frames_.count(size) || image.size() != QSize(size, size)) return false;
     begin_stroke();
     frames_[size] = to_rgba(image);
-    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels;
+    // A frame larger than the master becomes the master, from which the others are made.
+    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     if (locked_frames_.erase(size)) flags |= DocumentChange::Locks;  // a new frame is unlocked
     settle(flags);
     notify({flags});
@@ -126,7 +130,7 @@ bool IconDocument::remove_frame(int size) {
     if (frames_.size() <= 1 || !frames_.count(size)) return false;
     begin_stroke();
     frames_.erase(size);
-    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels;
+    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     settle(flags);
     if (active_frame_ == size) {
         active_frame_ = frames_.begin()->first;
@@ -137,8 +141,16 @@ bool IconDocument::remove_frame(int size) {
 }
 
 void IconDocument::set_locked(int size, bool locked) {
-    const bool changed = locked ? locked_frames_.insert(size).second : locked_frames_.erase(size) > 0;
-    if (changed) notify({DocumentChange::Locks});
+    if (locked_frames_.count(size) == (locked ? 1u : 0u)) return;
+    begin_stroke();
+    if (locked)
+        locked_frames_.insert(size);
+    else
+        locked_frames_.erase(size);
+    // An unlocked frame is the master's to make again.
+    DocumentChange::Flags flags = locked ? DocumentChange::Locks : DocumentChange::Locks | DocumentChange::Regenerate;
+    settle(flags);
+    notify({flags});
 }
 
 void IconDocument::set_active_frame(int size) {
@@ -158,12 +170,14 @@ void IconDocument::redo() {
 }
 
 // Undo and redo alike. The total held by both stacks stays the same, so no trimming is needed.
-void IconDocument::step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to) {
+void IconDocument::step_history(std::deque<Snapshot>& from, std::deque<Snapshot>& to) {
     if (from.empty()) return;
-    DocumentChange::Flags flags = DocumentChange::Pixels;
-    if (!same_sizes(from.back(), frames_)) flags |= DocumentChange::FrameSet;
-    to.push_back(std::move(frames_));
-    frames_ = std::move(from.back());
+    DocumentChange::Flags flags = DocumentChange::Pixels | DocumentChange::Regenerate;
+    if (!same_sizes(from.back().frames, frames_)) flags |= DocumentChange::FrameSet;
+    if (from.back().locked_frames != locked_frames_) flags |= DocumentChange::Locks;
+    to.push_back({std::move(frames_), std::move(locked_frames_)});
+    frames_ = std::move(from.back().frames);
+    locked_frames_ = std::move(from.back().locked_frames);
     from.pop_back();
     if (!frames_.count(active_frame_)) {
         active_frame_ = frames_.begin()->first;
@@ -181,7 +195,7 @@ void IconDocument::mark_saved(const QString& path, FrameMap written) {
         active_frame_ = frames_.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
-    saved_frames_ = frames_;  // shares the pixels; the next edit detaches the live frame
+    saved_ = snapshot();  // shares the pixels; the next edit detaches the live frame
     if (modified_) flags |= DocumentChange::Modified;
     modified_ = false;
     if (path != file_path_ || file_kind_ != FileKind::Icon) flags |= DocumentChange::File;
@@ -190,17 +204,58 @@ void IconDocument::mark_saved(const QString& path, FrameMap written) {
     notify({flags});
 }
 
+bool IconDocument::take_regenerated(const QImage& master, const FrameMap& made) {
+    if (stroke_open_) {
+        regenerate_at_settle_ = true;
+        return false;
+    }
+    const auto& [master_side, current] = *frames_.begin();
+    if (master.cacheKey() != current.cacheKey()) return false;
+    int replaced = 0;
+    int replaced_size = 0;
+    for (const auto& [size, image] : made) {
+        auto found = frames_.find(size);
+        if (size == master_side || found == frames_.end() || locked_frames_.count(size)) continue;
+        // A frame that is already what the master gives keeps its image (and the views their
+        // pictures of it).
+        if (image.size() != found->second.size() || image == found->second) continue;
+        found->second = image;
+        ++replaced;
+        replaced_size = size;
+    }
+    if (replaced == 0) return true;
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (modified_)
+        update_modified(flags);  // a master painted back as it was saved brings the saved frames back
+    else
+        saved_ = snapshot();  // what Save would have written from the saved state is that state still
+    notify({flags, replaced == 1 ? replaced_size : 0});
+    return true;
+}
+
+bool IconDocument::unchanged_since(const Snapshot& snapshot) const {
+    return snapshot.locked_frames == locked_frames_ && same_frames(snapshot.frames, frames_);
+}
+
 void IconDocument::update_modified(DocumentChange::Flags& flags) {
-    const bool modified = !same_frames(frames_, saved_frames_);
+    const bool modified = !unchanged_since(saved_);
     if (modified != modified_) flags |= DocumentChange::Modified;
     modified_ = modified;
 }
 
 // A frame that matched the saved state no longer does once one of its pixels changes.
-void IconDocument::pixels_changed(DocumentChange::Flags& flags) {
-    if (modified_) return;
-    modified_ = true;
-    flags |= DocumentChange::Modified;
+void IconDocument::pixels_changed(int size, DocumentChange::Flags& flags) {
+    if (!modified_) {
+        modified_ = true;
+        flags |= DocumentChange::Modified;
+    }
+    if (size != frames_.begin()->first) {
+        if (locked_frames_.insert(size).second) flags |= DocumentChange::Locks;
+    } else if (stroke_open_) {
+        regenerate_at_settle_ = true;
+    } else {
+        flags |= DocumentChange::Regenerate;
+    }
 }
 
 void IconDocument::notify(const DocumentChange& change) const {

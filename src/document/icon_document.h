@@ -28,9 +28,14 @@ struct DocumentChange {
         ActiveFrame = 0x08,  // active_frame (also when it was chosen again)
         Modified = 0x10,     // is_modified()
         File = 0x20,         // file_path or file_kind
+        // The frames that Save makes from the master (every unlocked one but the master) may
+        // now differ from what the master would give: make them again (take_regenerated).
+        Regenerate = 0x40,
     };
     Q_DECLARE_FLAGS(Flags, Flag)
-    static constexpr Flags everything() { return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File}; }
+    static constexpr Flags everything() {
+        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate};
+    }
 
     Flags flags;
     int size = 0;
@@ -40,15 +45,24 @@ struct DocumentChange {
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(DocumentChange::Flags)
 
+// One state of the undo history: the frames, and the sizes locked with them (a lock decides
+// what Save writes, so taking one back is part of the step).
+struct Snapshot {
+    FrameMap frames;
+    std::set<int> locked_frames;
+};
+
 // The icon document: its frames, the sizes the user locked, the frame being edited, the last
 // master value, the file it came from, and the undo history with the state last saved.
 //
 // Invariants, kept by every operation: there is at least one frame; every frame is a square
 // Format_RGBA8888 image as wide as its key (1 to 256); active_frame is a key of frames.
 // Locks may name sizes the document lacks: a removed frame keeps its lock, so that undo
-// brings it back as it was.
+// brings it back as it was. The master is the largest frame; every other frame is either
+// locked (kept as drawn) or the master resized by Save. A pixel changed on a frame that is
+// not the master locks that frame, in the same step, so that hand work is never lost.
 //
-// The undo history holds whole-document snapshots (FrameMap copies). The images share their
+// The undo history holds whole-document snapshots (FrameMap copies and the lock set). The images share their
 // pixels with the live frames through Qt's implicit sharing, and the first write to a live
 // frame after the copy detaches it: a snapshot never changes afterwards, and the history
 // keeps only the frames an edit touched.
@@ -74,10 +88,10 @@ public:
     // file's (FileKind::None).
     const QString& file_path() const { return file_path_; }
     FileKind file_kind() const { return file_kind_; }
-    const std::deque<FrameMap>& undo_stack() const { return undo_stack_; }
-    const std::deque<FrameMap>& redo_stack() const { return redo_stack_; }
-    // The frames differ from those last opened, saved or made by New; undoing back to that
-    // state makes the document unmodified again. During a stroke that paints pixels back to
+    const std::deque<Snapshot>& undo_stack() const { return undo_stack_; }
+    const std::deque<Snapshot>& redo_stack() const { return redo_stack_; }
+    // The frames or the locks differ from those last opened, saved or made by New; undoing
+    // back to that state makes the document unmodified again. During a stroke that paints pixels back to
     // their saved colours this stays true until the stroke is settled.
     bool is_modified() const { return modified_; }
 
@@ -96,9 +110,11 @@ public:
     void settle_stroke();
     // Gives `color` to those of `pixels` that lie inside the frame of `size` and have
     // another colour; reports exactly the pixels it changed, and nothing when none changed.
+    // A change on a frame other than the master locks it.
     void set_pixels(int size, std::span<const PixelPos> pixels, Rgba color);
     // Runs `edit` on the frame of `size` in place; `edit` returns the number of pixels that it
-    // changed. Reports the frame's pixels when that is not 0. Returns what `edit` returned.
+    // changed. Reports the frame's pixels when that is not 0, and locks the frame as
+    // set_pixels does. Returns what `edit` returned.
     int edit_pixels(int size, const std::function<int(QImage& frame)>& edit);
 
     // A frame of a size the document lacks (1 to 256), unlocked; and the removal of any frame
@@ -106,16 +122,27 @@ public:
     bool add_frame(int size, QImage image);
     bool remove_frame(int size);
 
+    // Locking and unlocking are undo steps: they change what Save writes.
     void set_locked(int size, bool locked);
     // The frame of `size`, when the document has one, becomes the one being edited.
     void set_active_frame(int size);
 
-    // The newest state of the undo (redo) stack becomes the document, and the document goes
-    // onto the other stack; nothing when the stack is empty. A restored snapshot may hold
-    // other sizes: the active frame then moves to the largest when its own is gone. The lock
-    // set stays as it is.
+    // The newest state of the undo (redo) stack becomes the document, frames and locks, and
+    // the document goes onto the other stack; nothing when the stack is empty. A restored
+    // snapshot may hold other sizes: the active frame then moves to the largest when its own
+    // is gone.
     void undo();
     void redo();
+
+    // Frames made from the master as Save makes them (regenerate_frames), after a change
+    // reported with Regenerate: `made` maps sizes to `master` resized. They replace those
+    // frames that still differ from them, are still unlocked and not the master, provided
+    // `master` is still the master, unchanged (the same image, Qt's cacheKey); otherwise,
+    // and while a stroke is under way, nothing changes (a stroke reports Regenerate again
+    // when it settles). This is no undo step and never makes the document modified: when it
+    // is unmodified, the saved state takes the made frames too; when it is modified, the made
+    // frames may make it the saved state again. False when it was refused.
+    bool take_regenerated(const QImage& master, const FrameMap& made);
 
     // Saved: the frames as written (the save regenerates some) become the document and its
     // saved state, and the document is the icon file at `path`. The history stays.
@@ -129,11 +156,16 @@ private:
     void reset(std::set<int> locked, const QString& path, FileKind kind);
     // settle_stroke without the report: adds what changed to `flags`.
     void settle(DocumentChange::Flags& flags);
-    void step_history(std::deque<FrameMap>& from, std::deque<FrameMap>& to);
+    void step_history(std::deque<Snapshot>& from, std::deque<Snapshot>& to);
     // Recomputes is_modified() and adds Modified to `flags` when it changed.
     void update_modified(DocumentChange::Flags& flags);
-    // After a pixel of a frame changed: an unmodified document becomes modified.
-    void pixels_changed(DocumentChange::Flags& flags);
+    // After a pixel of the frame of `size` changed: an unmodified document becomes modified,
+    // a frame other than the master is locked, and a change of the master outside a stroke
+    // asks for the other frames to be made again.
+    void pixels_changed(int size, DocumentChange::Flags& flags);
+    // The history's newest state is the document as it stands.
+    bool unchanged_since(const Snapshot& snapshot) const;
+    Snapshot snapshot() const { return {frames_, locked_frames_}; }
     void notify(const DocumentChange& change) const;
 
     FrameMap frames_;
@@ -142,11 +174,14 @@ private:
     int active_frame_ = 256;
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
-    std::deque<FrameMap> undo_stack_;
-    std::deque<FrameMap> redo_stack_;
+    std::deque<Snapshot> undo_stack_;
+    std::deque<Snapshot> redo_stack_;
     bool stroke_open_ = false;
     bool modified_before_stroke_ = false;
-    FrameMap saved_frames_;  // shares the pixels of the saved state
+    // The open stroke changed the master, or made frames arrived during it: its settling
+    // reports Regenerate.
+    bool regenerate_at_settle_ = false;
+    Snapshot saved_;  // shares the pixels of the saved state
     bool modified_ = false;
     std::vector<PixelPos> changed_;  // set_pixels' report, kept to spare an allocation per call
 };

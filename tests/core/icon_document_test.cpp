@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/icon_document.h"
+#include "icofile/icon_io.h"
 
 using namespace glimmer;
 
@@ -88,8 +89,7 @@ TEST(IconDocument, NewMakesBlankFramesUpToTheMasterAndStartsAfresh) {
         EXPECT_EQ(d.doc.file_kind(), FileKind::None);
         EXPECT_FALSE(d.doc.is_modified());
         ASSERT_EQ(d.reports.size(), 1u);
-        EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::FrameSet | Change::Locks | Change::ActiveFrame |
-                                          Change::Modified | Change::File);
+        EXPECT_EQ(d.reports[0].flags, Change::everything());
     }
 }
 
@@ -118,7 +118,8 @@ TEST(IconDocument, SetPixelsClipsToTheFrameAndReportsExactlyWhatChanged) {
     Doc d;
     d.doc.set_pixels(16, std::vector<PixelPos>{{0, 0}, {-1, 3}, {16, 0}, {3, 16}, {15, 15}}, black());
     ASSERT_EQ(d.reports.size(), 1u);
-    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified);  // the first change modifies
+    // The first change modifies; a hand edit of a frame other than the master locks it.
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified | Change::Locks);
     EXPECT_EQ(d.reports[0].size, 16);
     EXPECT_EQ(d.reports[0].pixels, (std::vector<PixelPos>{{0, 0}, {15, 15}}));
     EXPECT_EQ(d.at(16, 15, 15), black());
@@ -143,7 +144,7 @@ TEST(IconDocument, SetPixelsClipsToTheFrameAndReportsExactlyWhatChanged) {
                                 }),
               32 * 32);
     ASSERT_EQ(d.reports.size(), 3u);
-    EXPECT_EQ(d.reports[2].flags, Change::Pixels);
+    EXPECT_EQ(d.reports[2].flags, Change::Pixels | Change::Locks);
     EXPECT_EQ(d.reports[2].size, 32);
     EXPECT_TRUE(d.reports[2].pixels.empty());
 }
@@ -230,20 +231,20 @@ TEST(IconDocument, UndoDuringAStrokeRestoresItsStartAndTheStrokeGoesOn) {
 TEST(IconDocument, SnapshotsNeverChangeWhenTheLiveFramesDo) {
     Doc d;
     d.stroke(256, {{1, 1}});
-    const QImage copy = d.doc.undo_stack().back().at(256).copy();
+    const QImage copy = d.doc.undo_stack().back().frames.at(256).copy();
     d.doc.edit_pixels(256, [](QImage& frame) {
         frame.fill(Qt::blue);
         return 256 * 256;
     });
     d.doc.set_pixels(256, std::vector<PixelPos>{{1, 1}}, Rgba{1, 2, 3, 4});
-    EXPECT_EQ(d.doc.undo_stack().back().at(256), copy);
+    EXPECT_EQ(d.doc.undo_stack().back().frames.at(256), copy);
 }
 
 TEST(IconDocument, HistoryMemoryGrowsWithTheStrokedFrameOnly) {
     Doc d;
     for (int i = 0; i < 50; ++i) d.stroke(256, {{i, 0}});
     std::vector<const FrameMap*> maps;
-    for (const FrameMap& snap : d.doc.undo_stack()) maps.push_back(&snap);
+    for (const Snapshot& snap : d.doc.undo_stack()) maps.push_back(&snap.frames);
     const qsizetype history = distinct_pixel_bytes(maps);
     // Each stroke on the 256 frame detaches that frame alone: about 256 KiB per snapshot, far
     // below the 341 KiB a whole-document copy would take.
@@ -313,21 +314,98 @@ TEST(IconDocument, RefusedFrameChangesLeaveEverythingAsItWas) {
     EXPECT_EQ(d.doc.active_frame(), 16);
 }
 
-TEST(IconDocument, LocksAndTheActiveFrameReportOnlyThemselves) {
+TEST(IconDocument, LockingIsAnUndoStepThatModifiesAndTheActiveFrameIsNeither) {
     Doc d;
     d.doc.set_locked(64, true);
-    d.doc.set_locked(64, true);  // no change: no report
+    d.doc.set_locked(64, true);  // no change: no step, no report
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Locks | Change::Modified);
+    EXPECT_EQ(d.doc.undo_stack().size(), 1u);
+    EXPECT_TRUE(d.doc.is_modified());  // Save would write the 64 frame as it is
+
+    d.doc.undo();
+    EXPECT_TRUE(d.doc.locked_frames().empty());
+    EXPECT_FALSE(d.doc.is_modified());
+    EXPECT_TRUE(d.reports.back().flags.testFlags(Change::Locks | Change::Modified));
+    d.doc.redo();
+    EXPECT_EQ(d.doc.locked_frames(), std::set<int>{64});
+    d.reports.clear();
+    // Unlocking hands the frame back to the master: it is to be made again.
     d.doc.set_locked(64, false);
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Locks | Change::Modified | Change::Regenerate);
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);
+    EXPECT_TRUE(d.doc.redo_stack().empty());
+    EXPECT_FALSE(d.doc.is_modified());  // the locks are those of the start again
+
+    d.reports.clear();
     d.doc.set_active_frame(32);
     d.doc.set_active_frame(32);  // chosen again: the views show it again
-    ASSERT_EQ(d.reports.size(), 4u);
-    EXPECT_EQ(d.reports[0].flags, Change::Locks);
-    EXPECT_EQ(d.reports[1].flags, Change::Locks);
-    EXPECT_EQ(d.reports[2].flags, Change::ActiveFrame);
-    EXPECT_EQ(d.reports[3].flags, Change::ActiveFrame);
+    ASSERT_EQ(d.reports.size(), 2u);
+    EXPECT_EQ(d.reports[0].flags, Change::ActiveFrame);
+    EXPECT_EQ(d.reports[1].flags, Change::ActiveFrame);
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);
+}
+
+TEST(IconDocument, HandEditsLockTheirFrameInTheSameStep) {
+    struct Case {
+        const char* what;
+        int master;  // of New
+        int size;    // the frame edited
+        bool fill;   // a whole-frame edit rather than a pencil stroke
+        bool locks;
+    };
+    const Case cases[] = {
+        {"pencil on the 16", 256, 16, false, true},
+        {"fill on the 128", 256, 128, true, true},
+        {"pencil on the master", 256, 256, false, false},
+        {"fill on the master", 256, 256, true, false},
+        {"the largest of New 100 is the master", 100, 64, false, false},
+        {"below it", 100, 32, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d;
+        d.doc.new_document(c.master);
+        d.reports.clear();
+        d.doc.begin_stroke();
+        if (c.fill)
+            d.doc.edit_pixels(c.size, [](QImage& frame) {
+                frame.fill(Qt::red);
+                return frame.width() * frame.height();
+            });
+        else
+            d.doc.set_pixels(c.size, std::vector<PixelPos>{{1, 1}}, black());
+        // The box shows the lock with the first pixel, not only once the stroke ends.
+        ASSERT_EQ(d.reports.size(), 1u);
+        EXPECT_EQ(d.reports[0].flags.testFlag(Change::Locks), c.locks);
+        d.doc.set_pixels(c.size, std::vector<PixelPos>{{2, 1}}, Rgba{1, 2, 3, 4});
+        EXPECT_EQ(d.reports[1].flags, Change::Pixels);
+        d.doc.settle_stroke();
+        EXPECT_EQ(d.doc.locked_frames().count(c.size), c.locks ? 1u : 0u);
+        // A change of the master asks for the others when the stroke ends, not before.
+        EXPECT_EQ(d.reports.back().flags.testFlag(Change::Regenerate), !c.locks);
+        EXPECT_EQ(d.reports.size(), c.locks ? 2u : 3u);
+        const FrameMap drawn = d.doc.frames();
+        ASSERT_EQ(d.doc.undo_stack().size(), 1u);
+
+        d.doc.undo();  // one step takes back the pixels and the lock
+        EXPECT_TRUE(d.doc.locked_frames().empty());
+        EXPECT_TRUE(same_frames(d.doc.frames(), blank_frames(c.master)));
+        EXPECT_FALSE(d.doc.is_modified());
+        EXPECT_EQ(d.reports.back().flags.testFlag(Change::Locks), c.locks);
+        d.doc.redo();
+        EXPECT_EQ(d.doc.locked_frames().count(c.size), c.locks ? 1u : 0u);
+        EXPECT_TRUE(same_frames(d.doc.frames(), drawn));
+    }
+}
+
+TEST(IconDocument, AChangeOfTheMasterOutsideAStrokeAsksForTheOthersAtOnce) {
+    Doc d;
+    d.doc.set_pixels(256, std::vector<PixelPos>{{0, 0}}, black());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified | Change::Regenerate);
     EXPECT_TRUE(d.doc.locked_frames().empty());
-    EXPECT_FALSE(d.doc.is_modified());  // locks are no change of the frames
-    EXPECT_TRUE(d.doc.undo_stack().empty());
 }
 
 TEST(IconDocument, ModifiedFollowsTheFramesAgainstTheSavedState) {
@@ -336,7 +414,7 @@ TEST(IconDocument, ModifiedFollowsTheFramesAgainstTheSavedState) {
     EXPECT_TRUE(d.doc.is_modified());
     d.doc.undo();  // back to what the document started with
     EXPECT_FALSE(d.doc.is_modified());
-    EXPECT_EQ(d.reports.back().flags, Change::Pixels | Change::Modified);
+    EXPECT_EQ(d.reports.back().flags, Change::Pixels | Change::Modified | Change::Regenerate);
     d.doc.redo();
     EXPECT_TRUE(d.doc.is_modified());
 
@@ -374,4 +452,94 @@ TEST(IconDocument, ModifiedFollowsTheFramesAgainstTheSavedState) {
     EXPECT_TRUE(d.doc.is_modified());
     d.doc.undo();
     EXPECT_FALSE(d.doc.is_modified());
+}
+
+namespace {
+
+// What Save would make anew of `doc`: the unlocked frames but the master.
+FrameMap made_by_save(const IconDocument& doc) {
+    FrameMap made = regenerate_frames(doc.frames(), doc.locked_frames());
+    made.erase(made.begin());
+    for (int size : doc.locked_frames()) made.erase(size);
+    return made;
+}
+
+}  // namespace
+
+TEST(IconDocument, TakesFramesMadeFromItsMasterAsNoStep) {
+    Doc d;
+    d.doc.begin_stroke();
+    d.doc.edit_pixels(256, [](QImage& frame) {
+        frame.fill(Qt::red);
+        return 256 * 256;
+    });
+    d.doc.settle_stroke();
+    d.stroke(32, {{3, 3}});  // a hand edit: locked
+    const QImage master = d.doc.frames().at(256);
+    const QImage hand32 = d.doc.frames().at(32);
+    const FrameMap made = made_by_save(d.doc);
+    d.reports.clear();
+
+    ASSERT_TRUE(d.doc.take_regenerated(master, made));
+    for (int size : {128, 64, 16}) EXPECT_EQ(d.doc.frames().at(size), resize_lanczos(master, size, size)) << size;
+    EXPECT_EQ(d.doc.frames().at(32), hand32);
+    EXPECT_EQ(d.doc.undo_stack().size(), 2u);
+    EXPECT_TRUE(d.doc.is_modified());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels);
+    EXPECT_EQ(d.reports[0].size, 0);
+    // Save then finds nothing to change.
+    EXPECT_TRUE(same_frames(regenerate_frames(d.doc.frames(), d.doc.locked_frames()), d.doc.frames()));
+    EXPECT_TRUE(d.doc.take_regenerated(master, made));  // the same again: nothing to report
+    EXPECT_EQ(d.reports.size(), 1u);
+
+    // Frames made from a master that has changed since, or arriving during a stroke, are
+    // refused; the stroke then asks for them again when it ends, though it changed nothing.
+    FrameMap stale = made;
+    stale[16] = blank_frame(16);
+    d.stroke(256, {{0, 0}});
+    EXPECT_FALSE(d.doc.take_regenerated(master, stale));
+    const QImage new_master = d.doc.frames().at(256);
+    d.reports.clear();
+    d.doc.begin_stroke();
+    EXPECT_FALSE(d.doc.take_regenerated(new_master, stale));
+    d.doc.settle_stroke();
+    EXPECT_NE(d.doc.frames().at(16), blank_frame(16));
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Regenerate);
+    // A frame locked meanwhile keeps its pixels.
+    d.doc.set_locked(16, true);
+    ASSERT_TRUE(d.doc.take_regenerated(new_master, stale));
+    EXPECT_NE(d.doc.frames().at(16), blank_frame(16));
+}
+
+TEST(IconDocument, FramesMadeForAnUnmodifiedDocumentKeepItUnmodified) {
+    // An opened picture whose smaller frames were resampled from something larger than the
+    // master: Save would replace them, and so does the regeneration, without a change to save.
+    FrameMap opened = blank_frames(256);
+    opened[16].fill(Qt::green);
+    Doc d;
+    d.doc.replace_from_open(opened, {}, "/tmp/p.png", FileKind::Picture);
+    d.reports.clear();
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made_by_save(d.doc)));
+    EXPECT_EQ(d.doc.frames().at(16), blank_frame(16));
+    EXPECT_FALSE(d.doc.is_modified());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels);
+    EXPECT_EQ(d.reports[0].size, 16);  // one frame: named
+    d.stroke(256, {{1, 1}});
+    EXPECT_TRUE(d.doc.is_modified());
+    d.doc.undo();
+    EXPECT_FALSE(d.doc.is_modified());
+
+    // A stroke painted back over the master: the frames made from it are the saved ones again.
+    d.stroke(256, {{1, 1}});
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made_by_save(d.doc)));
+    d.stroke(256, {{1, 1}}, Rgba{});
+    EXPECT_TRUE(d.doc.is_modified());  // the 16 frame still shows the black pixel
+    d.reports.clear();
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made_by_save(d.doc)));
+    EXPECT_FALSE(d.doc.is_modified());
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified);
 }

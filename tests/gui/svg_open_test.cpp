@@ -104,6 +104,7 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
     press(at(3, 4));
     release(at(3, 4));
     editor->document.set_locked(32, true);
+    editor->wait_for_regeneration();  // the smaller frames made from the stroked master
     const FrameMap before = editor->document.frames();
     const QString path_before = editor->document.file_path();
     for (const Case& c : cases) {

@@ -79,8 +79,7 @@ TEST_F(UndoHistory, AnEditThatChangesNoPixelLeavesNoStepAndKeepsRedo) {
 
 TEST_F(UndoHistory, AddingAndRemovingAFrameAreStepsThatKeepTheLocks) {
     editor->_select_frame(16);
-    click(at(1, 1));
-    QTest::mouseClick(editor->frame_lock_boxes.at(16), Qt::LeftButton);
+    click(at(1, 1));  // drawn by hand: locked
     const QImage drawn16 = frame(16);
 
     editor->remove_frame(16);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "document/frame_set.h"
+
+namespace glimmer {
+
+// Makes the frames that Save makes from the master (regenerate_frames, the same function) on a
+// thread of its own, so that the thread that owns this object (the GUI thread) never waits for
+// the resampling. The newest request supersedes every older one: a request not yet started is
+// replaced, and the result of one that was running is dropped. Results come back on the
+// owner's thread. No thread outlives this object.
+class FrameRegenerator {
+public:
+    // `master` is the master image the frames were made from (sharing its pixels with the
+    // frame it was given as); `made` holds the regenerated sizes alone.
+    using Done = std::function<void(const QImage& master, const FrameMap& made)>;
+
+    explicit FrameRegenerator(Done done);
+    ~FrameRegenerator();
+    FrameRegenerator(const FrameRegenerator&) = delete;
+    FrameRegenerator& operator=(const FrameRegenerator&) = delete;
+
+    // Every size of `frames` that is neither locked nor the largest, made from the largest.
+    // The frames are shared, not copied: the owner's next write to one detaches it.
+    void request(const FrameMap& frames, const std::set<int>& locked);
+    // Blocks until the newest request is made, then delivers its result at once (when it has
+    // not been delivered yet). For tests and benchmarks, which must not wait on timing.
+    void wait();
+
+private:
+    struct Job {
+        FrameMap frames;
+        std::set<int> locked;
+        quint64 serial = 0;
+    };
+    struct Result {
+        QImage master;
+        FrameMap made;
+    };
+    void run();
+    void deliver();
+
+    Done done_;
+    QObject receiver_;  // lives on the owner's thread: results are posted to it
+
+    // Shared with the worker thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a job, or the end
+    std::condition_variable idle_;  // the newest job is made
+    std::optional<Job> pending_;
+    bool running_ = false;
+    bool stop_ = false;
+    quint64 serial_ = 0;  // of the newest request
+    std::optional<Result> ready_;
+
+    std::thread thread_;  // last: starts once everything above is in place
+};
+
+}  // namespace glimmer

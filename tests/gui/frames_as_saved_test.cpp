@@ -1,0 +1,122 @@
+// What Save writes, seen before Save: hand edits of the smaller frames lock them, and every
+// unlocked frame is kept made from the master as Save makes it.
+#include <QImage>
+
+#include "editor_fixture.h"
+#include "icofile/icon_io.h"
+
+using namespace glimmer;
+using namespace glimmer::testing;
+
+using FramesAsSaved = EditorTest;
+
+namespace {
+
+Rgba thumb_pixel(Glimmerdraw& editor, int size, int x, int y) {
+    return pixel_at(editor.thumb_labels.at(size)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888), x, y);
+}
+
+}  // namespace
+
+TEST_F(FramesAsSaved, StrokesOnTheSixteenAreLockedSavedAndUndoneOneByOne) {
+    const Rgba black = rgba(0, 0, 0, 255), red = rgba(255, 0, 0, 255), clear = rgba(0, 0, 0, 0);
+    editor->_select_frame(16);
+    click(at(2, 2));
+    EXPECT_TRUE(editor->frame_lock_boxes.at(16)->isChecked());  // at once, by the stroke
+    editor->_set_color(red);
+    click(at(5, 5));
+
+    const QString out = home.filePath("hand.ico");
+    script.save_paths = {out};
+    canvas()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(script.errors.empty());
+    ASSERT_EQ(editor->document.file_path(), out);
+    EXPECT_FALSE(editor->document.is_modified());
+    const OpenResult reread = open_frames(out);
+    ASSERT_TRUE(reread.ok()) << reread.error.toStdString();
+    EXPECT_EQ(pixel_at(reread.frames.at(16), 2, 2), black);
+    EXPECT_EQ(pixel_at(reread.frames.at(16), 5, 5), red);
+    EXPECT_EQ(pixel_at(frame(16), 2, 2), black);
+    EXPECT_EQ(pixel_at(frame(16), 5, 5), red);
+
+    struct Step {
+        const char* what;
+        bool undo;
+        Rgba at22, at55;
+        bool locked;
+    };
+    const Step steps[] = {
+        {"undo the second stroke", true, black, clear, true},
+        {"undo the first, and its lock", true, clear, clear, false},
+        {"redo the first", false, black, clear, true},
+        {"redo the second", false, black, red, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.undo ? editor->undo() : editor->redo();
+        EXPECT_EQ(pixel_at(frame(16), 2, 2), s.at22);
+        EXPECT_EQ(pixel_at(frame(16), 5, 5), s.at55);
+        EXPECT_EQ(editor->frame_lock_boxes.at(16)->isChecked(), s.locked);
+        EXPECT_EQ(editor->document.locked_frames().count(16), s.locked ? 1u : 0u);
+    }
+    EXPECT_FALSE(editor->document.is_modified());  // the saved state again
+}
+
+TEST_F(FramesAsSaved, AfterAMasterStrokeEveryUnlockedFrameIsWhatSaveWrites) {
+    editor->_select_frame(32);
+    click(at(1, 1));  // a hand edit: locked, and kept
+    const QImage hand32 = frame(32);
+    editor->_select_frame(256);
+    editor->_set_color(rgba(255, 0, 0, 255));
+    editor->_set_tool("fill");
+    click(at(0, 0));
+    editor->_set_color(rgba(0, 0, 255, 128));
+    editor->_set_tool("pencil");
+    press(at(0, 0));
+    drag(at(40, 3));
+    release(at(40, 3));
+    editor->wait_for_regeneration();
+
+    const FrameMap shown = editor->document.frames();
+    EXPECT_TRUE(same_frames(shown, regenerate_frames(shown, editor->document.locked_frames())));
+    EXPECT_EQ(frame(32), hand32);
+    EXPECT_EQ(thumb_pixel(*editor, 16, 40, 40), rgba(255, 0, 0, 255));  // the thumbnail follows
+    EXPECT_EQ(editor->document.undo_stack().size(), 3u);                // the regeneration is no step
+
+    // Save finds nothing to change and writes what the panel shows.
+    const QString out = home.filePath("shown.ico");
+    script.save_paths = {out};
+    ASSERT_TRUE(editor->save_icon());
+    EXPECT_TRUE(same_frames(editor->document.frames(), shown));
+    const OpenResult reread = open_frames(out);
+    ASSERT_TRUE(reread.ok()) << reread.error.toStdString();
+    for (const auto& [size, image] : shown) EXPECT_EQ(reread.frames.at(size), image) << size;
+
+    // An undo of the master's stroke brings the frames made from the master before it.
+    editor->undo();
+    editor->wait_for_regeneration();
+    EXPECT_TRUE(same_frames(editor->document.frames(),
+                            regenerate_frames(editor->document.frames(), editor->document.locked_frames())));
+    EXPECT_EQ(pixel_at(frame(16), 0, 0), rgba(255, 0, 0, 255));
+}
+
+TEST_F(FramesAsSaved, FramesMadeAfterAnOpenLeaveTheDocumentUnmodified) {
+    // A picture larger than 256: Open resamples every frame from it, Save from the 256 frame.
+    QImage picture(512, 512, QImage::Format_RGBA8888);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, (x ^ y) % 256));
+    const QString png = home.filePath("big.png");
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    open_and_wait(png);
+    ASSERT_TRUE(script.errors.empty());
+    const FrameMap opened = editor->document.frames();
+    ASSERT_TRUE(editor->document.locked_frames().empty());
+    editor->wait_for_regeneration();
+
+    const FrameMap shown = editor->document.frames();
+    EXPECT_FALSE(same_frames(shown, opened));
+    EXPECT_TRUE(same_frames(shown, regenerate_frames(shown, {})));
+    EXPECT_FALSE(editor->document.is_modified());
+    EXPECT_TRUE(editor->document.undo_stack().empty());
+}
