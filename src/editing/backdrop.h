@@ -48,8 +48,7 @@ inline QRgb over(QRgb premultiplied, QRgb under) {
 // Fills `area` of `target` (Format_RGB32) with the premultiplied colour laid over the
 // backdrop, whose squares start at `origin` of `target`. The one painting step of every view
 // of pixels: a transparent colour leaves the backdrop itself.
-void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb premultiplied,
-                        const Backdrop& backdrop);
+void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb premultiplied, const Backdrop& backdrop);
 
 // `frame` (any format) enlarged `zoom` times, one block of zoom x zoom pixels per frame pixel,
 // laid over the backdrop (its squares from the top-left corner): Format_RGB32.

@@ -1,12 +1,12 @@
 #include "editing/canvas_view.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
 #include <QtMath>
 #include <algorithm>
-#include <QPainter>
 
 namespace glimmer {
 
@@ -187,7 +187,8 @@ void CanvasView::paint_rect(const QRect& view_rect) {
             fill_rect(view_, QRect(0, i * s, extent.width(), 1).translated(-off) & view_rect, kGridColor);
     }
 
-    const QRect around = QRect(QPoint(-kOutline, -kOutline), extent + QSize(2 * kOutline, 2 * kOutline)).translated(-off);
+    const QRect around =
+        QRect(QPoint(-kOutline, -kOutline), extent + QSize(2 * kOutline, 2 * kOutline)).translated(-off);
     fill_rect(view_, QRect(around.topLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
     fill_rect(view_, QRect(around.bottomLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
     fill_rect(view_, QRect(around.topLeft(), QSize(1, around.height())) & view_rect, kOutlineColor);

@@ -64,5 +64,6 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_undo = [this] { undo(); };
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
+    _shortcut_filter->on_frame_step = [this](int step) { _select_next_frame(step); };
     qApp->installEventFilter(_shortcut_filter);
 }

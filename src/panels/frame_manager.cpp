@@ -211,8 +211,8 @@ void Glimmerdraw::_refresh_thumbnails() {
         // In device pixels, over the backdrop.
         const qreal ratio = label->devicePixelRatio();
         const int side = qRound(kThumb * ratio);
-        thumb_images[size] =
-            QPixmap::fromImage(glimmer::enlarged_over_backdrop(glimmer::resize_nearest(frame, side, side), 1, backdrop));
+        thumb_images[size] = QPixmap::fromImage(
+            glimmer::enlarged_over_backdrop(glimmer::resize_nearest(frame, side, side), 1, backdrop));
         thumb_images[size].setDevicePixelRatio(ratio);
         label->setPixmap(thumb_images[size]);
         _thumb_keys[size] = key;

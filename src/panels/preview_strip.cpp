@@ -27,9 +27,8 @@ qreal PreviewStrip::pixel_ratio() const {
 
 QRect PreviewStrip::picture_rect(int size, int zoom) const {
     int x = kMargin;
-    // Largest first, as in the frame manager.
-    for (auto it = frames_->rbegin(); it != frames_->rend(); ++it) {
-        const int side = it->first;
+    // Largest first, as in the frame manager (and the frames' own order).
+    for (const auto& [side, frame] : *frames_) {
         for (int z : kZooms) {
             if (side == size && z == zoom) return {x, kMargin, side * z, side * z};
             x += side * z + kPairGap;
@@ -41,8 +40,8 @@ QRect PreviewStrip::picture_rect(int size, int zoom) const {
 
 QSize PreviewStrip::device_extent() const {
     if (frames_->empty()) return {2 * kMargin, 2 * kMargin};
-    const int smallest = frames_->begin()->first;
-    const int largest = frames_->rbegin()->first;
+    const int largest = frames_->begin()->first;
+    const int smallest = frames_->rbegin()->first;
     const QRect last = picture_rect(smallest, kZooms[std::size(kZooms) - 1]);
     return {last.right() + 1 + kMargin, largest * kZooms[std::size(kZooms) - 1] + 2 * kMargin};
 }
@@ -121,11 +120,10 @@ bool PreviewStrip::event(QEvent* event) {
         const qreal r = pixel_ratio();
         const auto hit = picture_at(QPoint(qFloor(help->pos().x() * r), qFloor(help->pos().y() * r)));
         if (hit) {
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("%1 \u00d7 %1 at %2\u00d7: click to edit this frame")
-                                   .arg(hit->first)
-                                   .arg(hit->second),
-                               this);
+            QToolTip::showText(
+                help->globalPos(),
+                QStringLiteral("%1 \u00d7 %1 at %2\u00d7: click to edit this frame").arg(hit->first).arg(hit->second),
+                this);
             return true;
         }
     }

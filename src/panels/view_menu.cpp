@@ -51,7 +51,8 @@ void Glimmerdraw::_setup_edit_menu() {
 // Zoom keys, in the main window only: Control+plus and Control+minus step around the view's
 // centre (the keypad's keys match too; Control+= zooms in as well: on keyboards where plus is
 // Shift+=, it is the same key), Control+0 fits the frame to the canvas, Control+1 shows it at
-// its true size. Page Up and Page Down go to the next larger and smaller frame.
+// its true size. (Page Up and Page Down, which go to the next larger and smaller frame, are the
+// shortcut filter's.)
 void Glimmerdraw::_setup_view_menu() {
     view_menu = root->menuBar()->addMenu(QStringLiteral("&View"));
     auto add = [this](QMenu* menu, const QString& text, const QList<QKeySequence>& keys, std::function<void()> act) {
@@ -64,7 +65,8 @@ void Glimmerdraw::_setup_view_menu() {
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { _zoom(+1); });
     add(view_menu, QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { _zoom(-1); });
     add(view_menu, QStringLiteral("Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { _zoom_to_fit(); });
-    add(view_menu, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] { _zoom_actual_size(); });
+    add(view_menu, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
+        [this] { _zoom_actual_size(); });
     view_menu->addSeparator();
 
     background_menu = view_menu->addMenu(QStringLiteral("Background"));
@@ -88,16 +90,6 @@ void Glimmerdraw::_setup_view_menu() {
     grid->setCheckable(true);
     grid->setChecked(true);
     QObject::connect(grid, &QAction::toggled, [this](bool on) { _set_grid_shown(on); });
-
-    auto* larger = new QAction(root);
-    larger->setShortcut(QKeySequence(Qt::Key_PageUp));
-    larger->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(larger, &QAction::triggered, [this] { _select_next_frame(+1); });
-    auto* smaller = new QAction(root);
-    smaller->setShortcut(QKeySequence(Qt::Key_PageDown));
-    smaller->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(smaller, &QAction::triggered, [this] { _select_next_frame(-1); });
-    root->addActions({larger, smaller});
 }
 
 void Glimmerdraw::_show_backdrop_choice() {
@@ -128,11 +120,12 @@ void Glimmerdraw::_set_grid_shown(bool shown) {
     update_canvas();
 }
 
+// The frames run from the largest to the smallest.
 void Glimmerdraw::_select_next_frame(int step) {
     const FrameMap& frames = document.frames();
-    auto it = frames.find(document.active_frame());
-    if (step > 0 && std::next(it) != frames.end()) _select_frame(std::next(it)->first);
-    if (step < 0 && it != frames.begin()) _select_frame(std::prev(it)->first);
+    const auto it = frames.find(document.active_frame());
+    if (step > 0 && it != frames.begin()) _select_frame(std::prev(it)->first);
+    if (step < 0 && std::next(it) != frames.end()) _select_frame(std::next(it)->first);
 }
 
 void Glimmerdraw::_update_title() {

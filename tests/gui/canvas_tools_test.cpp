@@ -63,8 +63,8 @@ using CanvasView_ = AtScaleEight;
 
 TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverTheCheckerboard) {
     paint(256, 1, 1, rgba(255, 0, 0, 255));
-    paint(256, 2, 1, rgba(0, 0, 255, 128));    // half transparent: blended with the dark grey
-    paint(256, 3, 1, rgba(255, 0, 0, 0));      // fully transparent: the light grey itself
+    paint(256, 2, 1, rgba(0, 0, 255, 128));      // half transparent: blended with the dark grey
+    paint(256, 3, 1, rgba(255, 0, 0, 0));        // fully transparent: the light grey itself
     paint(256, 4, 1, rgba(255, 255, 255, 255));  // white, on a square that is dark when empty
     editor->update_canvas();
     const QImage shot = canvas_pixels();
@@ -374,7 +374,7 @@ TEST_F(Tools, DrawingRefreshesTheActiveThumbnail) {
     const QImage thumb = editor->thumb_labels.at(16)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(thumb.size(), QSize(64, 64));
     EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));
-    EXPECT_EQ(pixel_at(thumb, 3, 3), rgba(255, 0, 0, 255));  // enlarged four times
+    EXPECT_EQ(pixel_at(thumb, 3, 3), rgba(255, 0, 0, 255));      // enlarged four times
     EXPECT_EQ(pixel_at(thumb, 4, 0), rgba(240, 240, 240, 255));  // transparent, over the checkerboard
     EXPECT_EQ(pixel_at(thumb, 63, 63), rgba(255, 0, 0, 255));
 }

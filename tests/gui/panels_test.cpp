@@ -136,7 +136,7 @@ TEST_F(FrameManager, PencilDotRefreshesThumbnailsAndOthersLookTheSame) {
     editor->_set_color(rgba(255, 0, 0, 255));
     click(at(2, 2));  // the thumbnail's pixel (0, 0) samples frame pixel (2, 2)
     const QImage thumb = editor->thumb_labels.at(256)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
-    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));  // 256 reduced four times
+    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));         // 256 reduced four times
     EXPECT_EQ(pixel_at(thumb, 1, 0), rgba(0xf0, 0xf0, 0xf0, 255));  // transparent: the checkerboard
     EXPECT_EQ(editor->thumb_labels.at(128)->pixmap().toImage(), other);
 }
