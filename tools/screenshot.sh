@@ -26,7 +26,7 @@ unset QT_QPA_PLATFORM
 "$build/glimmerdraw" "$work/demo.png" &
 app=$!
 trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
-wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
+wid="$(timeout 30 xdotool search --sync --onlyvisible --name 'Glimmerdraw v6\.2$' | head -n 1)"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 
