@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open and
-# the 32 x 32 frame zoomed in. Needs a built editor (scripts/run or scripts/test builds one).
+# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open, the
+# 32 x 32 frame zoomed in over the checkerboard and the preview strip under it. Needs a built editor (scripts/run or scripts/test builds one).
 # Usage: tools/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -27,8 +27,9 @@ qreal PreviewStrip::pixel_ratio() const {
 
 QRect PreviewStrip::picture_rect(int size, int zoom) const {
     int x = kMargin;
-    // Largest first, as in the frame manager (and the frames' own order).
-    for (const auto& [side, frame] : *frames_) {
+    // Smallest first: the small frames, whose true size matters most, show without scrolling.
+    for (auto it = frames_->rbegin(); it != frames_->rend(); ++it) {
+        const int side = it->first;
         for (int z : kZooms) {
             if (side == size && z == zoom) return {x, kMargin, side * z, side * z};
             x += side * z + kPairGap;
@@ -41,8 +42,7 @@ QRect PreviewStrip::picture_rect(int size, int zoom) const {
 QSize PreviewStrip::device_extent() const {
     if (frames_->empty()) return {2 * kMargin, 2 * kMargin};
     const int largest = frames_->begin()->first;
-    const int smallest = frames_->rbegin()->first;
-    const QRect last = picture_rect(smallest, kZooms[std::size(kZooms) - 1]);
+    const QRect last = picture_rect(largest, kZooms[std::size(kZooms) - 1]);
     return {last.right() + 1 + kMargin, largest * kZooms[std::size(kZooms) - 1] + 2 * kMargin};
 }
 

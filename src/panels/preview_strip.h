@@ -10,7 +10,7 @@
 
 namespace glimmer {
 
-// Every frame at its true size: each frame, largest first, at 1x and at 2x in device pixels
+// Every frame at its true size: each frame, smallest first, at 1x and at 2x in device pixels
 // (one image pixel is one, or two by two, device pixels, on any screen), over the backdrop,
 // with the active frame's pair outlined in the highlight colour. A left press on a picture
 // selects its frame. The pictures are made again only for frames whose pixels changed, when
