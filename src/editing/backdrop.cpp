@@ -25,9 +25,11 @@ void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb p
                         const Backdrop& backdrop) {
     const QRect clipped = area & target.rect();
     if (clipped.isEmpty()) return;
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
     auto fill = [&](int x0, int y0, int x1, int y1, QRgb color) {
         for (int y = y0; y < y1; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
             std::fill(line + x0, line + x1, color);
         }
     };

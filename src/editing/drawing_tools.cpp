@@ -189,5 +189,7 @@ void Glimmerdraw::_show_changed_pixels(std::span<const PixelPos> pixels) {
         const Rgba c = glimmer::pixel_at(frame, p.x, p.y);
         reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
     }
+    // The strip first: the canvas's repaint paints the whole window's pending updates at once.
+    preview_strip->show_changed_pixels(document.active_frame(), pixels);
     canvas->repaint_pixels(pixels);
 }

@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <QtMath>
 
+#include "document/rgba.h"
+
 namespace glimmer {
 
 namespace {
@@ -52,11 +54,46 @@ QSize PreviewStrip::sizeHint() const {
     return {qCeil(device.width() / r), qCeil(device.height() / r)};
 }
 
+QRectF PreviewStrip::logical(const QRect& device) const {
+    const qreal r = pixel_ratio();
+    return {device.x() / r, device.y() / r, device.width() / r, device.height() / r};
+}
+
 void PreviewStrip::refresh() {
-    for (auto it = pictures_.begin(); it != pictures_.end();)
+    bool sizes_changed = false;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        sizes_changed |= !frames_->count(it->first);
         it = frames_->count(it->first) ? std::next(it) : pictures_.erase(it);
-    updateGeometry();
-    update();
+    }
+    for (const auto& [size, frame] : *frames_) {
+        const auto made = pictures_.find(size);
+        if (made == pictures_.end()) {
+            sizes_changed = true;
+        } else if (made->second.key != frame.cacheKey()) {
+            for (int z : kZooms) update(logical(picture_rect(size, z)).toAlignedRect());
+        }
+    }
+    if (sizes_changed) {
+        updateGeometry();
+        update();
+    }
+}
+
+void PreviewStrip::show_changed_pixels(int size, std::span<const PixelPos> pixels) {
+    const auto made = pictures_.find(size);
+    if (made == pictures_.end() || made->second.zoom.empty()) return;
+    const QImage& frame = frames_->at(size);
+    for (int z : kZooms) {
+        QImage& picture = made->second.zoom[z];
+        const QRect place = picture_rect(size, z);
+        for (const PixelPos& p : pixels) {
+            const Rgba c = pixel_at(frame, p.x, p.y);
+            const QRect block(p.x * z, p.y * z, z, z);
+            fill_over_backdrop(picture, block, {0, 0}, qPremultiply(qRgba(c.r, c.g, c.b, c.a)), backdrop_);
+            update(logical(block.translated(place.topLeft())).toAlignedRect());
+        }
+    }
+    made->second.key = frame.cacheKey();
 }
 
 void PreviewStrip::set_active(int size) {
@@ -77,15 +114,14 @@ std::optional<std::pair<int, int>> PreviewStrip::picture_at(QPoint device_pos) c
     return std::nullopt;
 }
 
-void PreviewStrip::paintEvent(QPaintEvent*) {
-    // Drawn into a picture of the strip in device pixels, then copied to the screen pixel for
-    // pixel: no picture is scaled on the way.
-    const qreal r = pixel_ratio();
-    const QSize device(qCeil(width() * r), qCeil(height() * r));
-    QImage out(device, QImage::Format_RGB32);
-    out.fill(palette().color(QPalette::Base).rgb());
-    QPainter canvas(&out);
+void PreviewStrip::paintEvent(QPaintEvent* event) {
+    // Every place is a whole number of device pixels, and each picture goes to the screen
+    // device pixel for device pixel: none is scaled on the way.
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
     for (const auto& [size, frame] : *frames_) {
+        const QRect around = picture_rect(size, 1).united(picture_rect(size, 2)).adjusted(-2, -2, 2, 2);
+        if (!logical(around).intersects(event->rect())) continue;
         Pictures& made = pictures_[size];
         if (made.key != frame.cacheKey() || made.zoom.empty()) {
             made.zoom.clear();
@@ -96,13 +132,10 @@ void PreviewStrip::paintEvent(QPaintEvent*) {
             const QRect place = picture_rect(size, z);
             const int border = size == active_ ? 2 : 1;
             const QColor color = size == active_ ? palette().color(QPalette::Highlight) : QColor(kBorder);
-            canvas.fillRect(place.adjusted(-border, -border, border, border), color);
-            canvas.drawImage(place.topLeft(), made.zoom[z]);
+            painter.fillRect(logical(place.adjusted(-border, -border, border, border)), color);
+            painter.drawImage(logical(place), made.zoom[z]);
         }
     }
-    canvas.end();
-    QPainter painter(this);
-    painter.drawImage(QRectF(0, 0, device.width() / r, device.height() / r), out);
 }
 
 void PreviewStrip::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "document/frame_set.h"
+#include "document/pixel_pos.h"
 #include "editing/backdrop.h"
 
 namespace glimmer {
@@ -13,8 +15,8 @@ namespace glimmer {
 // Every frame at its true size: each frame, smallest first, at 1x and at 2x in device pixels
 // (one image pixel is one, or two by two, device pixels, on any screen), over the backdrop,
 // with the active frame's pair outlined in the highlight colour. A left press on a picture
-// selects its frame. The pictures are made again only for frames whose pixels changed, when
-// the strip next paints.
+// selects its frame. A stroke's pixels are written into the pictures block by block; a frame
+// changed otherwise has its pictures made again when the strip next paints.
 class PreviewStrip : public QWidget {
 public:
     static constexpr int kZooms[] = {1, 2};
@@ -26,6 +28,8 @@ public:
 
     // After the frames' pixels or sizes changed.
     void refresh();
+    // After exactly these pixels of the frame of `size` changed (before refresh()).
+    void show_changed_pixels(int size, std::span<const PixelPos> pixels);
     void set_active(int size);
     void set_backdrop(const Backdrop& backdrop);
 
@@ -47,6 +51,7 @@ private:
         std::map<int, QImage> zoom;  // zoom -> picture
     };
     qreal pixel_ratio() const;
+    QRectF logical(const QRect& device) const;
     QSize device_extent() const;
     // The frame and zoom of the picture at a device position of the strip.
     std::optional<std::pair<int, int>> picture_at(QPoint device_pos) const;

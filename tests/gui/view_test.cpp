@@ -117,10 +117,13 @@ TEST_F(View, PreviewStripShowsEveryFrameAtOneAndTwoTimesAndAClickSelects) {
     EXPECT_EQ(shot.pixel(two.topLeft() + QPoint(1, 1)), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(two.topLeft() + QPoint(2, 0)), kCheckerLight);
     EXPECT_EQ(shot.pixel(two.bottomRight() - QPoint(1, 1)), qRgb(0, 0, 255));
-    // The pictures follow a stroke.
+    // The pictures follow a change of another frame, and a stroke on the one being edited.
     paint(16, 1, 0, rgba(0, 255, 0, 255));
     QApplication::processEvents();
     EXPECT_EQ(grabbed(strip).pixel(one.topLeft() + QPoint(1, 0)), qRgb(0, 255, 0));
+    click(at(3, 2));
+    EXPECT_EQ(grabbed(strip).pixel(strip->picture_rect(256, 1).topLeft() + QPoint(3, 2)), qRgb(0, 0, 0));
+    EXPECT_EQ(grabbed(strip).pixel(strip->picture_rect(256, 2).topLeft() + QPoint(7, 5)), qRgb(0, 0, 0));
 
     for (int size : {32, 128, 16}) {
         QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->picture_rect(size, 2).center());
@@ -129,7 +132,7 @@ TEST_F(View, PreviewStripShowsEveryFrameAtOneAndTwoTimesAndAClickSelects) {
     }
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 1, strip->height() - 1));
     EXPECT_EQ(editor->document.active_frame(), 16);  // a press beside the pictures selects nothing
-    EXPECT_TRUE(editor->document.undo_stack().empty());
+    EXPECT_EQ(editor->document.undo_stack().size(), 1u);  // the pencil's: selecting is no edit
 }
 
 TEST_F(View, EachFrameKeepsItsOwnZoomAndScroll) {
