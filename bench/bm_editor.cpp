@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -20,6 +22,7 @@ struct Editor {
     Editor() {
         qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
         qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
         glimmer::Dialogs quiet = glimmer::Dialogs::standard();
         quiet.show_error = [](QWidget*, const QString&, const QString&) {};
         root = std::make_unique<QMainWindow>();
@@ -27,6 +30,12 @@ struct Editor {
         root->resize(1280, 900);
         root->show();
         QApplication::processEvents();
+        // The 256 frame at scale 8 from its top-left corner, where the strokes below are drawn.
+        editor->scale_factor = 8;
+        editor->_view_fitted = false;
+        editor->update_canvas();
+        editor->canvas->horizontalScrollBar()->setValue(0);
+        editor->canvas->verticalScrollBar()->setValue(0);
     }
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QWidget* canvas = editor->canvas->viewport();

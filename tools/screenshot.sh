@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open and
-# the 32 x 32 frame zoomed in. Needs a built editor (scripts/run or scripts/test builds one).
+# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open, the
+# 32 x 32 frame zoomed in over the checkerboard and the preview strip under it. Needs a built editor (scripts/run or scripts/test builds one).
 # Usage: tools/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,7 +26,7 @@ unset QT_QPA_PLATFORM
 "$build/glimmerdraw" "$work/demo.png" &
 app=$!
 trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
-wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Glimmerdraw v6\.2$' | head -n 1)"
+wid="$(timeout 30 xdotool search --sync --onlyvisible --name 'Glimmerdraw v6\.2$' | head -n 1)"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 

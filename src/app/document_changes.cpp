@@ -11,6 +11,7 @@ using glimmer::DocumentChange;
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
     const int active = document.active_frame();
+    if ((flags & DocumentChange::FrameSet) && (flags & DocumentChange::File)) _forget_frame_views();  // New, Open
     if (flags & DocumentChange::FrameSet) {
         _set_frame_select_var(active);
         _rebuild_frame_rows();
@@ -26,7 +27,10 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
         _show_changed_pixels(change.pixels);
 
     if (flags & (DocumentChange::Pixels | DocumentChange::FrameSet)) _refresh_thumbnails();
-    if (flags & (DocumentChange::Modified | DocumentChange::File)) _update_file_status();
+    if (flags & (DocumentChange::Modified | DocumentChange::File)) {
+        _update_file_status();
+        _update_title();
+    }
     if (flags & DocumentChange::Regenerate) regenerator->request(document.frames(), document.locked_frames());
 }
 

@@ -58,6 +58,7 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     current_color = {0, 0, 0, 255};
     current_tool = QStringLiteral("pencil");
     is_drawing = false;
+    backdrop = _remembered_backdrop();
 
     // The regions: tool bar across the top, then sidebar | canvas | frame manager.
     auto* central = new QWidget;
@@ -71,6 +72,8 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     root->setCentralWidget(central);
 
     _setup_menu();
+    _setup_edit_menu();
+    _setup_view_menu();
     _setup_toolbar();
     _setup_sidebar();
     _setup_canvas();

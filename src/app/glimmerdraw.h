@@ -15,6 +15,7 @@
 #include "document/frame_set.h"
 #include "document/icon_document.h"
 #include "document/rgba.h"
+#include "editing/backdrop.h"
 #include "editing/pointer_map.h"
 
 class QMainWindow;
@@ -33,6 +34,8 @@ class QObject;
 
 namespace glimmer {
 class CanvasView;
+class ColorSwatch;
+class PreviewStrip;
 class ShortcutFilter;
 class FileDropFilter;
 class FrameRegenerator;
@@ -84,18 +87,44 @@ public:
     void remove_frame(int size);
 
     // ---- Canvas and tools (editing/) -----------------------------------------------------------
+    // The zoom of the frame shown: device pixels per image pixel.
     int scale_factor = 32;
     Rgba current_color{0, 0, 0, 255};
     QString current_tool = QStringLiteral("pencil");
     bool is_drawing = false;
     glimmer::CanvasView* canvas = nullptr;
-    QImage canvas_image;  // the active frame composited over white, one pixel per image pixel
+    QImage canvas_image;  // the active frame premultiplied, one pixel per image pixel
     void _setup_canvas();
     void update_canvas();
     // One zoom step (in when delta > 0) keeping the image point under `anchor`, a position in
     // the view, where it is; without one, around the view's centre.
     void _zoom(int delta, std::optional<QPoint> anchor = std::nullopt);
     void _zoom_to_fit();
+    void _zoom_actual_size();  // one image pixel to one device pixel
+    int _fit_scale() const;    // the largest zoom level at which the active frame shows whole
+    // Each frame keeps its own zoom and scroll position while another is shown; a frame shown
+    // for the first time since Open or New is fitted to the canvas.
+    // A fitted view is fitted again when the canvas changes size, until the user zooms.
+    struct FrameView {
+        int scale;
+        QPoint scroll;
+        bool fitted;
+    };
+    std::map<int, FrameView> frame_views;
+    int _shown_frame = 0;  // the frame the canvas shows; 0 before the first showing
+    bool _view_fitted = false;
+    void _forget_frame_views();
+    // Every frame at 1x and 2x under the canvas; a click on one selects it.
+    glimmer::PreviewStrip* preview_strip = nullptr;
+    QScrollArea* preview_scroll = nullptr;
+
+    // What shows through transparent pixels everywhere; remembered between runs.
+    glimmer::Backdrop backdrop;
+    static glimmer::Backdrop _remembered_backdrop();
+    void _set_backdrop(const glimmer::Backdrop& chosen);
+    void _choose_backdrop_color();
+    void _show_backdrop_choice();  // the Background menu checks the current choice
+    void _set_grid_shown(bool shown);
     std::optional<glimmer::PixelPos> _stroke_last;  // pixel of the stroke's previous event
     void _on_down(int cx, int cy);
     void _on_drag(int cx, int cy);
@@ -152,7 +181,17 @@ public:
     QVBoxLayout* _outer_layout = nullptr;  // tool bar above the body
     QHBoxLayout* _body_layout = nullptr;   // sidebar | canvas | frame manager
     QMenu* file_menu = nullptr;
+    QMenu* edit_menu = nullptr;
+    QMenu* view_menu = nullptr;
+    QMenu* background_menu = nullptr;
     void _setup_menu();
+    void _setup_edit_menu();
+    void _setup_view_menu();
+    // Page Up and Page Down: the next larger (step > 0) or smaller frame becomes the active one.
+    void _select_next_frame(int step);
+    // "NAME – Glimmerdraw v6.2", with "•" before NAME while modified; without a file and
+    // unmodified, "Glimmerdraw v6.2".
+    void _update_title();
     void new_icon();
     void _bind_shortcuts();
     glimmer::ShortcutFilter* _shortcut_filter = nullptr;
@@ -164,7 +203,7 @@ public:
     void _setup_toolbar();
 
     QWidget* sidebar = nullptr;
-    QLabel* color_preview = nullptr;
+    glimmer::ColorSwatch* color_preview = nullptr;
     void _setup_sidebar();
     void _set_color(Rgba color);
     void _choose_color();

@@ -5,34 +5,23 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QtMath>
 #include <algorithm>
-#include <cmath>
 
 namespace glimmer {
-
-QImage composite_over_white(const QImage& frame) {
-    QImage out(frame.width(), frame.height(), QImage::Format_RGB32);
-    for (int y = 0; y < frame.height(); ++y) {
-        const uchar* src = frame.constScanLine(y);
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x, src += 4) dst[x] = over_white(src[0], src[1], src[2], src[3]);
-    }
-    return out;
-}
 
 namespace {
 // The smallest view the canvas keeps, whatever the window's size.
 constexpr int kMinViewSide = 256;
+// The outline takes one device pixel on each side of the enlarged frame.
+constexpr int kOutline = 1;
 
-void fill_rect(QImage& image, const QRect& rect, QRgb color) {
+void fill_rect(QImage& image, const QRect& area, QRgb color) {
+    const QRect rect = area & image.rect();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(row + rect.left(), row + rect.right() + 1, color);
     }
-}
-
-QPoint whole(const QPointF& p) {
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 }  // namespace
 
@@ -47,37 +36,78 @@ CanvasView::CanvasView(QWidget* parent) : QAbstractScrollArea(parent) {
     setMinimumSize(kMinViewSide + bar, kMinViewSide + bar);
 }
 
+qreal CanvasView::pixel_ratio() const {
+    return viewport()->devicePixelRatio();
+}
+
+QSize CanvasView::device_size() const {
+    const qreal r = pixel_ratio();
+    return {qCeil(viewport()->width() * r), qCeil(viewport()->height() * r)};
+}
+
+QPoint CanvasView::view_centre() const {
+    const QSize size = device_size();
+    return {size.width() / 2, size.height() / 2};
+}
+
+QSize CanvasView::frame_room() const {
+    const QSize whole = maximumViewportSize();
+    const qreal r = pixel_ratio();
+    return {qFloor(whole.width() * r) - 2 * kOutline, qFloor(whole.height() * r) - 2 * kOutline};
+}
+
+QPoint CanvasView::device_pos(const QPointF& logical) const {
+    const qreal r = pixel_ratio();
+    return {qFloor(logical.x() * r), qFloor(logical.y() * r)};
+}
+
+QRect CanvasView::logical_rect(const QRect& device) const {
+    const qreal r = pixel_ratio();
+    return QRectF(device.x() / r, device.y() / r, device.width() / r, device.height() / r).toAlignedRect();
+}
+
 QPoint CanvasView::offset() const {
-    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+    return {centred_x_.value_or(horizontalScrollBar()->value()), centred_y_.value_or(verticalScrollBar()->value())};
 }
 
 QSize CanvasView::content_size() const {
     if (!image_ || image_->isNull()) return {0, 0};
-    return {enlarged_extent(image_->width(), scale_), enlarged_extent(image_->height(), scale_)};
+    return {enlarged_extent(image_->width(), scale_, grid_on_), enlarged_extent(image_->height(), scale_, grid_on_)};
 }
 
 void CanvasView::update_scroll_bars() {
-    const QSize content = content_size();
-    QSize view = viewport()->size();
-    const QSize whole_view = maximumViewportSize();
+    const QSize content = content_size() + QSize(2 * kOutline, 2 * kOutline);
+    QSize view = device_size();
+    const QSize whole_view = frame_room() + QSize(2 * kOutline, 2 * kOutline);
     // Content that fits the view without scroll bars needs none, whatever shows now.
     if (content.width() <= whole_view.width() && content.height() <= whole_view.height()) view = whole_view;
-    horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
-    horizontalScrollBar()->setPageStep(view.width());
-    horizontalScrollBar()->setSingleStep(std::max(16, scale_));
-    verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
-    verticalScrollBar()->setPageStep(view.height());
-    verticalScrollBar()->setSingleStep(std::max(16, scale_));
+    auto set_axis = [this](QScrollBar* bar, std::optional<int>& centred, int content_side, int view_side) {
+        if (content_side <= view_side) {
+            centred = -kOutline - (view_side - content_side) / 2;
+            bar->setRange(0, 0);
+        } else {
+            centred.reset();
+            bar->setRange(-kOutline, content_side - kOutline - view_side);
+        }
+        bar->setPageStep(view_side);
+        bar->setSingleStep(std::max(16, scale_));
+    };
+    set_axis(horizontalScrollBar(), centred_x_, content.width(), view.width());
+    set_axis(verticalScrollBar(), centred_y_, content.height(), view.height());
 }
 
-void CanvasView::show_image(const QImage* image, int scale, std::optional<QPoint> anchor) {
+void CanvasView::show_image(const QImage* image, int scale, std::optional<QPoint> anchor,
+                            std::optional<QPoint> scroll_to) {
     const int old_scale = scale_;
     const QPoint old_offset = offset();
     image_ = image;
     scale_ = scale;
     adjusting_ = true;
     update_scroll_bars();
-    if (anchor) {
+    if (scroll_to) {
+        horizontalScrollBar()->setValue(scroll_to->x());
+        verticalScrollBar()->setValue(scroll_to->y());
+    } else if (anchor) {
         horizontalScrollBar()->setValue(anchored_offset(old_offset.x(), anchor->x(), old_scale, scale));
         verticalScrollBar()->setValue(anchored_offset(old_offset.y(), anchor->y(), old_scale, scale));
     }
@@ -86,76 +116,108 @@ void CanvasView::show_image(const QImage* image, int scale, std::optional<QPoint
     viewport()->repaint();
 }
 
+void CanvasView::set_backdrop(const Backdrop& backdrop) {
+    backdrop_ = backdrop;
+    view_valid_ = false;
+    viewport()->update();
+}
+
+void CanvasView::set_grid_on(bool on) {
+    grid_on_ = on;
+    update_scroll_bars();
+    view_valid_ = false;
+    viewport()->update();
+}
+
 void CanvasView::repaint_pixels(std::span<const PixelPos> pixels) {
     if (pixels.empty() || !image_) return;
     const int s = scale_;
-    const int inset = grid_shown(s) ? 1 : 0;  // the grid lines along a block's top and left stay
+    const int inset = grid_shown(s, grid_on_) ? 1 : 0;  // the grid lines along a block's top and left stay
     const QPoint off = offset();
-    const bool cached = view_valid_ && view_.size() == viewport()->size();
+    const bool cached = view_valid_ && view_.size() == device_size();
+    const QRect view_rect(QPoint(0, 0), device_size());
     QRegion region;
     for (const PixelPos& p : pixels) {
         const QRect block(p.x * s - off.x(), p.y * s - off.y(), s, s);
-        if (!block.intersects(viewport()->rect())) continue;
-        region += block;
-        if (cached) fill_rect(view_, block.adjusted(inset, inset, 0, 0) & view_.rect(), image_->pixel(p.x, p.y));
+        if (!block.intersects(view_rect)) continue;
+        region += logical_rect(block & view_rect);
+        if (cached) {
+            const QRgb color = reinterpret_cast<const QRgb*>(image_->constScanLine(p.y))[p.x];
+            fill_over_backdrop(view_, block.adjusted(inset, inset, 0, 0), -off, color, backdrop_);
+        }
     }
     if (!region.isEmpty()) viewport()->repaint(region);
 }
 
-void CanvasView::paint_rect(QPainter& painter, const QRect& view_rect) const {
-    painter.fillRect(view_rect, Qt::white);
+// White around the frame; the frame's pixels over the backdrop, block by block; the grid over
+// them; the outline around the enlarged frame.
+void CanvasView::paint_rect(const QRect& view_rect) {
+    fill_rect(view_, view_rect, 0xffffffff);
     if (!image_ || image_->isNull()) return;
 
     const int s = scale_;
     const int w = image_->width();
     const int h = image_->height();
     const QPoint off = offset();
-    const QRect exposed = view_rect.translated(off);  // in enlarged-frame coordinates
+    const QRect exposed = view_rect.translated(off);  // in enlarged-frame positions
 
     // Image pixels whose blocks meet the exposed rectangle.
     const int x0 = std::max(0, floor_div(exposed.left(), s));
     const int y0 = std::max(0, floor_div(exposed.top(), s));
     const int x1 = std::min(w - 1, floor_div(exposed.right(), s));
     const int y1 = std::min(h - 1, floor_div(exposed.bottom(), s));
-    if (x0 <= x1 && y0 <= y1) {
-        const QRect source(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-        const QRect target(x0 * s - off.x(), y0 * s - off.y(), source.width() * s, source.height() * s);
-        painter.drawImage(target, *image_, source);  // no smoothing: nearest neighbour
+    for (int y = y0; y <= y1; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image_->constScanLine(y));
+        for (int x = x0; x <= x1; ++x)
+            fill_over_backdrop(view_, QRect(x * s - off.x(), y * s - off.y(), s, s) & view_rect, -off, row[x],
+                               backdrop_);
     }
-    if (!grid_shown(s)) return;
 
-    // Grid lines at p = i * s, one screen pixel wide, over the image: w + 1 columns as tall
-    // as the enlarged frame and h + 1 rows as wide as it.
-    const QColor grid(kGridColor);
-    const int gx0 = std::max(0, floor_div(exposed.left(), s));
-    const int gx1 = std::min(w, floor_div(exposed.right(), s));
-    for (int i = gx0; i <= gx1; ++i) painter.fillRect(QRect(i * s, 0, 1, h * s + 1).translated(-off) & view_rect, grid);
-    const int gy0 = std::max(0, floor_div(exposed.top(), s));
-    const int gy1 = std::min(h, floor_div(exposed.bottom(), s));
-    for (int i = gy0; i <= gy1; ++i) painter.fillRect(QRect(0, i * s, w * s + 1, 1).translated(-off) & view_rect, grid);
+    const QSize extent = content_size();
+    if (grid_shown(s, grid_on_)) {
+        // Grid lines at p = i * s, one device pixel wide, over the image: w + 1 columns as
+        // tall as the enlarged frame and h + 1 rows as wide as it.
+        const int gx0 = std::max(0, floor_div(exposed.left(), s));
+        const int gx1 = std::min(w, floor_div(exposed.right(), s));
+        for (int i = gx0; i <= gx1; ++i)
+            fill_rect(view_, QRect(i * s, 0, 1, extent.height()).translated(-off) & view_rect, kGridColor);
+        const int gy0 = std::max(0, floor_div(exposed.top(), s));
+        const int gy1 = std::min(h, floor_div(exposed.bottom(), s));
+        for (int i = gy0; i <= gy1; ++i)
+            fill_rect(view_, QRect(0, i * s, extent.width(), 1).translated(-off) & view_rect, kGridColor);
+    }
+
+    const QRect around =
+        QRect(QPoint(-kOutline, -kOutline), extent + QSize(2 * kOutline, 2 * kOutline)).translated(-off);
+    fill_rect(view_, QRect(around.topLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
+    fill_rect(view_, QRect(around.bottomLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
+    fill_rect(view_, QRect(around.topLeft(), QSize(1, around.height())) & view_rect, kOutlineColor);
+    fill_rect(view_, QRect(around.topRight(), QSize(1, around.height())) & view_rect, kOutlineColor);
 }
 
 void CanvasView::render_view() {
-    if (view_.size() != viewport()->size()) view_ = QImage(viewport()->size(), QImage::Format_RGB32);
-    if (!view_.isNull()) {
-        QPainter painter(&view_);
-        paint_rect(painter, view_.rect());
-    }
+    if (view_.size() != device_size()) view_ = QImage(device_size(), QImage::Format_RGB32);
+    if (!view_.isNull()) paint_rect(view_.rect());
     view_valid_ = true;
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
-    if (!view_valid_ || view_.size() != viewport()->size()) render_view();
-    // One copy of the exposed region, however many blocks it holds.
+    if (!view_valid_ || view_.size() != device_size()) render_view();
+    // One copy of the exposed region, however many blocks it holds, device pixel for device
+    // pixel.
     QPainter painter(viewport());
+    const qreal r = pixel_ratio();
     const QRect bounds = event->region().boundingRect();
-    painter.drawImage(bounds.topLeft(), view_, bounds);
+    const QRect source =
+        QRectF(bounds.x() * r, bounds.y() * r, bounds.width() * r, bounds.height() * r).toAlignedRect() & view_.rect();
+    painter.drawImage(QRectF(source.x() / r, source.y() / r, source.width() / r, source.height() / r), view_, source);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     view_valid_ = false;
     update_scroll_bars();
+    if (on_resized) on_resized();
 }
 
 void CanvasView::scrollContentsBy(int, int) {
@@ -175,7 +237,7 @@ void CanvasView::report_pointer(QPoint view_pos) {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
-    const QPoint view_pos = whole(event->position());
+    const QPoint view_pos = device_pos(event->position());
     const QPoint p = view_pos + offset();
     if (event->button() == Qt::LeftButton) {
         if (on_left_press) on_left_press(p.x(), p.y());
@@ -190,7 +252,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint view_pos = whole(event->position());
+    const QPoint view_pos = device_pos(event->position());
     if (pan_from_ && (event->buttons() & Qt::MiddleButton)) {
         const QPoint moved = view_pos - *pan_from_;
         horizontalScrollBar()->setValue(pan_offset_.x() - moved.x());
@@ -210,7 +272,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         pan_from_.reset();
         viewport()->unsetCursor();
     }
-    report_pointer(whole(event->position()));
+    report_pointer(device_pos(event->position()));
 }
 
 void CanvasView::wheelEvent(QWheelEvent* event) {
@@ -225,7 +287,7 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
         QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    const QPoint view_pos = whole(event->position());
+    const QPoint view_pos = device_pos(event->position());
     if (on_wheel_step) on_wheel_step(event->angleDelta().y(), view_pos);
     event->accept();
     report_pointer(view_pos);

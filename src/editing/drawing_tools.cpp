@@ -1,5 +1,7 @@
 // The canvas view and the drawing tools of the editor.
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QToolButton>
 
 #include "app/glimmerdraw.h"
@@ -7,6 +9,7 @@
 #include "editing/flood_fill.h"
 #include "editing/line_raster.h"
 #include "editing/pointer_map.h"
+#include "panels/preview_strip.h"
 
 using glimmer::CanvasView;
 using glimmer::PixelPos;
@@ -26,7 +29,27 @@ void Glimmerdraw::_setup_canvas() {
         _pointer_pos.reset();
         _show_pointer_status();
     };
-    _body_layout->addWidget(canvas, 1);
+    canvas->on_resized = [this] {
+        if (_view_fitted) _zoom_to_fit();
+    };
+    canvas->set_backdrop(backdrop);
+
+    // Under the canvas, every frame at its true size; the divider between them moves.
+    preview_strip = new glimmer::PreviewStrip(&document.frames());
+    preview_strip->set_backdrop(backdrop);
+    preview_strip->on_select = [this](int size) { _select_frame(size); };
+    preview_scroll = new QScrollArea;
+    preview_scroll->setWidget(preview_strip);
+    preview_scroll->setFrameShape(QFrame::NoFrame);
+    preview_scroll->setMinimumHeight(40);
+    auto* split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
+    split->addWidget(canvas);
+    split->addWidget(preview_scroll);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({canvas->sizeHint().height(), 170});
+    _body_layout->addWidget(split, 1);
 }
 
 void Glimmerdraw::update_canvas() {
@@ -35,24 +58,57 @@ void Glimmerdraw::update_canvas() {
 
 void Glimmerdraw::_show_canvas(std::optional<QPoint> anchor) {
     const QImage& frame = document.active_image();
+    std::optional<QPoint> scroll_to;
+    if (document.active_frame() != _shown_frame) {
+        // Another frame: the one left keeps its view, and the one shown gets its own back, or
+        // is fitted when it has none yet.
+        if (_shown_frame != 0) frame_views[_shown_frame] = {scale_factor, canvas->offset(), _view_fitted};
+        _shown_frame = document.active_frame();
+        anchor.reset();
+        if (const auto known = frame_views.find(_shown_frame); known != frame_views.end()) {
+            scale_factor = known->second.scale;
+            scroll_to = known->second.scroll;
+            _view_fitted = known->second.fitted;
+        } else {
+            scale_factor = _fit_scale();
+            _view_fitted = true;
+        }
+    }
     scale_factor = std::min(scale_factor, glimmer::max_scale_for(frame.width()));
-    canvas_image = glimmer::composite_over_white(frame);
-    canvas->show_image(&canvas_image, scale_factor, anchor);
+    canvas_image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    canvas->show_image(&canvas_image, scale_factor, anchor, scroll_to);
     _show_view_status();
     _show_pointer_status();
 }
 
+int Glimmerdraw::_fit_scale() const {
+    const QImage& frame = document.active_image();
+    const QSize room = canvas->frame_room();
+    return glimmer::fit_scale(frame.width(), frame.height(), room.width(), room.height(), canvas->grid_on());
+}
+
 void Glimmerdraw::_zoom(int delta, std::optional<QPoint> anchor) {
+    _view_fitted = false;
     scale_factor = glimmer::zoom_step(scale_factor, delta);
-    if (!anchor) anchor = canvas->viewport()->rect().center();
-    _show_canvas(anchor);
+    _show_canvas(anchor.value_or(canvas->view_centre()));
 }
 
 void Glimmerdraw::_zoom_to_fit() {
-    const QImage& frame = document.active_image();
-    const QSize room = canvas->available_size();
-    scale_factor = glimmer::fit_scale(frame.width(), frame.height(), room.width(), room.height());
+    _view_fitted = true;
+    scale_factor = _fit_scale();
     update_canvas();
+}
+
+void Glimmerdraw::_zoom_actual_size() {
+    _view_fitted = false;
+    scale_factor = 1;
+    _show_canvas(canvas->view_centre());
+}
+
+// After New and Open every frame is new to the view: each is fitted when first shown.
+void Glimmerdraw::_forget_frame_views() {
+    frame_views.clear();
+    _shown_frame = 0;
 }
 
 void Glimmerdraw::_set_tool(const QString& tool) {
@@ -131,7 +187,9 @@ void Glimmerdraw::_show_changed_pixels(std::span<const PixelPos> pixels) {
     }
     for (const PixelPos& p : pixels) {
         const Rgba c = glimmer::pixel_at(frame, p.x, p.y);
-        reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = glimmer::over_white(c.r, c.g, c.b, c.a);
+        reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
     }
+    // The strip first: the canvas's repaint paints the whole window's pending updates at once.
+    preview_strip->show_changed_pixels(document.active_frame(), pixels);
     canvas->repaint_pixels(pixels);
 }

@@ -29,8 +29,9 @@ constexpr int max_scale_for(int w) {
 
 // One zoom step in (delta > 0) or out (otherwise). From 8 upwards a step is 8 screen pixels
 // per image pixel; below 8 the scale halves and doubles (8, 4, 2, 1), and a scale between
-// those powers of two (Control+0 can choose one) steps to the next one. Kept within
-// kMinScale..kMaxScale; the frame's own limit (max_scale_for) is applied by the redraw.
+// those powers of two steps to the next one. Kept within kMinScale..kMaxScale; the frame's own
+// limit (max_scale_for) is applied by the redraw. The scales it reaches from 1 are the zoom
+// levels: 1, 2, 4, 8, 16, 24, 32, ...
 constexpr int zoom_step(int scale, int delta) {
     if (delta > 0) {
         if (scale >= 8) return scale + 8 > kMaxScale ? kMaxScale : scale + 8;
@@ -45,25 +46,29 @@ constexpr int zoom_step(int scale, int delta) {
     return p;
 }
 
-// The grid would hide the picture at 1, 2 or 3 screen pixels per image pixel.
-constexpr bool grid_shown(int scale) {
-    return scale >= 4;
+// The grid would hide the picture at 1, 2 or 3 screen pixels per image pixel; and it is not
+// drawn at all while the user has hidden it.
+constexpr bool grid_shown(int scale, bool grid_on = true) {
+    return grid_on && scale >= 4;
 }
 
 // Screen pixels that n image pixels take at `scale`: their blocks, and the last grid line
 // just past them when the grid is shown.
-constexpr int enlarged_extent(int n, int scale) {
-    return n * scale + (grid_shown(scale) ? 1 : 0);
+constexpr int enlarged_extent(int n, int scale, bool grid_on = true) {
+    return n * scale + (grid_shown(scale, grid_on) ? 1 : 0);
 }
 
-// The largest scale, within the frame's limits, at which a w x h frame fits an area of
+// The largest zoom level, within the frame's limits, at which a w x h frame fits an area of
 // avail_w x avail_h screen pixels whole; 1 when even that is too large.
-constexpr int fit_scale(int w, int h, int avail_w, int avail_h) {
-    int top = max_scale_for(w);
-    if (top > kMaxScale) top = kMaxScale;
-    for (int s = top; s > kMinScale; --s)
-        if (enlarged_extent(w, s) <= avail_w && enlarged_extent(h, s) <= avail_h) return s;
-    return kMinScale;
+constexpr int fit_scale(int w, int h, int avail_w, int avail_h, bool grid_on = true) {
+    const int top = max_scale_for(w) < kMaxScale ? max_scale_for(w) : kMaxScale;
+    int best = kMinScale;
+    for (int s = kMinScale; s <= top; s = zoom_step(s, +1)) {
+        if (enlarged_extent(w, s, grid_on) > avail_w || enlarged_extent(h, s, grid_on) > avail_h) break;
+        best = s;
+        if (s == kMaxScale) break;
+    }
+    return best;
 }
 
 // Zooming around a point: the scroll offset (along one axis) that keeps the image point

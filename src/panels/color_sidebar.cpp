@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
+#include "panels/color_swatch.h"
 #include "panels/panel_util.h"
 
 namespace {
@@ -54,9 +55,10 @@ void Glimmerdraw::_setup_sidebar() {
     QObject::connect(clear, &QPushButton::clicked, [this] { _set_color({0, 0, 0, 0}); });
     glimmer::add_padded(layout, clear, 4, 4);
 
-    color_preview = new QLabel;
+    color_preview = new glimmer::ColorSwatch;
     color_preview->setFixedHeight(2 * color_preview->fontMetrics().lineSpacing());
-    color_preview->setStyleSheet(QStringLiteral("background-color: #000000;"));
+    color_preview->set_backdrop(backdrop);
+    color_preview->set_color(current_color);
     color_preview->setToolTip(glimmer::hex_rgba(current_color));
     glimmer::add_padded(layout, color_preview, 4, 8);
 
@@ -67,9 +69,8 @@ void Glimmerdraw::_setup_sidebar() {
 
 void Glimmerdraw::_set_color(Rgba color) {
     current_color = color;
-    const QString background = color.a == 0 ? QStringLiteral("white") : hex_color(color);
-    color_preview->setStyleSheet(QStringLiteral("background-color: %1;").arg(background));
-    // The preview cannot show alpha; its tooltip and the status bar give all four channels.
+    color_preview->set_color(color);
+    // The tooltip and the status bar give all four channels in numbers.
     color_preview->setToolTip(glimmer::hex_rgba(color));
     if (status_color) status_color->setText(QStringLiteral("Color %1").arg(glimmer::hex_rgba(color)));
 }

@@ -64,19 +64,6 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_undo = [this] { undo(); };
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
+    _shortcut_filter->on_frame_step = [this](int step) { _select_next_frame(step); };
     qApp->installEventFilter(_shortcut_filter);
-
-    // Zoom keys, in the main window only: Control+plus and Control+minus step around the
-    // view's centre (the keypad's keys match too), Control+0 fits the frame to the canvas.
-    // Control+= zooms in as well: on keyboards where plus is Shift+=, it is the same key.
-    auto add_key = [this](const QList<QKeySequence>& keys, std::function<void()> act) {
-        auto* action = new QAction(root);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        QObject::connect(action, &QAction::triggered, std::move(act));
-        root->addAction(action);
-    };
-    add_key({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { _zoom(+1); });
-    add_key({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { _zoom(-1); });
-    add_key({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { _zoom_to_fit(); });
 }

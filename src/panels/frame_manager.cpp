@@ -14,6 +14,7 @@
 #include "app/glimmerdraw.h"
 #include "icofile/icon_io.h"
 #include "panels/panel_util.h"
+#include "panels/preview_strip.h"
 
 namespace {
 
@@ -117,7 +118,6 @@ QWidget* Glimmerdraw::_make_thumbnail(int size) {
     thumb->setFrameStyle(QFrame::Box | QFrame::Plain);
     thumb->setLineWidth(1);
     thumb->setFixedSize(kThumb + 2, kThumb + 2);
-    // Transparent pixels show white, as on the canvas.
     thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
     thumb->on_press = [this, size] { _select_frame(size); };
     thumb->setToolTip(QStringLiteral("%1 \u00d7 %1: click to edit this frame").arg(size));
@@ -182,6 +182,7 @@ void Glimmerdraw::remove_frame(int size) {
 void Glimmerdraw::_set_frame_select_var(int size) {
     frame_select_var = size;
     for (const auto& [s, radio] : frame_radios) radio->setChecked(s == size);
+    preview_strip->set_active(size);
 }
 
 void Glimmerdraw::_select_frame(int size) {
@@ -207,8 +208,14 @@ void Glimmerdraw::_refresh_thumbnails() {
         const qint64 key = frame.cacheKey();
         auto known = _thumb_keys.find(size);
         if (known != _thumb_keys.end() && known->second == key && thumb_images.count(size)) continue;
-        thumb_images[size] = QPixmap::fromImage(glimmer::resize_nearest(frame, kThumb, kThumb));
+        // In device pixels, over the backdrop.
+        const qreal ratio = label->devicePixelRatio();
+        const int side = qRound(kThumb * ratio);
+        thumb_images[size] = QPixmap::fromImage(
+            glimmer::enlarged_over_backdrop(glimmer::resize_nearest(frame, side, side), 1, backdrop));
+        thumb_images[size].setDevicePixelRatio(ratio);
         label->setPixmap(thumb_images[size]);
         _thumb_keys[size] = key;
     }
+    preview_strip->refresh();
 }

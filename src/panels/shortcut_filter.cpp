@@ -30,6 +30,10 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
             return QStringLiteral("fill");
         case Qt::Key_D:
             return QStringLiteral("dropper");
+        case Qt::Key_PageUp:
+            return QStringLiteral("larger");
+        case Qt::Key_PageDown:
+            return QStringLiteral("smaller");
         default:
             return {};
     }
@@ -61,6 +65,9 @@ bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
         if (on_undo) on_undo();
     } else if (action == QLatin1String("redo")) {
         if (on_redo) on_redo();
+    } else if (action == QLatin1String("larger") || action == QLatin1String("smaller")) {
+        if (on_frame_step) on_frame_step(action == QLatin1String("larger") ? +1 : -1);
+        return true;
     } else if (!action.isEmpty()) {
         if (on_tool) on_tool(action);
     }

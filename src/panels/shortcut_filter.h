@@ -8,21 +8,26 @@ class QWidget;
 
 namespace glimmer {
 
-// The editor's keys: Control+z, Control+y and the tool letters p, e, f, d. They belong to the
+// The editor's keys: Control+z, Control+y, the tool letters p, e, f, d, and Page Up and Page
+// Down, which select the next larger and smaller frame. They belong to the
 // main window: they act only while it is the active window and no text field in it has the
 // keyboard focus, so keys typed into a dialog or a field do only what they do there. Caps
 // Lock does not change which key is meant; Shift does (Shift+p and Control+Shift+z are no
-// shortcuts). It watches key presses on their way to the focused widget and never stops them.
+// shortcuts). It watches key presses on their way to the focused widget and stops only Page Up
+// and Page Down, which would scroll a view as well.
 class ShortcutFilter : public QObject {
 public:
     QWidget* main_window = nullptr;
     std::function<void()> on_undo;
     std::function<void()> on_redo;
     std::function<void(const QString& tool)> on_tool;
+    // +1: the next larger frame; -1: the next smaller.
+    std::function<void(int step)> on_frame_step;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // What a key press means: "undo", "redo", "pencil", "eraser", "fill", "dropper" or "".
+    // What a key press means: "undo", "redo", "pencil", "eraser", "fill", "dropper", "larger",
+    // "smaller" or "".
     static QString action_for(const QKeyEvent& event);
 };
 

@@ -23,27 +23,34 @@ TEST(CanvasMath, ExtentHasTheLastGridLineOnlyWhereTheGridShows) {
     EXPECT_EQ(enlarged_extent(256, 4), 1025);
     EXPECT_EQ(enlarged_extent(256, 3), 768);
     EXPECT_EQ(enlarged_extent(256, 1), 256);
+    EXPECT_EQ(enlarged_extent(256, 8, false), 2048);  // the grid hidden
     EXPECT_FALSE(grid_shown(3));
     EXPECT_TRUE(grid_shown(4));
+    EXPECT_FALSE(grid_shown(4, false));
 }
 
-TEST(CanvasMath, FitPicksTheLargestScaleThatShowsTheWholeFrame) {
+TEST(CanvasMath, FitPicksTheLargestZoomLevelThatShowsTheWholeFrame) {
     struct Case {
-        int w, h, room_w, room_h, scale;
+        int w, h, room_w, room_h;
+        bool grid;
+        int scale;
     };
     const Case cases[] = {
-        {256, 256, 900, 700, 2},                            // 3 would need 768 rows
-        {256, 256, 1025, 1025, 4},                          // 1024 blocks and the last grid line
-        {256, 256, 1024, 2000, 3},                          // one pixel short of scale 4
-        {256, 256, 256, 256, 1},                            // the smallest canvas holds the 256 frame at 1
-        {256, 256, 100, 100, 1},                            // nothing fits: 1
-        {16, 16, 900, 700, 43},                             // 16 * 43 + 1 = 689
-        {16, 16, 5000, 5000, 128},                          // the frame's own limit
-        {1, 1, 5000, 5000, 512},                            // and the wheel's
-        {100, 100, 5000, 5000, 20}, {64, 32, 600, 600, 9},  // a frame that is not square: the width decides here
+        {256, 256, 900, 700, true, 2},     // 3 would fit, but it is no zoom level
+        {256, 256, 1025, 1025, true, 4},   // 1024 blocks and the last grid line
+        {256, 256, 1024, 2000, true, 2},   // one pixel short of scale 4
+        {256, 256, 1024, 2000, false, 4},  // without the grid the line is not needed
+        {256, 256, 256, 256, true, 1},     // the smallest canvas holds the 256 frame at 1
+        {256, 256, 100, 100, true, 1},     // nothing fits: 1
+        {16, 16, 900, 700, true, 40},      // 16 * 40 + 1 = 641; 48 would need 769
+        {16, 16, 5000, 5000, true, 128},   // the frame's own limit
+        {1, 1, 5000, 5000, true, 512},     // and the wheel's
+        {100, 100, 5000, 5000, true, 16},  // the frame's limit, 20, is no level: the one below it
+        {64, 32, 600, 600, true, 8},       // a frame that is not square: the width decides here
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fit_scale(c.w, c.h, c.room_w, c.room_h), c.scale) << c.w << " in " << c.room_w << "x" << c.room_h;
+        EXPECT_EQ(fit_scale(c.w, c.h, c.room_w, c.room_h, c.grid), c.scale)
+            << c.w << " in " << c.room_w << "x" << c.room_h << (c.grid ? "" : " without the grid");
 }
 
 TEST(CanvasMath, ZoomingAroundAPointKeepsThePixelUnderIt) {

@@ -46,8 +46,8 @@ stop_editor() {
 x11_start_editor "$work/stdout" "$work/stderr" || exit 1
 shot="$work/shot.png"
 deadline=$((SECONDS + 90))
-until import -window root "$shot" && /usr/bin/python3 "$src/tests/e2e/find_grid.py" "$shot" >"$work/grid" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "no canvas grid on the blank document"
+until import -window root "$shot" && /usr/bin/python3 "$src/tests/e2e/find_frame.py" "$shot" >"$work/grid" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "no frame on the canvas of the blank document"
 done
 read -r gx gy <"$work/grid"
 stop_editor
@@ -73,7 +73,7 @@ to_picture=$pictured
 # File > Open (Ctrl+O), the magenta picture's full name typed into the file dialog, then Escape
 # as soon as the dialog has gone: the open runs by then, for longer than that.
 # Without a window manager, keys go where the X focus is: on the editor's window.
-xdotool windowfocus --sync "$(x11_find_window '^Glimmerdraw v6\.2$' 10)"
+xdotool windowfocus --sync "$(x11_find_window 'Glimmerdraw v6\.2$' 10)"
 xdotool key ctrl+o
 x11_find_window '^Open Icon$' 30 >/dev/null || fail "no Open Icon dialog"
 sleep 0.5

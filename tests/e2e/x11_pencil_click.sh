@@ -13,6 +13,7 @@ x11_enter
 x11_on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 x11_start_editor "$work/stdout" "$work/stderr" || exit 1
 sleep 1
+x11_canvas_to_corner
 import -window root "$work/before.png"
 
 # Find the canvas from the screen: the grid's top-left corner.
@@ -26,7 +27,7 @@ import -window root "$work/after.png"
 
 # File > Quit after drawing asks first: the "Unsaved Changes" box. Escape (Cancel) keeps the
 # editor running with its drawing; Discard then ends it with success.
-x11_window_geometry '^Glimmerdraw v6\.2$'
+x11_window_geometry 'Glimmerdraw v6\.2$'
 choose_quit() {
     xdotool mousemove --sync $((X + 20)) $((Y + 8)) click 1
     sleep 0.5

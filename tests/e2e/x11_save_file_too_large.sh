@@ -27,6 +27,8 @@ fail() {
 cp icon.ico icon.before
 
 x11_start_editor "$work/stdout" "$work/stderr" "$work/icon.ico" || exit 1
+sleep 1
+x11_canvas_to_corner
 # The canvas's grid, once the window has painted it.
 grid=""
 for _ in $(seq 100); do
@@ -36,7 +38,7 @@ for _ in $(seq 100); do
 done
 [ -n "$grid" ] || fail "the canvas grid never showed"
 read -r gx gy <<<"$grid"
-# Image pixel (5, 5), eight screen pixels a side at the start: black once the click is drawn.
+# Image pixel (5, 5), eight screen pixels a side: black once the click is drawn.
 xdotool mousemove --sync $((gx + 5 * 8 + 4)) $((gy + 5 * 8 + 4)) click 1
 drawn=""
 for _ in $(seq 100); do
@@ -62,7 +64,7 @@ x11_window_gone '^Save Error$' || fail "Return did not close the \"Save Error\" 
 
 prlimit --pid "$app" --fsize=unlimited:
 # Without a window manager nothing gives the main window the focus back once the box is gone.
-xdotool windowfocus --sync "$(x11_find_window '^Glimmerdraw v6\.2$' 10)"
+xdotool windowfocus --sync "$(x11_find_window 'Glimmerdraw v6\.2$' 10)"
 xdotool mousemove --sync $((gx + 5 * 8 + 4)) $((gy + 5 * 8 + 4)) key ctrl+s
 for _ in $(seq 300); do cmp -s icon.ico icon.before || break; sleep 0.1; done
 cmp -s icon.ico icon.before && fail "Control+s with the limit lifted did not save"

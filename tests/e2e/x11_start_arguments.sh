@@ -33,6 +33,7 @@ shown() {
     local app
     x11_start_editor "$work/stdout" "$work/stderr" "$@" || fail "no window for: $*"
     sleep 1
+    x11_canvas_to_corner
     import -window root "$work/shot.png"
     if ! kill "$app" 2>/dev/null; then
         local status=0

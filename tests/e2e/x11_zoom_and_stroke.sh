@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real editor in a real X server, twice:
-#  1. with a 256 x 256 picture whose four corners carry four colours: zooms out with the wheel
-#     until the screen shows all four corners at once, a square of the right size;
+#  1. with a 256 x 256 picture whose four corners carry four colours: the picture shows whole
+#     at start (fitted to the canvas); zoomed in to 8 at its corner it does not; zooms out with
+#     the wheel until the screen shows all four corners at once, a square of the right size;
 #  2. blank: drags the pencil in jumps of 5 image pixels per motion event and checks that
 #     every pixel on the way is painted, then quits with Control+q (discarding the drawing).
 # Neither run may print anything: the picture carries a damaged colour profile, which makes
@@ -91,9 +92,9 @@ else:
     print("scale", scale)
 PY
 import -window root "$work/zoom0.png"
-# The canvas's view on screen: from the red corner (the enlarged frame's top-left corner at
-# start-up) right and down as far as it shows white, grid or picture; the thumbnails on the
-# right show the corners too and must not count.
+# The fitted frame on screen: from the red corner (the enlarged frame's top-left corner) right
+# and down as far as it shows white, grid or picture; the thumbnails on the right and the
+# strip below show the corners too and must not count.
 read -r cx0 cy0 cx1 cy1 < <("$py" - "$work/zoom0.png" <<'PY'
 import sys
 from PIL import Image
@@ -116,7 +117,12 @@ echo "canvas view on screen: ($cx0, $cy0) to ($cx1, $cy1)"
 region="$cx0 $cy0 $((cx1 - cx0)) $((cy1 - cy0))"
 read -r what rest < <("$py" "$work/corners.py" "$work/zoom0.png" $region)
 echo "at start: $what $rest"
-[ "$what" = missing ] || { echo "the whole picture shows at start-up already ($what $rest)"; exit 1; }
+[ "$what" = scale ] || { echo "the whole picture does not show at start-up ($what $rest)"; exit 1; }
+x11_canvas_to_corner
+import -window root "$work/zoomed.png"
+read -r what rest < <("$py" "$work/corners.py" "$work/zoomed.png" $region)
+echo "zoomed in to 8: $what $rest"
+[ "$what" = missing ] || { echo "the whole picture shows at 8 ($what $rest)"; exit 1; }
 rx=$cx0
 ry=$cy0
 xdotool mousemove --sync $((rx + 150)) $((ry + 150))
@@ -137,6 +143,7 @@ quiet_or_fail zoom
 
 # ---- 2. A fast drag leaves no gaps ---------------------------------------------------------
 start_editor stroke
+x11_canvas_to_corner
 import -window root "$work/before.png"
 read -r gx gy < <("$py" "$src/tests/e2e/find_grid.py" "$work/before.png")
 echo "grid origin on screen: $gx $gy"
@@ -182,7 +189,7 @@ painted = set()
 for a, b in zip(points, points[1:]):
     painted.update(line(*a, *b))
 errors = []
-for y in range(0, 70):
+for y in range(0, 62):  # the rows the canvas shows above the preview strip
     for x in range(0, 70):
         got = px[gx + x * 8 + 4, gy + y * 8 + 4]
         want = (0, 0, 0) if (x, y) in painted else (255, 255, 255)

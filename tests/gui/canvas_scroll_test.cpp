@@ -24,7 +24,7 @@ int count_painted(const QImage& frame) {
 }
 }  // namespace
 
-class CanvasScroll : public EditorTest {
+class CanvasScroll : public AtScaleEight {
 protected:
     QScrollBar* hbar() { return canvas()->horizontalScrollBar(); }
     QScrollBar* vbar() { return canvas()->verticalScrollBar(); }
@@ -48,8 +48,10 @@ TEST_F(CanvasScroll, ScrollBarsAppearOnlyWhileTheEnlargedFrameIsLarger) {
     // The 256 frame at 8: 2049 screen pixels each way, more than the view.
     EXPECT_TRUE(hbar()->isVisible());
     EXPECT_TRUE(vbar()->isVisible());
-    EXPECT_EQ(hbar()->maximum(), 2049 - view()->width());
-    EXPECT_EQ(vbar()->maximum(), 2049 - view()->height());
+    // The outline takes one more pixel on each side.
+    EXPECT_EQ(hbar()->minimum(), -1);
+    EXPECT_EQ(hbar()->maximum(), 2049 + 1 - view()->width());
+    EXPECT_EQ(vbar()->maximum(), 2049 + 1 - view()->height());
     // Scrolled to the end, the last pixel and the grid line past it are in view.
     hbar()->setValue(hbar()->maximum());
     vbar()->setValue(vbar()->maximum());
@@ -58,16 +60,17 @@ TEST_F(CanvasScroll, ScrollBarsAppearOnlyWhileTheEnlargedFrameIsLarger) {
     const QImage shot = canvas_pixels();
     const QPoint last = QPoint(255 * 8, 255 * 8) - canvas()->offset();
     EXPECT_EQ(shot.pixel(last + QPoint(4, 4)), qRgb(0, 0, 255));
-    EXPECT_EQ(shot.pixel(view()->width() - 1, 5), qRgb(0xdd, 0xdd, 0xdd));
-    // Zoomed out to 2 it fits: no scroll bars, at the top-left corner.
+    EXPECT_EQ(shot.pixel(view()->width() - 2, 5), qRgb(0xdd, 0xdd, 0xdd));
+    EXPECT_EQ(shot.pixel(view()->width() - 1, 5), kOutlineColor);
+    // Zoomed out to 2 it fits: no scroll bars, centred.
     wheel(-120);
     wheel(-120);
     settle();
     EXPECT_EQ(editor->scale_factor, 2);
     EXPECT_FALSE(hbar()->isVisible());
     EXPECT_FALSE(vbar()->isVisible());
-    EXPECT_EQ(canvas()->offset(), QPoint(0, 0));
-    EXPECT_EQ(canvas_pixels().pixel(255 * 2 + 1, 255 * 2 + 1), qRgb(0, 0, 255));
+    EXPECT_EQ(canvas()->offset(), QPoint(-(view()->width() - 512) / 2, -(view()->height() - 512) / 2));
+    EXPECT_EQ(canvas_pixels().pixel(QPoint(255 * 2 + 1, 255 * 2 + 1) - canvas()->offset()), qRgb(0, 0, 255));
 }
 
 TEST_F(CanvasScroll, DrawingMapsThroughTheScrollOffsetAtEveryScale) {
@@ -80,11 +83,10 @@ TEST_F(CanvasScroll, DrawingMapsThroughTheScrollOffsetAtEveryScale) {
                           {8, {1200, 0}, {0, 0}},
                           {4, {300, 100}, {123, 45}},
                           {2, {50, 50}, {301, 77}},
-                          {1, {0, 0}, {200, 13}}};
+                          {1, {0, 0}, {350, 250}}};  // centred: the view position lies on the frame
     for (const Case& c : cases) {
         editor->document.new_document(256);
-        editor->scale_factor = c.scale;
-        editor->update_canvas();
+        show_at(c.scale);
         settle();
         hbar()->setValue(c.scroll.x());
         vbar()->setValue(c.scroll.y());
@@ -106,7 +108,7 @@ TEST_F(CanvasScroll, MiddleButtonDragPansAndHorizontalWheelScrolls) {
     mouse(QEvent::MouseMove, {180, 250}, Qt::NoButton, Qt::MiddleButton);
     EXPECT_EQ(canvas()->offset(), QPoint(120, 50));
     mouse(QEvent::MouseMove, {400, 400}, Qt::NoButton, Qt::MiddleButton);
-    EXPECT_EQ(canvas()->offset(), QPoint(0, 0));  // cannot pan past the top-left corner
+    EXPECT_EQ(canvas()->offset(), QPoint(-1, -1));  // no further than the outline past the corner
     release({400, 400}, Qt::MiddleButton);
     EXPECT_TRUE(editor->document.undo_stack().empty());  // panning is no edit
 
@@ -114,7 +116,7 @@ TEST_F(CanvasScroll, MiddleButtonDragPansAndHorizontalWheelScrolls) {
     wheel_at({100, 100}, QPoint(-120, 0));
     EXPECT_EQ(editor->scale_factor, 8);
     EXPECT_GT(canvas()->offset().x(), 0);
-    EXPECT_EQ(canvas()->offset().y(), 0);
+    EXPECT_EQ(canvas()->offset().y(), -1);
 }
 
 TEST_F(CanvasScroll, WheelZoomKeepsThePixelUnderThePointer) {
@@ -159,16 +161,16 @@ TEST_F(CanvasScroll, ControlKeysZoomAroundTheCentreAndFit) {
     QTest::keyClick(root.get(), Qt::Key_Equal, Qt::ControlModifier);  // plus without Shift
     EXPECT_EQ(editor->scale_factor, 8);
 
-    // Control+0: the largest scale that shows the whole frame, whichever frame it is.
+    // Control+0: the largest zoom level that shows the whole frame, whichever frame it is.
     for (int size : {256, 16}) {
         editor->_select_frame(size);
         QTest::keyClick(root.get(), Qt::Key_0, Qt::ControlModifier);
         settle();
-        const QSize room = canvas()->available_size();
+        const QSize room = canvas()->frame_room();
         const int s = editor->scale_factor;
-        EXPECT_LE(enlarged_extent(size, s), std::min(room.width(), room.height())) << size;
-        EXPECT_TRUE(s == max_scale_for(size) || enlarged_extent(size, s + 1) > std::min(room.width(), room.height()))
-            << size << " at " << s;
+        const int side = std::min(room.width(), room.height());
+        EXPECT_LE(enlarged_extent(size, s), side) << size;
+        EXPECT_TRUE(s == max_scale_for(size) || enlarged_extent(size, zoom_step(s, +1)) > side) << size << " at " << s;
         EXPECT_FALSE(hbar()->isVisible()) << size;
         EXPECT_FALSE(vbar()->isVisible()) << size;
     }
@@ -192,9 +194,9 @@ TEST_F(CanvasScroll, StatusBarFollowsThePointerWithoutAButton) {
     EXPECT_EQ(pointer_text(), "");
 
     editor->_select_frame(16);
-    move({16 * 8 + 3, 2});  // right of the 16 frame: off the frame, nothing
+    move({2, 2});  // left of the centred 16 frame: off the frame, nothing
     EXPECT_EQ(pointer_text(), "");
-    EXPECT_EQ(editor->status_view->text(), QString::fromUtf8("16 × 16 at 8×"));
+    EXPECT_EQ(editor->status_view->text(), QString::fromUtf8("16 × 16 at %1×").arg(editor->scale_factor));
     editor->_set_color(rgba(1, 2, 3, 4));
     EXPECT_EQ(editor->status_color->text(), "Color #01020304");
     // All three are in the main window's status bar.

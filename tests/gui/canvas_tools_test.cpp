@@ -33,7 +33,10 @@ TEST_F(StartUp, InitialDocumentAndViewState) {
     }
     EXPECT_EQ(editor->document.active_frame(), 256);
     EXPECT_EQ(editor->document.master_size(), 256);
-    EXPECT_EQ(editor->scale_factor, 8);  // starts at 32, the first draw of the 256 frame lowers it
+    // The 256 frame fitted to the canvas at the largest zoom level that shows it whole, centred.
+    EXPECT_EQ(editor->scale_factor, 2);
+    EXPECT_LT(canvas()->offset().x(), 0);
+    EXPECT_LT(canvas()->offset().y(), 0);
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
     EXPECT_EQ(editor->current_tool, "pencil");
     EXPECT_FALSE(editor->is_drawing);
@@ -56,20 +59,24 @@ TEST_F(StartUp, LayoutPutsCanvasBetweenSidebarAndFrameManagerAndGivesItExtraWidt
     EXPECT_EQ(canvas()->width(), canvas_w + 200);
 }
 
-using CanvasView_ = EditorTest;
+using CanvasView_ = AtScaleEight;
 
-TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverWhite) {
+TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverTheCheckerboard) {
     paint(256, 1, 1, rgba(255, 0, 0, 255));
-    paint(256, 2, 1, rgba(0, 0, 255, 128));  // half transparent: blended with white
-    paint(256, 3, 1, rgba(255, 0, 0, 0));    // fully transparent: white
+    paint(256, 2, 1, rgba(0, 0, 255, 128));      // half transparent: blended with the dark grey
+    paint(256, 3, 1, rgba(255, 0, 0, 0));        // fully transparent: the light grey itself
+    paint(256, 4, 1, rgba(255, 255, 255, 255));  // white, on a square that is dark when empty
     editor->update_canvas();
     const QImage shot = canvas_pixels();
-    const int s = 8;
+    const int s = 8;  // one block, one square of the checkerboard
     EXPECT_EQ(shot.pixel(1 * s + 1, 1 * s + 1), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(1 * s + 7, 1 * s + 7), qRgb(255, 0, 0));
-    EXPECT_EQ(shot.pixel(2 * s + 4, 1 * s + 4), qRgb(127, 127, 255));
-    EXPECT_EQ(shot.pixel(3 * s + 4, 1 * s + 4), kWhite);
-    EXPECT_EQ(shot.pixel(0 + 4, 0 + 4), kWhite);
+    EXPECT_EQ(shot.pixel(2 * s + 4, 1 * s + 4), qRgb(100, 100, 228));
+    EXPECT_EQ(shot.pixel(3 * s + 4, 1 * s + 4), kCheckerLight);
+    EXPECT_EQ(shot.pixel(5 * s + 4, 1 * s + 4), kCheckerLight);
+    EXPECT_EQ(shot.pixel(5 * s + 4, 2 * s + 4), kCheckerDark);
+    EXPECT_EQ(shot.pixel(4 * s + 4, 1 * s + 4), kWhite);
+    EXPECT_EQ(shot.pixel(0 + 4, 0 + 4), kCheckerLight);
     // Grid lines at every multiple of the scale, over the image, in both directions.
     for (int i = 0; i <= 60 && i * s < shot.width(); ++i) {
         EXPECT_EQ(shot.pixel(i * s, 13), kGrid) << "vertical line " << i;
@@ -78,15 +85,22 @@ TEST_F(CanvasView_, ShowsBlocksGridAndTransparencyOverWhite) {
     EXPECT_EQ(shot.pixel(1 * s, 1 * s + 3), kGrid);  // the line lies over the red block's first column
 }
 
-TEST_F(CanvasView_, AreaBeyondTheFrameIsWhiteAndTheLastLineSitsJustPastIt) {
+TEST_F(CanvasView_, AreaBeyondTheFrameIsWhiteAndAnOutlineRunsJustPastTheLastLine) {
     editor->_select_frame(16);
+    show_at(8);
     const int s = editor->scale_factor;
-    ASSERT_EQ(s, 8);
+    const QPoint o = canvas()->offset();  // the 16 frame at 8 fits: centred
+    ASSERT_LT(o.x(), 0);
     const QImage shot = canvas_pixels();
-    EXPECT_EQ(shot.pixel(16 * s, 5), kGrid);
-    EXPECT_EQ(shot.pixel(5, 16 * s), kGrid);
-    EXPECT_EQ(shot.pixel(16 * s + 1, 5), kWhite);
-    EXPECT_EQ(shot.pixel(300, 300), kWhite);
+    auto at_frame = [&](int x, int y) { return shot.pixel(x - o.x(), y - o.y()); };
+    EXPECT_EQ(at_frame(16 * s, 5), kGrid);
+    EXPECT_EQ(at_frame(5, 16 * s), kGrid);
+    EXPECT_EQ(at_frame(16 * s + 1, 5), kOutlineColor);
+    EXPECT_EQ(at_frame(-1, 5), kOutlineColor);
+    EXPECT_EQ(at_frame(5, -1), kOutlineColor);
+    EXPECT_EQ(at_frame(5, 16 * s + 1), kOutlineColor);
+    EXPECT_EQ(at_frame(16 * s + 2, 5), kWhite);
+    EXPECT_EQ(shot.pixel(2, 2), kWhite);
 }
 
 TEST_F(CanvasView_, WheelStepsWithinTheFrameLimits) {
@@ -129,30 +143,23 @@ TEST_F(CanvasView_, BelowFourThePictureShowsWithoutGrid) {
     };
     const Case cases[] = {{4, true}, {2, false}, {1, false}};
     for (const Case& c : cases) {
-        editor->scale_factor = c.scale;
-        editor->update_canvas();
+        show_at(c.scale);
         const QImage shot = canvas_pixels();
+        const QPoint o = canvas()->offset();
+        auto at_frame = [&](int x, int y) { return shot.pixel(x - o.x(), y - o.y()); };
         const int s = c.scale;
-        EXPECT_EQ(shot.pixel(s, s), c.grid ? kGrid : qRgb(255, 0, 0)) << s;
-        EXPECT_EQ(shot.pixel(2 * s + s - 1, s + s - 1), kWhite) << s;  // a transparent pixel
-        EXPECT_EQ(shot.pixel(0, 3 * s), c.grid ? kGrid : kWhite) << s;
-        // White beyond the frame.
-        if (256 * s + 2 < shot.width()) {
-            EXPECT_EQ(shot.pixel(256 * s + 2, 5), kWhite) << s;
+        EXPECT_EQ(at_frame(s, s), c.grid ? kGrid : qRgb(255, 0, 0)) << s;
+        // A transparent pixel, within the first square of the checkerboard or (at 4) the second.
+        EXPECT_EQ(at_frame(2 * s + s - 1, s + s - 1), s == 4 ? kCheckerDark : kCheckerLight) << s;
+        EXPECT_EQ(at_frame(0, 3 * s), c.grid ? kGrid : kCheckerLight) << s;
+        // White beyond the frame and its outline.
+        if (256 * s + 3 - o.x() < shot.width()) {
+            EXPECT_EQ(at_frame(256 * s + 3, 5), kWhite) << s;
         }
     }
 }
 
-TEST_F(CanvasView_, SharedScaleIsOnlyLoweredByASmallerLimit) {
-    editor->_select_frame(16);
-    for (int i = 0; i < 15; ++i) wheel(120);
-    editor->_select_frame(32);
-    EXPECT_EQ(editor->scale_factor, 64);
-    editor->_select_frame(16);
-    EXPECT_EQ(editor->scale_factor, 64);
-}
-
-using Tools = EditorTest;
+using Tools = AtScaleEight;
 
 TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
     click({8 * 10 + 3, 8 * 5 + 3});
@@ -162,7 +169,7 @@ TEST_F(Tools, PencilClickPaintsOnePixelAndTheScreenShowsIt) {
     EXPECT_FALSE(editor->is_drawing);
     const QImage shot = screen_of(view());
     EXPECT_EQ(shot.pixel(8 * 10 + 4, 8 * 5 + 4), qRgb(0, 0, 0));
-    EXPECT_EQ(shot.pixel(8 * 11 + 4, 8 * 5 + 4), kWhite);
+    EXPECT_EQ(shot.pixel(8 * 11 + 4, 8 * 5 + 4), kCheckerLight);
     EXPECT_EQ(shot.pixel(8 * 10, 8 * 5 + 4), kGrid);
 }
 
@@ -174,6 +181,7 @@ TEST_F(Tools, PositionsMapByFloorDivision) {
     const Case cases[] = {{{-1, 5}, -1, -1}, {{0, 0}, 0, 0}, {{7, 7}, 0, 0}, {{8, 0}, 1, 0}, {{16, 16}, 2, 2}};
     for (const Case& c : cases) {
         editor->document.new_document(256);
+        show_at(8);
         click(c.pos);
         const QImage& f = frame(256);
         if (c.x < 0) {
@@ -232,9 +240,10 @@ TEST_F(Tools, FastDragPaintsTheWholeLineBetweenEventsAsOneUndoStep) {
 TEST_F(Tools, ALineFromOutsideTheFrameIsClippedToIt) {
     editor->_select_frame(16);
     const int s = editor->scale_factor;
-    press({-3 * s, 4 * s + 1});  // pixel (-3, 4): nothing painted at the press
-    drag({5 * s + 1, 4 * s + 1});
-    release({5 * s + 1, 4 * s + 1});
+    const QPoint o = canvas()->offset();
+    press(QPoint(-3 * s, 4 * s + 1) - o);  // pixel (-3, 4): nothing painted at the press
+    drag(QPoint(5 * s + 1, 4 * s + 1) - o);
+    release(QPoint(5 * s + 1, 4 * s + 1) - o);
     for (int x = 0; x < 16; ++x)
         EXPECT_EQ(pixel_at(frame(16), x, 4), x <= 5 ? rgba(0, 0, 0, 255) : rgba(0, 0, 0, 0)) << x;
     EXPECT_EQ(pixel_at(frame(16), 0, 3), rgba(0, 0, 0, 0));
@@ -297,14 +306,14 @@ TEST_F(Tools, DropperTakesTheExactPixelAndLeavesNoUndoStepWithoutRedrawing) {
     const qint64 canvas_key = editor->canvas_image.cacheKey();
     click(at(3, 3));
     EXPECT_EQ(editor->current_color, rgba(200, 100, 50, 128));
-    EXPECT_EQ(preview_style(), "background-color: #c86432;");
+    EXPECT_EQ(preview_pixel(), qRgb(220, 170, 145));  // half over the checkerboard's light grey
     EXPECT_EQ(editor->canvas_image.cacheKey(), canvas_key);
     // No pixel changed: no undo step, and what could be redone still can.
     EXPECT_TRUE(editor->document.undo_stack().empty());
     EXPECT_EQ(editor->document.redo_stack().size(), 1u);
     click(at(4, 3));
     EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
-    EXPECT_EQ(preview_style(), "background-color: white;");
+    EXPECT_EQ(preview_pixel(), kCheckerLight);
     editor->undo();
     EXPECT_EQ(pixel_at(frame(256), 3, 3), rgba(200, 100, 50, 128));
     EXPECT_EQ(editor->current_color, rgba(255, 0, 0, 0));
@@ -360,12 +369,12 @@ TEST_F(Tools, DrawingRefreshesTheActiveThumbnail) {
     editor->_select_frame(16);
     const int s = editor->scale_factor;
     editor->_set_color(rgba(255, 0, 0, 255));
-    click({0, 0});
-    click({15 * s, 15 * s});
+    click(QPoint(0, 0) - canvas()->offset());
+    click(QPoint(15 * s, 15 * s) - canvas()->offset());
     const QImage thumb = editor->thumb_labels.at(16)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(thumb.size(), QSize(64, 64));
     EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));
-    EXPECT_EQ(pixel_at(thumb, 3, 3), rgba(255, 0, 0, 255));  // enlarged four times
-    EXPECT_EQ(pixel_at(thumb, 4, 0), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(thumb, 3, 3), rgba(255, 0, 0, 255));      // enlarged four times
+    EXPECT_EQ(pixel_at(thumb, 4, 0), rgba(240, 240, 240, 255));  // transparent, over the checkerboard
     EXPECT_EQ(pixel_at(thumb, 63, 63), rgba(255, 0, 0, 255));
 }

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -16,6 +18,7 @@
 #include "app/glimmerdraw.h"
 #include "document/rgba.h"
 #include "editing/canvas_view.h"
+#include "panels/color_swatch.h"
 
 namespace glimmer::testing {
 
@@ -98,14 +101,15 @@ struct DialogScript {
     }
 };
 
-// The editor in a shown 1280 x 900 window, with its per-user data folders in a temporary
-// folder and every dialog answered by `script`.
+// The editor in a shown 1280 x 900 window, with its per-user data folders and settings in a
+// temporary folder and every dialog answered by `script`.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
         qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
         root = std::make_unique<QMainWindow>();
         editor = std::make_unique<Glimmerdraw>(root.get(), script.seam());
         root->resize(1280, 900);
@@ -148,10 +152,20 @@ protected:
         press(pos);
         release(pos);
     }
-    // Canvas position of the centre of image pixel (x, y) at the current scale.
+    // View position of the centre of image pixel (x, y) at the current scale and scroll.
     QPoint at(int x, int y) const {
         const int s = editor->scale_factor;
-        return {x * s + s / 2, y * s + s / 2};
+        return QPoint(x * s + s / 2, y * s + s / 2) - editor->canvas->offset();
+    }
+    // The active frame at `scale`, scrolled to its top-left corner (its first pixel at the
+    // view's top-left corner where it is larger than the view).
+    void show_at(int scale) {
+        editor->update_canvas();  // the active frame is the one shown: its own view is set next
+        editor->scale_factor = scale;
+        editor->_view_fitted = false;
+        editor->update_canvas();
+        canvas()->horizontalScrollBar()->setValue(0);
+        canvas()->verticalScrollBar()->setValue(0);
     }
     void wheel(int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) { wheel_at({10, 10}, QPoint(0, delta), phase); }
     void wheel_at(QPoint pos, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
@@ -161,7 +175,10 @@ protected:
     }
     // What the view shows now (a fresh render of it).
     QImage canvas_pixels() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    QString preview_style() const { return editor->color_preview->styleSheet(); }
+    // What the colour preview shows at a point inside its border.
+    QRgb preview_pixel(QPoint at = {3, 3}) const {
+        return editor->color_preview->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(at);
+    }
     // Opens run on their own thread: these wait until the result has been applied or refused.
     void wait_for_open() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->is_opening(); }, 60000));
@@ -182,6 +199,16 @@ protected:
 
 private:
     Qt::MouseButtons held_;
+};
+
+// The editor with the 256 frame at scale 8, scrolled to its top-left corner: the view's
+// position (8x, 8y) is image pixel (x, y).
+class AtScaleEight : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        show_at(8);
+    }
 };
 
 inline Rgba rgba(int r, int g, int b, int a) {

@@ -24,7 +24,7 @@ using FileMenu = EditorTest;
 
 TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     const QList<QAction*> menus = root->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 3);  // File, Edit, View
     EXPECT_EQ(menus[0]->text(), "&File");  // shown as "File", with Alt+F to open it
     EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
     QStringList entries;
@@ -167,7 +167,7 @@ TEST_F(FileMenu, OpenReplacesTheDocumentAndSaveAsksForANameForAPicture) {
     EXPECT_TRUE(editor->document.undo_stack().empty());
     EXPECT_EQ(pixel_at(frame(256), 5, 5), rgba(10, 200, 30, 255));
     EXPECT_EQ(pixel_at(frame(16), 5, 5), rgba(10, 200, 30, 255));
-    EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
+    EXPECT_EQ(root->windowTitle(), QString::fromUtf8("logo.png – Glimmerdraw v6.2"));
 
     // Save would write icon data over the PNG: it asks for a name; cancelled, nothing happens.
     const QByteArray png_bytes = [&] {

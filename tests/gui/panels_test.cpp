@@ -37,36 +37,39 @@ TEST_F(ColourSidebar, PresetsSetTheirColourAndShowReadableText) {
         {"Blue", rgba(0, 0, 255, 255), "background-color: #0000ff; color: white;"},
         {"Yellow", rgba(255, 255, 0, 255), "background-color: #ffff00; color: black;"},
     };
-    EXPECT_EQ(preview_style(), "background-color: #000000;");
+    EXPECT_EQ(preview_pixel(), qRgb(0, 0, 0));
     for (const Case& c : cases) {
         QPushButton* b = button(editor->sidebar, c.text);
         ASSERT_NE(b, nullptr) << c.text;
         EXPECT_TRUE(b->styleSheet().contains(c.style)) << c.text << " " << b->styleSheet().toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(editor->current_color, c.color) << c.text;
-        EXPECT_EQ(preview_style(), QString("background-color: #%1;").arg(QString(c.style).mid(19, 6)));
+        EXPECT_EQ(preview_pixel(), qRgb(c.color.r, c.color.g, c.color.b)) << c.text;
     }
 }
 
 TEST_F(ColourSidebar, ClearAndCustomColours) {
     QTest::mouseClick(button(editor->sidebar, "Clear / Transparent"), Qt::LeftButton);
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 0));
-    EXPECT_EQ(preview_style(), "background-color: white;");
+    // Transparent shows the checkerboard: both greys, never white.
+    EXPECT_EQ(preview_pixel({3, 3}), kCheckerLight);
+    EXPECT_EQ(preview_pixel({3 + kCheckerSquare, 3}), kCheckerDark);
 
     script.colors = {QColor(18, 52, 86), std::nullopt, QColor(0, 0, 0, 10)};
     QPushButton* custom = button(editor->sidebar, "Custom...");
     QTest::mouseClick(custom, Qt::LeftButton);
     EXPECT_EQ(editor->current_color, rgba(18, 52, 86, 255));
-    EXPECT_EQ(preview_style(), "background-color: #123456;");
+    EXPECT_EQ(preview_pixel(), qRgb(18, 52, 86));
     QTest::mouseClick(custom, Qt::LeftButton);  // cancelled: unchanged
     EXPECT_EQ(editor->current_color, rgba(18, 52, 86, 255));
     QTest::mouseClick(custom, Qt::LeftButton);  // black, always opaque
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
 }
 
-TEST_F(ColourSidebar, DropperPreviewShowsTheColourWithoutItsAlpha) {
+TEST_F(ColourSidebar, PreviewShowsAHalfTransparentColourOverTheCheckerboard) {
     editor->_set_color(rgba(10, 20, 30, 128));
-    EXPECT_EQ(preview_style(), "background-color: #0a141e;");
+    EXPECT_EQ(preview_pixel({3, 3}), qRgb(125, 130, 135));
+    EXPECT_EQ(preview_pixel({3 + kCheckerSquare, 3}), qRgb(105, 110, 115));
 }
 
 TEST_F(ColourSidebar, HeadingsUseTheBoldTenPointPanelFont) {
@@ -133,8 +136,8 @@ TEST_F(FrameManager, PencilDotRefreshesThumbnailsAndOthersLookTheSame) {
     editor->_set_color(rgba(255, 0, 0, 255));
     click(at(2, 2));  // the thumbnail's pixel (0, 0) samples frame pixel (2, 2)
     const QImage thumb = editor->thumb_labels.at(256)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
-    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));  // 256 reduced four times
-    EXPECT_EQ(pixel_at(thumb, 1, 0), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(255, 0, 0, 255));         // 256 reduced four times
+    EXPECT_EQ(pixel_at(thumb, 1, 0), rgba(0xf0, 0xf0, 0xf0, 255));  // transparent: the checkerboard
     EXPECT_EQ(editor->thumb_labels.at(128)->pixmap().toImage(), other);
 }
 

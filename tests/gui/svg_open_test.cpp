@@ -138,7 +138,7 @@ TEST_F(SvgOpen, TheWindowPaintsButTakesNoInputWhileTheRendererRuns) {
             return false;
         }
     } counter;
-    canvas()->installEventFilter(&counter);
+    view()->installEventFilter(&counter);
     canvas()->setFocus();
     QApplication::processEvents();
     QWidget* focus = QApplication::focusWidget();
@@ -155,7 +155,7 @@ TEST_F(SvgOpen, TheWindowPaintsButTakesNoInputWhileTheRendererRuns) {
         QTest::keyClick(focus, Qt::Key_E);
         // Painting goes on.
         const int before = counter.paints;
-        canvas()->update();
+        view()->update();
         QTest::qWait(100);
         paints_during = counter.paints - before;
     });

@@ -16,7 +16,7 @@ TEST_F(UndoHistory, UndoRestoresTheStrokesFrameWhileTheCanvasKeepsTheActiveOne) 
     EXPECT_EQ(editor->document.active_frame(), 256);
     EXPECT_EQ(pixel_at(frame(16), 0, 0), rgba(0, 0, 0, 0));
     const QImage thumb = editor->thumb_labels.at(16)->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
-    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(0, 0, 0, 0));
+    EXPECT_EQ(pixel_at(thumb, 0, 0), rgba(0xf0, 0xf0, 0xf0, 255));  // transparent again: the checkerboard
 }
 
 TEST_F(UndoHistory, SnapshotOfOtherSizesBringsTheRowsAndActiveFrameInLine) {

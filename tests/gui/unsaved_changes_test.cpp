@@ -59,7 +59,7 @@ TEST_F(UnsavedChanges, ModifiedFollowsTheHistoryAndTheStatusBarShowsIt) {
     editor->undo();
     EXPECT_FALSE(editor->document.is_modified());
 
-    // New and a successful Open start unmodified; the title never changes.
+    // New and a successful Open start unmodified.
     click(at(2, 2));
     script.integers = {64};
     editor->new_icon();
@@ -68,7 +68,7 @@ TEST_F(UnsavedChanges, ModifiedFollowsTheHistoryAndTheStatusBarShowsIt) {
     open_and_wait(out);
     EXPECT_FALSE(editor->document.is_modified());
     EXPECT_EQ(editor->file_status->text(), "icon.ico");
-    EXPECT_EQ(root->windowTitle(), "Glimmerdraw v6.2");
+    EXPECT_EQ(root->windowTitle(), QString::fromUtf8("icon.ico – Glimmerdraw v6.2"));
 }
 
 // Each action that drops the document, on a modified document, with each answer.

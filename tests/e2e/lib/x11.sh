@@ -16,8 +16,13 @@
 #
 # It sets the EXIT trap: on exit the commands given to x11_on_exit run, the server stops and
 # "$work" is removed.
+#
+# The editor's settings go there too, with the white background the scripts that look for
+# white on the canvas were written for (the transparency script takes the checkerboard).
 x11_enter() {
-    export XDG_DATA_HOME="$work/xdg" LOCALAPPDATA="$work/local" HOME="$work"
+    export XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" LOCALAPPDATA="$work/local" HOME="$work"
+    mkdir -p "$XDG_CONFIG_HOME/Glimmerdraw"
+    printf '[view]\nbackground=#ffffff\n' >"$XDG_CONFIG_HOME/Glimmerdraw/Glimmerdraw.conf"
     unset QT_QPA_PLATFORM GLIMMERDRAW_QT_MESSAGES
     x11_exit_commands=()
     trap x11_exit EXIT
@@ -76,7 +81,7 @@ x11_start_editor() {
         app=$!
         deadline=$((SECONDS + 90))
         while ((SECONDS < deadline)); do
-            if [ -n "$(xdotool search --onlyvisible --name '^Glimmerdraw v6\.2$' 2>/dev/null | head -n 1)" ]; then
+            if [ -n "$(xdotool search --onlyvisible --name 'Glimmerdraw v6\.2$' 2>/dev/null | head -n 1)" ]; then
                 return 0
             fi
             kill -0 "$app" 2>/dev/null || break
@@ -84,7 +89,7 @@ x11_start_editor() {
         done
         if kill -0 "$app" 2>/dev/null; then
             kill "$app" 2>/dev/null || true
-            x11_find_window '^Glimmerdraw v6\.2$' 0 >/dev/null || true  # lists the visible windows
+            x11_find_window 'Glimmerdraw v6\.2$' 0 >/dev/null || true  # lists the visible windows
             break
         fi
         wait "$app" 2>/dev/null || true
@@ -148,6 +153,26 @@ x11_window_geometry() {
     done
     echo "the window titled $1 went away"
     return 1
+}
+
+# x11_canvas_to_corner: the editor fits a frame to the canvas when it first shows it; this
+# shows the 256 frame at scale 8 from its top-left corner instead, as the scripts that click
+# image pixels by their grid want it: Control+1 (one image pixel a screen pixel), three wheel
+# steps in over the canvas (2, 4, 8), then middle-button drags to the frame's corner.
+x11_canvas_to_corner() {
+    x11_window_geometry 'Glimmerdraw v6\.2$' || return 1
+    local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 3)) i
+    xdotool mousemove --sync "$cx" "$cy" key ctrl+1
+    sleep 0.3
+    for i in 1 2 3; do
+        xdotool click 4
+        sleep 0.3
+    done
+    for i in 1 2 3 4; do
+        xdotool mousemove --sync $((cx - 150)) $((cy - 100)) mousedown 2 mousemove --sync $((cx + 250)) $((cy + 200)) mouseup 2
+        sleep 0.2
+    done
+    sleep 0.5
 }
 
 # x11_screen_colour X Y: prints the colour of the screen at (X, Y) as #RRGGBB.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+namespace glimmer {
+
+// What shows through transparent and partly transparent pixels wherever a picture is shown:
+// the canvas, the thumbnails, the preview strip and the colour preview. The checkerboard has
+// squares of kCheckerSquare pixels of the surface painted on, in two light greys, and its
+// squares start at the picture's top-left corner, so they move with the picture.
+struct Backdrop {
+    enum class Kind { Checkerboard, Solid };
+    Kind kind = Kind::Checkerboard;
+    QColor color;  // with Solid: an opaque colour
+
+    static Backdrop checkerboard() { return {}; }
+    static Backdrop solid(const QColor& color) { return {Kind::Solid, QColor(color.rgb())}; }
+
+    // "checkerboard", or the colour as "#rrggbb"; from_text gives the checkerboard for anything
+    // it does not know.
+    QString to_text() const;
+    static Backdrop from_text(const QString& text);
+
+    bool operator==(const Backdrop& other) const {
+        return kind == other.kind && (kind == Kind::Checkerboard || color.rgb() == other.color.rgb());
+    }
+};
+
+inline constexpr int kCheckerSquare = 8;
+inline constexpr QRgb kCheckerLight = 0xfff0f0f0;
+inline constexpr QRgb kCheckerDark = 0xffc8c8c8;
+
+// The backdrop's colour at (x, y), a position relative to the picture's top-left corner.
+QRgb backdrop_at(const Backdrop& backdrop, int x, int y);
+
+// A premultiplied colour laid over an opaque one.
+inline QRgb over(QRgb premultiplied, QRgb under) {
+    const int inv = 255 - qAlpha(premultiplied);
+    auto mix = [&](int top, int bottom) { return top + (bottom * inv + 127) / 255; };
+    return qRgb(mix(qRed(premultiplied), qRed(under)), mix(qGreen(premultiplied), qGreen(under)),
+                mix(qBlue(premultiplied), qBlue(under)));
+}
+
+// Fills `area` of `target` (Format_RGB32) with the premultiplied colour laid over the
+// backdrop, whose squares start at `origin` of `target`. The one painting step of every view
+// of pixels: a transparent colour leaves the backdrop itself.
+void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb premultiplied, const Backdrop& backdrop);
+
+// `frame` (any format) enlarged `zoom` times, one block of zoom x zoom pixels per frame pixel,
+// laid over the backdrop (its squares from the top-left corner): Format_RGB32.
+QImage enlarged_over_backdrop(const QImage& frame, int zoom, const Backdrop& backdrop);
+
+}  // namespace glimmer

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <span>
+
+#include "document/frame_set.h"
+#include "document/pixel_pos.h"
+#include "editing/backdrop.h"
+
+namespace glimmer {
+
+// Every frame at its true size: each frame, smallest first, at 1x and at 2x in device pixels
+// (one image pixel is one, or two by two, device pixels, on any screen), over the backdrop,
+// with the active frame's pair outlined in the highlight colour. A left press on a picture
+// selects its frame. A stroke's pixels are written into the pictures block by block; a frame
+// changed otherwise has its pictures made again when the strip next paints.
+class PreviewStrip : public QWidget {
+public:
+    static constexpr int kZooms[] = {1, 2};
+
+    // `frames` must outlive the strip (the document's frames).
+    explicit PreviewStrip(const FrameMap* frames, QWidget* parent = nullptr);
+
+    std::function<void(int size)> on_select;
+
+    // After the frames' pixels or sizes changed.
+    void refresh();
+    // After exactly these pixels of the frame of `size` changed (before refresh()).
+    void show_changed_pixels(int size, std::span<const PixelPos> pixels);
+    void set_active(int size);
+    void set_backdrop(const Backdrop& backdrop);
+
+    // Where the picture of the frame of `size` at `zoom` is, in device pixels of the strip
+    // (empty when there is no such frame).
+    QRect picture_rect(int size, int zoom) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Pictures {
+        qint64 key = 0;              // cacheKey of the frame they were made from
+        std::map<int, QImage> zoom;  // zoom -> picture
+    };
+    qreal pixel_ratio() const;
+    QRectF logical(const QRect& device) const;
+    QSize device_extent() const;
+    // The frame and zoom of the picture at a device position of the strip.
+    std::optional<std::pair<int, int>> picture_at(QPoint device_pos) const;
+
+    const FrameMap* frames_;
+    int active_ = 0;
+    Backdrop backdrop_;
+    std::map<int, Pictures> pictures_;
+};
+
+}  // namespace glimmer
