@@ -33,14 +33,11 @@ wait_for_colour() {
 cp icon.ico icon.before
 
 x11_start_editor "$work/stdout" "$work/stderr" "$work/icon.ico" || exit 1
-grid=""
 for _ in $(seq 100); do
     import -window root shot.png
-    grid="$("$py" "$src/tests/e2e/find_grid.py" shot.png 2>/dev/null)" && break
+    "$py" "$src/tests/e2e/find_frame.py" shot.png >/dev/null 2>&1 && break
     sleep 0.2
 done
-[ -n "$grid" ] || fail "the canvas grid never showed"
-read -r gx gy <<<"$grid"
 
 # The frame manager's thumbnails are the black-outlined squares in the right half of the
 # window, largest frame at the top: the lowest is the 16 frame's.
@@ -74,8 +71,19 @@ print(x + side // 2, y + side // 2)
 PY
 )
 xdotool mousemove --sync "$tx" "$ty" click 1
-# The 16 frame at 8 screen pixels a side is 128 wide: beyond it the canvas has no grid.
-wait_for_colour $((gx + 21 * 8)) $((gy + 20)) "#FFFFFF" || fail "the 16 frame was not selected"
+# The 16 frame, fitted when first shown, at scale 8: centred, 128 screen pixels a side.
+sleep 0.5
+x11_canvas_to_corner || fail "the editor window was not found"
+grid=""
+for _ in $(seq 50); do
+    import -window root shot.png
+    grid="$("$py" "$src/tests/e2e/find_grid.py" shot.png 2>/dev/null)" && break
+    sleep 0.2
+done
+[ -n "$grid" ] || fail "the 16 frame's grid never showed at scale 8"
+read -r gx gy <<<"$grid"
+# Only the 16 frame's 128 pixels carry the grid: one block beyond them is outside the frame.
+[ "$(x11_screen_colour $((gx + 16 * 8 + 4)) $((gy + 4)))" != "#DDDDDD" ] || fail "the 16 frame was not selected"
 
 for p in "3 4" "10 12"; do
     read -r x y <<<"$p"
