@@ -39,9 +39,11 @@ void Glimmerdraw::_push_undo() {
 }
 
 void Glimmerdraw::undo() {
+    _end_live_shape(false);
     document.undo();
 }
 
 void Glimmerdraw::redo() {
+    _end_live_shape(false);
     document.redo();
 }

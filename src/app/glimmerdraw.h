@@ -16,6 +16,7 @@
 #include "document/icon_document.h"
 #include "document/rgba.h"
 #include "editing/pointer_map.h"
+#include "editing/shape_raster.h"
 
 class QMainWindow;
 class QWidget;
@@ -106,6 +107,31 @@ public:
     // Pencil or eraser along the 8-connected line between two pixels, clipped to the frame.
     void _paint_line(glimmer::PixelPos from, glimmer::PixelPos to, bool with_from);
     void _show_canvas(std::optional<QPoint> anchor);
+
+    // The line, rectangle and ellipse tools: the press fixes one end, the drag shows the shape
+    // on the canvas alone, the release writes it into the frame, one undo step. Shift
+    // constrains the shape (constrain_end); Alt fills, or outlines while "Fill" is on.
+    struct LiveShape {
+        glimmer::Shape shape;
+        glimmer::PixelPos from;
+    };
+    std::optional<LiveShape> _live_shape;
+    std::vector<glimmer::PixelPos> _live_pixels;  // the shape as the canvas shows it now
+    QCheckBox* shape_fill_box = nullptr;
+    Qt::KeyboardModifiers pointer_modifiers;  // those of the latest pointer event on the canvas
+    void _setup_shape_tools();
+    // Before the pencil's handling of a press, a drag and a release: true when the current
+    // tool took the event.
+    bool _tool_press(glimmer::PixelPos p);
+    bool _tool_drag(glimmer::PixelPos p);
+    void _tool_release();
+    void _show_live_shape(glimmer::PixelPos to);
+    void _repaint_in_bands(std::vector<glimmer::PixelPos>& pixels);
+    // The live shape is written into the frame (commit) or taken off the canvas.
+    void _end_live_shape(bool commit);
+    // What the canvas shows for image pixel `p` of colour `color` (the canvas image only; the
+    // caller repaints).
+    void _put_canvas_pixel(glimmer::PixelPos p, Rgba color);
 
     // Status bar: the pointer's pixel and its colour, the view, the current colour, the file.
     QLabel* status_pointer = nullptr;
@@ -201,6 +227,11 @@ private:
     // The canvas follows changed pixels of the active frame.
     void _show_changed_pixels(std::span<const glimmer::PixelPos> pixels);
     std::vector<glimmer::PixelPos> _line_pixels;  // _paint_line's line, kept to spare an allocation per event
+    // The live shape's next pixels, and per pixel of the frame what the canvas shows of it
+    // (1: the shape), kept to spare allocations per event.
+    std::vector<glimmer::PixelPos> _next_live_pixels;
+    std::vector<glimmer::PixelPos> _live_changed;
+    std::vector<uint8_t> _live_mask;
 };
 
 // Free functions of the entry.

@@ -56,12 +56,14 @@ void Glimmerdraw::_zoom_to_fit() {
 }
 
 void Glimmerdraw::_set_tool(const QString& tool) {
+    _end_live_shape(false);
     current_tool = tool;
     // The chosen tool's button shows as pressed, whether a button or a key chose it.
     for (const auto& [id, button] : tool_buttons) button->setChecked(id == tool);
 }
 
 void Glimmerdraw::_on_down(int cx, int cy) {
+    if (_tool_press(glimmer::canvas_to_pixel(cx, cy, scale_factor))) return;
     _push_undo();
     is_drawing = true;
     _stroke_last = glimmer::canvas_to_pixel(cx, cy, scale_factor);
@@ -71,6 +73,7 @@ void Glimmerdraw::_on_down(int cx, int cy) {
 void Glimmerdraw::_on_drag(int cx, int cy) {
     if (!is_drawing) return;
     const PixelPos to = glimmer::canvas_to_pixel(cx, cy, scale_factor);
+    if (_tool_drag(to)) return;
     // The line from the previous event's pixel, which that event has dealt with already.
     if (current_tool == QLatin1String("pencil") || current_tool == QLatin1String("eraser"))
         _paint_line(_stroke_last.value_or(to), to, false);
@@ -80,6 +83,7 @@ void Glimmerdraw::_on_drag(int cx, int cy) {
 }
 
 void Glimmerdraw::_on_up() {
+    _tool_release();
     is_drawing = false;
     _stroke_last.reset();
     document.settle_stroke();  // a stroke that changed no pixel leaves no undo step
@@ -129,9 +133,10 @@ void Glimmerdraw::_show_changed_pixels(std::span<const PixelPos> pixels) {
         update_canvas();
         return;
     }
-    for (const PixelPos& p : pixels) {
-        const Rgba c = glimmer::pixel_at(frame, p.x, p.y);
-        reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = glimmer::over_white(c.r, c.g, c.b, c.a);
-    }
+    for (const PixelPos& p : pixels) _put_canvas_pixel(p, glimmer::pixel_at(frame, p.x, p.y));
     canvas->repaint_pixels(pixels);
+}
+
+void Glimmerdraw::_put_canvas_pixel(PixelPos p, Rgba c) {
+    reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = glimmer::over_white(c.r, c.g, c.b, c.a);
 }

@@ -22,6 +22,14 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
     }
     if (mods != Qt::NoModifier) return {};
     switch (event.key()) {
+        case Qt::Key_L:
+            return QStringLiteral("line");
+        case Qt::Key_R:
+            return QStringLiteral("rectangle");
+        case Qt::Key_O:
+            return QStringLiteral("ellipse");
+        case Qt::Key_M:
+            return QStringLiteral("select");
         case Qt::Key_P:
             return QStringLiteral("pencil");
         case Qt::Key_E:

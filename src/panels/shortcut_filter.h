@@ -8,7 +8,7 @@ class QWidget;
 
 namespace glimmer {
 
-// The editor's keys: Control+z, Control+y and the tool letters p, e, f, d. They belong to the
+// The editor's keys: Control+z, Control+y and the tool letters p, e, f, d, l, r, o, m. They belong to the
 // main window: they act only while it is the active window and no text field in it has the
 // keyboard focus, so keys typed into a dialog or a field do only what they do there. Caps
 // Lock does not change which key is meant; Shift does (Shift+p and Control+Shift+z are no
@@ -22,7 +22,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // What a key press means: "undo", "redo", "pencil", "eraser", "fill", "dropper" or "".
+    // What a key press means: "undo", "redo", a tool ("pencil", "eraser", "fill", "dropper",
+    // "line", "rectangle", "ellipse", "select") or "".
     static QString action_for(const QKeyEvent& event);
 };
 
