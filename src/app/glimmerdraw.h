@@ -17,6 +17,7 @@
 #include "document/rgba.h"
 #include "editing/pointer_map.h"
 #include "editing/shape_raster.h"
+#include "panels/recent_colors.h"
 
 class QMainWindow;
 class QWidget;
@@ -28,6 +29,7 @@ class QHBoxLayout;
 class QLayout;
 class QMenu;
 class QScrollArea;
+class QSlider;
 class QPushButton;
 class QToolButton;
 class QObject;
@@ -194,6 +196,16 @@ public:
     void _setup_sidebar();
     void _set_color(Rgba color);
     void _choose_color();
+    // Under the preview: the current colour's opacity, and the last colours used (drawn with,
+    // picked or chosen), remembered between runs.
+    QSlider* opacity_slider = nullptr;
+    QLabel* opacity_label = nullptr;
+    glimmer::RecentColors recent_colors;
+    std::vector<QToolButton*> recent_color_buttons;
+    void _setup_color_extras(QVBoxLayout* layout);
+    void _remember_color(Rgba color);
+    void _show_recent_colors();
+    void _show_opacity();
 
     QWidget* frame_manager = nullptr;
     int frame_select_var = 256;

@@ -100,6 +100,7 @@ void Glimmerdraw::_apply_tool(int cx, int cy) {
 
     if (current_tool == QLatin1String("dropper")) {
         _set_color(glimmer::pixel_at(frame, p.x, p.y));
+        _remember_color(current_color);
         is_drawing = false;
         return;
     }

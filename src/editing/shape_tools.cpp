@@ -57,6 +57,11 @@ void Glimmerdraw::_setup_shape_tools() {
 
 bool Glimmerdraw::_tool_press(PixelPos p) {
     if (current_tool == QLatin1String("select")) return true;
+    // A colour is used when it is drawn with.
+    const QSize side = document.active_image().size();
+    if (current_tool != QLatin1String("eraser") && current_tool != QLatin1String("dropper") && p.x >= 0 && p.y >= 0 &&
+        p.x < side.width() && p.y < side.height())
+        _remember_color(current_color);
     const std::optional<Shape> shape = shape_of_tool(current_tool);
     if (!shape) return false;
     _end_live_shape(false);

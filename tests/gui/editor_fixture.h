@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -63,6 +64,13 @@ struct DialogScript {
             colors.pop_front();
             return c;
         };
+        d.choose_rgba = [this](QWidget*, const QColor& initial) -> std::optional<QColor> {
+            asked.push_back({"color", {}, initial.name(QColor::HexArgb)});
+            if (colors.empty()) return std::nullopt;
+            auto c = colors.front();
+            colors.pop_front();
+            return c;
+        };
         d.ask_integer = [this](QWidget* parent, const QString& title, const QString& label, int min,
                                int max) -> std::optional<int> {
             asked.push_back({"integer", title, label});
@@ -106,6 +114,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
         qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
         root = std::make_unique<QMainWindow>();
         editor = std::make_unique<Glimmerdraw>(root.get(), script.seam());
         root->resize(1280, 900);

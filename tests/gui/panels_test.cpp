@@ -60,8 +60,8 @@ TEST_F(ColourSidebar, ClearAndCustomColours) {
     EXPECT_EQ(preview_style(), "background-color: #123456;");
     QTest::mouseClick(custom, Qt::LeftButton);  // cancelled: unchanged
     EXPECT_EQ(editor->current_color, rgba(18, 52, 86, 255));
-    QTest::mouseClick(custom, Qt::LeftButton);  // black, always opaque
-    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
+    QTest::mouseClick(custom, Qt::LeftButton);  // the chosen alpha is kept
+    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 10));
 }
 
 TEST_F(ColourSidebar, DropperPreviewShowsTheColourWithoutItsAlpha) {

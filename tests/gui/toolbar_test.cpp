@@ -31,6 +31,7 @@ struct Recorded {
         d.open_file = [](QWidget*, const QString&, const QString&) { return QString(); };
         d.save_file = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
         d.choose_color = [](QWidget*) { return std::optional<QColor>(); };
+        d.choose_rgba = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
         d.ask_integer = [](QWidget*, const QString&, const QString&, int, int) { return std::optional<int>(); };
         d.show_error = [this](QWidget*, const QString& title, const QString& text) { errors << title + "|" + text; };
         return d;

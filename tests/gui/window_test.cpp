@@ -86,7 +86,7 @@ TEST_F(Window, TooltipsTellWhatEachControlDoes) {
         {tool("dropper"), "Dropper (D)"},
         {button("Black"), "Black (#000000ff)"},
         {button("Yellow"), "Yellow (#ffff00ff)"},
-        {button("Custom..."), "Choose any opaque color"},
+        {button("Custom..."), "Choose any color, with its alpha"},
         {button("Clear / Transparent"), "Fully transparent (#00000000): the pencil then erases"},
         {editor->color_preview, "#000000ff"},
         {editor->thumb_labels.at(32), QString::fromUtf8("32 × 32: click to edit this frame")},
