@@ -75,6 +75,7 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_sidebar();
     _setup_canvas();
     _setup_shape_tools();
+    _setup_selection();
     _setup_frame_manager();
     _setup_status_bar();
     _bind_shortcuts();

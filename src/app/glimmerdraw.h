@@ -16,6 +16,7 @@
 #include "document/icon_document.h"
 #include "document/rgba.h"
 #include "editing/pointer_map.h"
+#include "editing/selection.h"
 #include "editing/shape_raster.h"
 #include "panels/recent_colors.h"
 
@@ -36,6 +37,7 @@ class QObject;
 
 namespace glimmer {
 class CanvasView;
+class SelectionOverlay;
 class ShortcutFilter;
 class FileDropFilter;
 class FrameRegenerator;
@@ -131,6 +133,31 @@ public:
     void _repaint_in_bands(std::vector<glimmer::PixelPos>& pixels);
     // The live shape is written into the frame (commit) or taken off the canvas.
     void _end_live_shape(bool commit);
+    // The selection tool (m): a rectangle of the active frame, and the pixels that float
+    // above it while they are moved, until they are dropped into the frame (one undo step).
+    glimmer::Selection selection;
+    glimmer::SelectionOverlay* selection_overlay = nullptr;  // its marching ants
+    std::optional<glimmer::PixelPos> _select_from;           // where a drag that selects began
+    std::optional<glimmer::PixelPos> _move_from;             // where a drag that moves pixels is
+    bool _select_dragged = false;
+    void _setup_selection();
+    // The active frame with the floating pixels over it, as the canvas shows it.
+    QImage _frame_as_shown() const;
+    void _show_selection();
+    bool _select_press(glimmer::PixelPos p);
+    bool _select_drag(glimmer::PixelPos p);
+    void _select_release();
+    void select_all();
+    void select_none();        // floating pixels are dropped first
+    void _forget_selection();  // another frame or document: nothing selected, nothing floats
+    void _lift_selection();
+    void _move_selection(int dx, int dy);
+    void drop_selection();
+    void _cancel_floating();  // the floating pixels go back where they were lifted from
+    void delete_selection();
+    // A key of the selection ("select_all", "select_none", "drop", "delete", "left", "left8",
+    // ...): true when it acted, and the key goes no further.
+    bool _on_edit_key(const QString& action);
     // What the canvas shows for image pixel `p` of colour `color` (the canvas image only; the
     // caller repaints).
     void _put_canvas_pixel(glimmer::PixelPos p, Rgba color);

@@ -7,6 +7,7 @@
 #include "editing/flood_fill.h"
 #include "editing/line_raster.h"
 #include "editing/pointer_map.h"
+#include "editing/selection_overlay.h"
 
 using glimmer::CanvasView;
 using glimmer::PixelPos;
@@ -34,7 +35,8 @@ void Glimmerdraw::update_canvas() {
 }
 
 void Glimmerdraw::_show_canvas(std::optional<QPoint> anchor) {
-    const QImage& frame = document.active_image();
+    const QImage frame = _frame_as_shown();
+    if (selection_overlay) selection_overlay->refresh();
     scale_factor = std::min(scale_factor, glimmer::max_scale_for(frame.width()));
     canvas_image = glimmer::composite_over_white(frame);
     canvas->show_image(&canvas_image, scale_factor, anchor);
@@ -57,6 +59,7 @@ void Glimmerdraw::_zoom_to_fit() {
 
 void Glimmerdraw::_set_tool(const QString& tool) {
     _end_live_shape(false);
+    drop_selection();
     current_tool = tool;
     // The chosen tool's button shows as pressed, whether a button or a key chose it.
     for (const auto& [id, button] : tool_buttons) button->setChecked(id == tool);

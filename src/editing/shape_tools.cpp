@@ -56,7 +56,8 @@ void Glimmerdraw::_setup_shape_tools() {
 }
 
 bool Glimmerdraw::_tool_press(PixelPos p) {
-    if (current_tool == QLatin1String("select")) return true;
+    if (current_tool == QLatin1String("select")) return _select_press(p);
+    drop_selection();
     // A colour is used when it is drawn with.
     const QSize side = document.active_image().size();
     if (current_tool != QLatin1String("eraser") && current_tool != QLatin1String("dropper") && p.x >= 0 && p.y >= 0 &&
@@ -75,12 +76,14 @@ bool Glimmerdraw::_tool_press(PixelPos p) {
 }
 
 bool Glimmerdraw::_tool_drag(PixelPos p) {
+    if (_select_drag(p)) return true;
     if (!_live_shape) return false;
     _show_live_shape(p);
     return true;
 }
 
 void Glimmerdraw::_tool_release() {
+    _select_release();
     _end_live_shape(true);
 }
 

@@ -64,6 +64,7 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_undo = [this] { undo(); };
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
+    _shortcut_filter->on_edit = [this](const QString& action) { return _on_edit_key(action); };
     qApp->installEventFilter(_shortcut_filter);
 
     // Zoom keys, in the main window only: Control+plus and Control+minus step around the

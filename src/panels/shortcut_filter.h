@@ -19,12 +19,17 @@ public:
     std::function<void()> on_undo;
     std::function<void()> on_redo;
     std::function<void(const QString& tool)> on_tool;
+    // Control+a, Control+Shift+a, Escape, Enter, Delete, the arrows and Shift with them: the
+    // action ("select_all", "select_none", "drop", "delete", "left", "left8", ...). When it
+    // returns true the key has acted and goes no further.
+    std::function<bool(const QString& action)> on_edit;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // What a key press means: "undo", "redo", a tool ("pencil", "eraser", "fill", "dropper",
     // "line", "rectangle", "ellipse", "select") or "".
     static QString action_for(const QKeyEvent& event);
+    static bool is_tool(const QString& action);
 };
 
 }  // namespace glimmer
