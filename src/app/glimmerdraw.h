@@ -208,6 +208,8 @@ public:
     QHBoxLayout* _body_layout = nullptr;   // sidebar | canvas | frame manager
     QMenu* file_menu = nullptr;
     void _setup_menu();
+    QMenu* tools_menu = nullptr;
+    void _setup_tools_menu();
     void new_icon();
     void _bind_shortcuts();
     glimmer::ShortcutFilter* _shortcut_filter = nullptr;

@@ -24,7 +24,7 @@ using FileMenu = EditorTest;
 
 TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     const QList<QAction*> menus = root->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
+    ASSERT_EQ(menus.size(), 2);            // File, Tools
     EXPECT_EQ(menus[0]->text(), "&File");  // shown as "File", with Alt+F to open it
     EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
     QStringList entries;

@@ -1,6 +1,8 @@
 // The selection tool on the real widgets: selecting, moving as one undo step, the keys.
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 
 #include "editing/selection_overlay.h"
 #include "editor_fixture.h"
@@ -165,6 +167,26 @@ TEST_F(Selecting, AnotherFrameStartsWithoutASelection) {
     EXPECT_FALSE(editor->selection.floating);
     EXPECT_FALSE(editor->selection_overlay->isVisible());
     EXPECT_EQ(pixel_at(frame(256), 0, 0), kRed);  // the move was never made
+}
+
+}  // namespace
+
+namespace {
+
+using ToolsMenu = EditorTest;
+
+// Every tool with its key; choosing one makes it the current tool, and the menu marks it.
+TEST_F(ToolsMenu, ListsEveryToolWithItsKey) {
+    QStringList seen;
+    for (QAction* action : editor->tools_menu->actions()) seen << action->text() + " " + action->shortcut().toString();
+    EXPECT_EQ(seen, (QStringList{"Pencil P", "Eraser E", "Fill F", "Dropper D", "Line L", "Rectangle R", "Ellipse O",
+                                 "Select M"}));
+    editor->tools_menu->actions()[5]->trigger();
+    EXPECT_EQ(editor->current_tool, "rectangle");
+    EXPECT_TRUE(editor->tool_buttons.at("rectangle")->isChecked());
+    emit editor->tools_menu->aboutToShow();
+    EXPECT_TRUE(editor->tools_menu->actions()[5]->isChecked());
+    EXPECT_FALSE(editor->tools_menu->actions()[0]->isChecked());
 }
 
 }  // namespace
