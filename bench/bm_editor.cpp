@@ -105,6 +105,36 @@ void BM_PencilJump(benchmark::State& state) {
 }
 BENCHMARK(BM_PencilJump)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// One motion event of a live shape on the 256 frame at scale 8: the shape from the press to
+// the pointer made anew, the pixels it leaves and reaches written into the canvas and their
+// blocks repainted. The pointer walks back and forth over a square of 80 x 80 pixels away from
+// the press, so every event moves the shape's far corner or end. Arg: 0 line, 1 rectangle,
+// 2 ellipse.
+void BM_ShapePreview(benchmark::State& state) {
+    Editor e;
+    static const char* tools[] = {"line", "rectangle", "ellipse"};
+    e.editor->_set_tool(QString::fromLatin1(tools[state.range(0)]));
+    e.editor->current_color = {255, 0, 0, 255};
+    e.send(QEvent::MouseButtonPress, {10 * 8 + 4, 10 * 8 + 4}, Qt::LeftButton, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        const int step = i % 160 < 80 ? i % 80 : 79 - i % 80;  // out and back
+        const int x = 20 + step;
+        const int y = 20 + (i / 160) % 80;
+        e.send(QEvent::MouseMove, {x * 8 + 4, y * 8 + 4}, Qt::NoButton, Qt::LeftButton);
+        ++i;
+    }
+    e.send(QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
+    state.SetLabel(tools[state.range(0)]);
+}
+BENCHMARK(BM_ShapePreview)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // A fill of a whole uniform 256 x 256 frame (65,536 pixels).
 void BM_FillWholeFrame(benchmark::State& state) {
     QImage frame = glimmer::blank_frame(256);

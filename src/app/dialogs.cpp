@@ -30,6 +30,11 @@ Dialogs Dialogs::standard() {
         if (!c.isValid()) return std::nullopt;
         return c;
     };
+    d.choose_rgba = [](QWidget* parent, const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, parent, QString(), QColorDialog::ShowAlphaChannel);
+        if (!c.isValid()) return std::nullopt;
+        return c;
+    };
     d.ask_integer = [](QWidget* parent, const QString& title, const QString& label, int min,
                        int max) -> std::optional<int> {
         SizePrompt prompt(parent, title, label, min, max);

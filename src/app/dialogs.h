@@ -25,6 +25,9 @@ struct Dialogs {
         save_file;
     // A colour, or nothing when cancelled. Starts from no particular colour.
     std::function<std::optional<QColor>(QWidget* parent)> choose_color;
+    // A colour with its alpha, or nothing when cancelled; the chooser starts at `initial` and
+    // takes alpha too (also as #rrggbbaa typed into its field).
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> choose_rgba;
     // A whole number from `min` to `max`, or nothing when cancelled. The field starts empty.
     std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label, int min, int max)>
         ask_integer;

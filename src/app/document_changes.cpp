@@ -10,6 +10,8 @@ using glimmer::DocumentChange;
 // the file's name and state; last, the frames made from the master are asked for anew.
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
+    // A selection belongs to its frame.
+    if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet)) _forget_selection();
     const int active = document.active_frame();
     if ((flags & DocumentChange::FrameSet) && (flags & DocumentChange::File)) _forget_frame_views();  // New, Open
     if (flags & DocumentChange::FrameSet) {
@@ -43,9 +45,14 @@ void Glimmerdraw::_push_undo() {
 }
 
 void Glimmerdraw::undo() {
+    _end_live_shape(false);
+    // Pixels being moved go back: the move was not a step yet.
+    if (selection.floating) return _cancel_floating();
     document.undo();
 }
 
 void Glimmerdraw::redo() {
+    _end_live_shape(false);
+    drop_selection();
     document.redo();
 }

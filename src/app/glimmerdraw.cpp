@@ -77,10 +77,13 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_toolbar();
     _setup_sidebar();
     _setup_canvas();
+    _setup_shape_tools();
+    _setup_selection();
     _setup_frame_manager();
     _setup_status_bar();
     _bind_shortcuts();
     _accept_dropped_files();
+    _setup_tools_menu();  // the last menu
     regenerator = std::make_unique<glimmer::FrameRegenerator>(
         [this](const QImage& master, const FrameMap& made) { document.take_regenerated(master, made); });
     // The first showing of the document: rows, canvas, thumbnails and status, as after New.

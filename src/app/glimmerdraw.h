@@ -17,6 +17,9 @@
 #include "document/rgba.h"
 #include "editing/backdrop.h"
 #include "editing/pointer_map.h"
+#include "editing/selection.h"
+#include "editing/shape_raster.h"
+#include "panels/recent_colors.h"
 
 class QMainWindow;
 class QWidget;
@@ -28,6 +31,7 @@ class QHBoxLayout;
 class QLayout;
 class QMenu;
 class QScrollArea;
+class QSlider;
 class QPushButton;
 class QToolButton;
 class QObject;
@@ -36,6 +40,7 @@ namespace glimmer {
 class CanvasView;
 class ColorSwatch;
 class PreviewStrip;
+class SelectionOverlay;
 class ShortcutFilter;
 class FileDropFilter;
 class FrameRegenerator;
@@ -136,6 +141,56 @@ public:
     void _paint_line(glimmer::PixelPos from, glimmer::PixelPos to, bool with_from);
     void _show_canvas(std::optional<QPoint> anchor);
 
+    // The line, rectangle and ellipse tools: the press fixes one end, the drag shows the shape
+    // on the canvas alone, the release writes it into the frame, one undo step. Shift
+    // constrains the shape (constrain_end); Alt fills, or outlines while "Fill" is on.
+    struct LiveShape {
+        glimmer::Shape shape;
+        glimmer::PixelPos from;
+    };
+    std::optional<LiveShape> _live_shape;
+    std::vector<glimmer::PixelPos> _live_pixels;  // the shape as the canvas shows it now
+    QCheckBox* shape_fill_box = nullptr;
+    Qt::KeyboardModifiers pointer_modifiers;  // those of the latest pointer event on the canvas
+    void _setup_shape_tools();
+    // Before the pencil's handling of a press, a drag and a release: true when the current
+    // tool took the event.
+    bool _tool_press(glimmer::PixelPos p);
+    bool _tool_drag(glimmer::PixelPos p);
+    void _tool_release();
+    void _show_live_shape(glimmer::PixelPos to);
+    void _repaint_in_bands(std::vector<glimmer::PixelPos>& pixels);
+    // The live shape is written into the frame (commit) or taken off the canvas.
+    void _end_live_shape(bool commit);
+    // The selection tool (m): a rectangle of the active frame, and the pixels that float
+    // above it while they are moved, until they are dropped into the frame (one undo step).
+    glimmer::Selection selection;
+    glimmer::SelectionOverlay* selection_overlay = nullptr;  // its marching ants
+    std::optional<glimmer::PixelPos> _select_from;           // where a drag that selects began
+    std::optional<glimmer::PixelPos> _move_from;             // where a drag that moves pixels is
+    bool _select_dragged = false;
+    void _setup_selection();
+    // The active frame with the floating pixels over it, as the canvas shows it.
+    QImage _frame_as_shown() const;
+    void _show_selection();
+    bool _select_press(glimmer::PixelPos p);
+    bool _select_drag(glimmer::PixelPos p);
+    void _select_release();
+    void select_all();
+    void select_none();        // floating pixels are dropped first
+    void _forget_selection();  // another frame or document: nothing selected, nothing floats
+    void _lift_selection();
+    void _move_selection(int dx, int dy);
+    void drop_selection();
+    void _cancel_floating();  // the floating pixels go back where they were lifted from
+    void delete_selection();
+    // A key of the selection ("select_all", "select_none", "drop", "delete", "left", "left8",
+    // ...): true when it acted, and the key goes no further.
+    bool _on_edit_key(const QString& action);
+    // What the canvas shows for image pixel `p` of colour `color` (the canvas image only; the
+    // caller repaints).
+    void _put_canvas_pixel(glimmer::PixelPos p, Rgba color);
+
     // Status bar: the pointer's pixel and its colour, the view, the current colour, the file.
     QLabel* status_pointer = nullptr;
     QLabel* status_view = nullptr;
@@ -192,6 +247,8 @@ public:
     // "NAME – Glimmerdraw v6.2", with "•" before NAME while modified; without a file and
     // unmodified, "Glimmerdraw v6.2".
     void _update_title();
+    QMenu* tools_menu = nullptr;
+    void _setup_tools_menu();
     void new_icon();
     void _bind_shortcuts();
     glimmer::ShortcutFilter* _shortcut_filter = nullptr;
@@ -207,6 +264,16 @@ public:
     void _setup_sidebar();
     void _set_color(Rgba color);
     void _choose_color();
+    // Under the preview: the current colour's opacity, and the last colours used (drawn with,
+    // picked or chosen), remembered between runs.
+    QSlider* opacity_slider = nullptr;
+    QLabel* opacity_label = nullptr;
+    glimmer::RecentColors recent_colors;
+    std::vector<QToolButton*> recent_color_buttons;
+    void _setup_color_extras(QVBoxLayout* layout);
+    void _remember_color(Rgba color);
+    void _show_recent_colors();
+    void _show_opacity();
 
     QWidget* frame_manager = nullptr;
     int frame_select_var = 256;
@@ -240,6 +307,11 @@ private:
     // The canvas follows changed pixels of the active frame.
     void _show_changed_pixels(std::span<const glimmer::PixelPos> pixels);
     std::vector<glimmer::PixelPos> _line_pixels;  // _paint_line's line, kept to spare an allocation per event
+    // The live shape's next pixels, and per pixel of the frame what the canvas shows of it
+    // (1: the shape), kept to spare allocations per event.
+    std::vector<glimmer::PixelPos> _next_live_pixels;
+    std::vector<glimmer::PixelPos> _live_changed;
+    std::vector<uint8_t> _live_mask;
 };
 
 // Free functions of the entry.

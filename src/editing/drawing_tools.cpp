@@ -10,6 +10,7 @@
 #include "editing/line_raster.h"
 #include "editing/pointer_map.h"
 #include "panels/preview_strip.h"
+#include "editing/selection_overlay.h"
 
 using glimmer::CanvasView;
 using glimmer::PixelPos;
@@ -57,7 +58,7 @@ void Glimmerdraw::update_canvas() {
 }
 
 void Glimmerdraw::_show_canvas(std::optional<QPoint> anchor) {
-    const QImage& frame = document.active_image();
+    const QImage frame = _frame_as_shown();
     std::optional<QPoint> scroll_to;
     if (document.active_frame() != _shown_frame) {
         // Another frame: the one left keeps its view, and the one shown gets its own back, or
@@ -77,6 +78,7 @@ void Glimmerdraw::_show_canvas(std::optional<QPoint> anchor) {
     scale_factor = std::min(scale_factor, glimmer::max_scale_for(frame.width()));
     canvas_image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     canvas->show_image(&canvas_image, scale_factor, anchor, scroll_to);
+    if (selection_overlay) selection_overlay->refresh();
     _show_view_status();
     _show_pointer_status();
 }
@@ -112,12 +114,15 @@ void Glimmerdraw::_forget_frame_views() {
 }
 
 void Glimmerdraw::_set_tool(const QString& tool) {
+    _end_live_shape(false);
+    drop_selection();
     current_tool = tool;
     // The chosen tool's button shows as pressed, whether a button or a key chose it.
     for (const auto& [id, button] : tool_buttons) button->setChecked(id == tool);
 }
 
 void Glimmerdraw::_on_down(int cx, int cy) {
+    if (_tool_press(glimmer::canvas_to_pixel(cx, cy, scale_factor))) return;
     _push_undo();
     is_drawing = true;
     _stroke_last = glimmer::canvas_to_pixel(cx, cy, scale_factor);
@@ -127,6 +132,7 @@ void Glimmerdraw::_on_down(int cx, int cy) {
 void Glimmerdraw::_on_drag(int cx, int cy) {
     if (!is_drawing) return;
     const PixelPos to = glimmer::canvas_to_pixel(cx, cy, scale_factor);
+    if (_tool_drag(to)) return;
     // The line from the previous event's pixel, which that event has dealt with already.
     if (current_tool == QLatin1String("pencil") || current_tool == QLatin1String("eraser"))
         _paint_line(_stroke_last.value_or(to), to, false);
@@ -136,6 +142,7 @@ void Glimmerdraw::_on_drag(int cx, int cy) {
 }
 
 void Glimmerdraw::_on_up() {
+    _tool_release();
     is_drawing = false;
     _stroke_last.reset();
     document.settle_stroke();  // a stroke that changed no pixel leaves no undo step
@@ -152,6 +159,7 @@ void Glimmerdraw::_apply_tool(int cx, int cy) {
 
     if (current_tool == QLatin1String("dropper")) {
         _set_color(glimmer::pixel_at(frame, p.x, p.y));
+        _remember_color(current_color);
         is_drawing = false;
         return;
     }
@@ -185,11 +193,12 @@ void Glimmerdraw::_show_changed_pixels(std::span<const PixelPos> pixels) {
         update_canvas();
         return;
     }
-    for (const PixelPos& p : pixels) {
-        const Rgba c = glimmer::pixel_at(frame, p.x, p.y);
-        reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
-    }
+    for (const PixelPos& p : pixels) _put_canvas_pixel(p, glimmer::pixel_at(frame, p.x, p.y));
     // The strip first: the canvas's repaint paints the whole window's pending updates at once.
     preview_strip->show_changed_pixels(document.active_frame(), pixels);
     canvas->repaint_pixels(pixels);
+}
+
+void Glimmerdraw::_put_canvas_pixel(PixelPos p, Rgba c) {
+    reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
 }

@@ -45,7 +45,7 @@ void Glimmerdraw::_setup_sidebar() {
 
     auto* custom = new QPushButton(QStringLiteral("Custom..."));
     custom->setFocusPolicy(Qt::NoFocus);
-    custom->setToolTip(QStringLiteral("Choose any opaque color"));
+    custom->setToolTip(QStringLiteral("Choose any color, with its alpha"));
     QObject::connect(custom, &QPushButton::clicked, [this] { _choose_color(); });
     glimmer::add_padded(layout, custom, 4, 6);
 
@@ -61,6 +61,7 @@ void Glimmerdraw::_setup_sidebar() {
     color_preview->set_color(current_color);
     color_preview->setToolTip(glimmer::hex_rgba(current_color));
     glimmer::add_padded(layout, color_preview, 4, 8);
+    _setup_color_extras(layout);
 
     layout->addStretch(1);
     sidebar = panel;
@@ -73,11 +74,15 @@ void Glimmerdraw::_set_color(Rgba color) {
     // The tooltip and the status bar give all four channels in numbers.
     color_preview->setToolTip(glimmer::hex_rgba(color));
     if (status_color) status_color->setText(QStringLiteral("Color %1").arg(glimmer::hex_rgba(color)));
+    _show_opacity();
 }
 
 void Glimmerdraw::_choose_color() {
-    const std::optional<QColor> chosen = dialogs.choose_color(root);
+    const Rgba c = current_color;
+    const std::optional<QColor> chosen = dialogs.choose_rgba(root, QColor(c.r, c.g, c.b, c.a));
     if (!chosen) return;
-    _set_color({static_cast<uchar>(chosen->red()), static_cast<uchar>(chosen->green()),
-                static_cast<uchar>(chosen->blue()), 255});
+    const Rgba picked{static_cast<uchar>(chosen->red()), static_cast<uchar>(chosen->green()),
+                      static_cast<uchar>(chosen->blue()), static_cast<uchar>(chosen->alpha())};
+    _set_color(picked);
+    _remember_color(picked);
 }

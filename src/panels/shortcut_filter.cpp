@@ -18,10 +18,43 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
     if (mods == Qt::ControlModifier) {
         if (event.key() == Qt::Key_Z) return QStringLiteral("undo");
         if (event.key() == Qt::Key_Y) return QStringLiteral("redo");
+        if (event.key() == Qt::Key_A) return QStringLiteral("select_all");
         return {};
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return event.key() == Qt::Key_A ? QStringLiteral("select_none") : QString();
+    const QString far = mods == Qt::ShiftModifier ? QStringLiteral("8") : QString();
+    if (mods == Qt::ShiftModifier || mods == Qt::NoModifier) {
+        switch (event.key()) {
+            case Qt::Key_Left:
+                return QStringLiteral("left") + far;
+            case Qt::Key_Right:
+                return QStringLiteral("right") + far;
+            case Qt::Key_Up:
+                return QStringLiteral("up") + far;
+            case Qt::Key_Down:
+                return QStringLiteral("down") + far;
+            default:
+                break;
+        }
     }
     if (mods != Qt::NoModifier) return {};
     switch (event.key()) {
+        case Qt::Key_Escape:
+            return QStringLiteral("select_none");
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("drop");
+        case Qt::Key_Delete:
+            return QStringLiteral("delete");
+        case Qt::Key_L:
+            return QStringLiteral("line");
+        case Qt::Key_R:
+            return QStringLiteral("rectangle");
+        case Qt::Key_O:
+            return QStringLiteral("ellipse");
+        case Qt::Key_M:
+            return QStringLiteral("select");
         case Qt::Key_P:
             return QStringLiteral("pencil");
         case Qt::Key_E:
@@ -37,6 +70,13 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
         default:
             return {};
     }
+}
+
+bool ShortcutFilter::is_tool(const QString& action) {
+    static const QStringList tools{QStringLiteral("pencil"),  QStringLiteral("eraser"), QStringLiteral("fill"),
+                                   QStringLiteral("dropper"), QStringLiteral("line"),   QStringLiteral("rectangle"),
+                                   QStringLiteral("ellipse"), QStringLiteral("select")};
+    return tools.contains(action);
 }
 
 namespace {
@@ -68,8 +108,10 @@ bool ShortcutFilter::eventFilter(QObject* watched, QEvent* event) {
     } else if (action == QLatin1String("larger") || action == QLatin1String("smaller")) {
         if (on_frame_step) on_frame_step(action == QLatin1String("larger") ? +1 : -1);
         return true;
-    } else if (!action.isEmpty()) {
+    } else if (is_tool(action)) {
         if (on_tool) on_tool(action);
+    } else if (!action.isEmpty() && on_edit) {
+        return on_edit(action);
     }
     return false;  // the key goes on to its widget
 }

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace glimmer {
 
-// The editor's keys: Control+z, Control+y, the tool letters p, e, f, d, and Page Up and Page
-// Down, which select the next larger and smaller frame. They belong to the
+// The editor's keys: Control+z, Control+y, the tool letters p, e, f, d, l, r, o, m, and Page Up
+// and Page Down, which select the next larger and smaller frame. They belong to the
 // main window: they act only while it is the active window and no text field in it has the
 // keyboard focus, so keys typed into a dialog or a field do only what they do there. Caps
 // Lock does not change which key is meant; Shift does (Shift+p and Control+Shift+z are no
@@ -23,12 +23,17 @@ public:
     std::function<void(const QString& tool)> on_tool;
     // +1: the next larger frame; -1: the next smaller.
     std::function<void(int step)> on_frame_step;
+    // Control+a, Control+Shift+a, Escape, Enter, Delete, the arrows and Shift with them: the
+    // action ("select_all", "select_none", "drop", "delete", "left", "left8", ...). When it
+    // returns true the key has acted and goes no further.
+    std::function<bool(const QString& action)> on_edit;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // What a key press means: "undo", "redo", "pencil", "eraser", "fill", "dropper", "larger",
-    // "smaller" or "".
+    // What a key press means: "undo", "redo", a tool ("pencil", "eraser", "fill", "dropper",
+    // "line", "rectangle", "ellipse", "select"), "larger", "smaller" or "".
     static QString action_for(const QKeyEvent& event);
+    static bool is_tool(const QString& action);
 };
 
 }  // namespace glimmer

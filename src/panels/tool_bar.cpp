@@ -1,4 +1,4 @@
-// The tool bar: four image buttons that choose the current tool, and the loading of their
+// The tool bar: image buttons that choose the current tool, and the loading of their
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include "app/glimmerdraw.h"
 #include "icofile/icon_io.h"
 #include "panels/panel_util.h"
+#include "panels/tool_pictures.h"
 
 QPixmap generate_placeholder_icon(int size, const QString& label) {
     if (size <= 0) return QPixmap();
@@ -73,14 +74,17 @@ void Glimmerdraw::_setup_toolbar() {
         const char* letter;
         const char* tip;
     };
-    static constexpr Tool tools[] = {{"pencil", "pencil.png", "P", "Pencil (P)"},
-                                     {"eraser", "eraser.png", "E", "Eraser (E)"},
-                                     {"fill", "fill.png", "F", "Fill (F)"},
-                                     {"dropper", "dropper.png", "D", "Dropper (D)"}};
+    // The first four bring their pictures as files in the data folder; the others are drawn.
+    static constexpr Tool tools[] = {
+        {"pencil", "pencil.png", "P", "Pencil (P)"}, {"eraser", "eraser.png", "E", "Eraser (E)"},
+        {"fill", "fill.png", "F", "Fill (F)"},       {"dropper", "dropper.png", "D", "Dropper (D)"},
+        {"line", nullptr, "L", "Line (L)"},          {"rectangle", nullptr, "R", "Rectangle (R)"},
+        {"ellipse", nullptr, "O", "Ellipse (O)"},    {"select", nullptr, "M", "Select (M)"}};
     for (const Tool& tool : tools) {
         const QString id = QString::fromLatin1(tool.id);
-        const QPixmap image = load_icon_safe(QDir(resource_dir).filePath(QString::fromLatin1(tool.file)), 32,
-                                             QString::fromLatin1(tool.letter));
+        const QPixmap image = tool.file ? load_icon_safe(QDir(resource_dir).filePath(QString::fromLatin1(tool.file)),
+                                                         32, QString::fromLatin1(tool.letter))
+                                        : glimmer::drawn_tool_picture(id, 32);
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("tool_") + id);
         button->setIcon(QIcon(image));

@@ -46,6 +46,10 @@ void Glimmerdraw::_setup_edit_menu() {
     };
     add(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
     add(QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    edit_menu->addSeparator();
+    add(QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete), [this] { delete_selection(); });
+    add(QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { select_all(); });
+    add(QStringLiteral("Select None"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { select_none(); });
 }
 
 // Zoom keys, in the main window only: Control+plus and Control+minus step around the view's

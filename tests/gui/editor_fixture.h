@@ -66,6 +66,13 @@ struct DialogScript {
             colors.pop_front();
             return c;
         };
+        d.choose_rgba = [this](QWidget*, const QColor& initial) -> std::optional<QColor> {
+            asked.push_back({"color", {}, initial.name(QColor::HexArgb)});
+            if (colors.empty()) return std::nullopt;
+            auto c = colors.front();
+            colors.pop_front();
+            return c;
+        };
         d.ask_integer = [this](QWidget* parent, const QString& title, const QString& label, int min,
                                int max) -> std::optional<int> {
             asked.push_back({"integer", title, label});

@@ -24,7 +24,7 @@ using FileMenu = EditorTest;
 
 TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     const QList<QAction*> menus = root->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);  // File, Edit, View
+    ASSERT_EQ(menus.size(), 4);  // File, Edit, View, Tools
     EXPECT_EQ(menus[0]->text(), "&File");  // shown as "File", with Alt+F to open it
     EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
     QStringList entries;

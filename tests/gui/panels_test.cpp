@@ -62,8 +62,8 @@ TEST_F(ColourSidebar, ClearAndCustomColours) {
     EXPECT_EQ(preview_pixel(), qRgb(18, 52, 86));
     QTest::mouseClick(custom, Qt::LeftButton);  // cancelled: unchanged
     EXPECT_EQ(editor->current_color, rgba(18, 52, 86, 255));
-    QTest::mouseClick(custom, Qt::LeftButton);  // black, always opaque
-    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));
+    QTest::mouseClick(custom, Qt::LeftButton);  // the chosen alpha is kept
+    EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 10));
 }
 
 TEST_F(ColourSidebar, PreviewShowsAHalfTransparentColourOverTheCheckerboard) {

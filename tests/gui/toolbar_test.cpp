@@ -15,6 +15,7 @@
 #include "app/glimmerdraw.h"
 #include "core/resources_test_env.h"
 #include "icofile/icon_io.h"
+#include "panels/tool_pictures.h"
 
 using glimmer::Platform;
 using glimmer::testing::FakeSystem;
@@ -30,6 +31,7 @@ struct Recorded {
         d.open_file = [](QWidget*, const QString&, const QString&) { return QString(); };
         d.save_file = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
         d.choose_color = [](QWidget*) { return std::optional<QColor>(); };
+        d.choose_rgba = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
         d.ask_integer = [](QWidget*, const QString&, const QString&, int, int) { return std::optional<int>(); };
         d.show_error = [this](QWidget*, const QString& title, const QString& text) { errors << title + "|" + text; };
         return d;
@@ -50,7 +52,7 @@ QImage rgba(const QImage& i) {
 
 std::vector<QToolButton*> tool_buttons(const Glimmerdraw& editor) {
     std::vector<QToolButton*> out;
-    for (const char* id : {"pencil", "eraser", "fill", "dropper"})
+    for (const char* id : {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"})
         out.push_back(editor.toolbar->findChild<QToolButton*>(QStringLiteral("tool_") + id));
     return out;
 }
@@ -65,8 +67,11 @@ struct LinuxStart {
     }
 };
 
-const char* kTools[] = {"pencil", "eraser", "fill", "dropper"};
-const char* kTips[] = {"Pencil (P)", "Eraser (E)", "Fill (F)", "Dropper (D)"};
+// The first four bring picture files; the others' pictures are drawn.
+const char* kTools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"};
+const char* kTips[] = {"Pencil (P)", "Eraser (E)",    "Fill (F)",    "Dropper (D)",
+                       "Line (L)",   "Rectangle (R)", "Ellipse (O)", "Select (M)"};
+constexpr int kToolCount = 8;
 
 }  // namespace
 
@@ -86,14 +91,17 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
     EXPECT_EQ(frame->frameShadow(), QFrame::Raised);
     EXPECT_EQ(frame->lineWidth(), 1);
 
-    ASSERT_EQ(editor.toolbar_images.size(), 4u);
+    ASSERT_EQ(editor.toolbar_images.size(), 8u);
     const auto buttons = tool_buttons(editor);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kToolCount; ++i) {
         const QString id = kTools[i];
         ASSERT_NE(buttons[i], nullptr) << kTools[i];
         const QImage shown = as_rgba(editor.toolbar_images.at(id));
         EXPECT_EQ(shown.size(), QSize(32, 32));
-        EXPECT_EQ(shown, rgba(expected_picture(start.app_dir + "/" + id + ".png"))) << kTools[i];
+        const QImage expected = i < 4 ? rgba(expected_picture(start.app_dir + "/" + id + ".png"))
+                                      : as_rgba(glimmer::drawn_tool_picture(id, 32));
+        EXPECT_FALSE(expected.isNull());
+        EXPECT_EQ(shown, expected) << kTools[i];
         EXPECT_TRUE(buttons[i]->text().isEmpty());
         EXPECT_EQ(buttons[i]->toolTip(), QString(kTips[i]));
         EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
@@ -102,7 +110,7 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
     // Left to right in the tool order, 2 px apart on each side.
     root.show();
     QApplication::processEvents();
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < kToolCount; ++i) {
         const int gap = buttons[i]->geometry().left() - buttons[i - 1]->geometry().right() - 1;
         EXPECT_EQ(gap, 4) << kTools[i];
     }
@@ -146,10 +154,11 @@ TEST(ToolBar, UnreadablePicturesGivePlaceholdersAndEveryButtonStillWorks) {
     const auto buttons = tool_buttons(editor);
     root.show();
     const QImage look_released = buttons[1]->grab().toImage();
-    for (int i : {1, 2, 3, 0, 1}) {
+    for (int i : {1, 2, 3, 0, 4, 5, 6, 7, 1}) {
         QTest::mouseClick(buttons[i], Qt::LeftButton);
         EXPECT_EQ(editor.current_tool, QString(kTools[i]));
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(buttons[j]->isChecked(), j == i) << kTools[i] << " " << kTools[j];
+        for (int j = 0; j < kToolCount; ++j)
+            EXPECT_EQ(buttons[j]->isChecked(), j == i) << kTools[i] << " " << kTools[j];
     }
     QTest::mouseClick(buttons[1], Qt::LeftButton);  // pressing the current tool again keeps it
     EXPECT_EQ(editor.current_tool, "eraser");

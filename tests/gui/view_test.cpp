@@ -228,7 +228,8 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
         return out;
     };
     EXPECT_EQ(editor->edit_menu->title(), "&Edit");
-    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y"}));
+    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Delete Del", "Select All Ctrl+A",
+                                                       "Select None Ctrl+Shift+A"}));
     EXPECT_EQ(editor->view_menu->title(), "&View");
     EXPECT_EQ(entries(editor->view_menu), (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0",
                                                        "Actual Size Ctrl+1", "-", "Background", "Show Grid"}));
@@ -240,6 +241,13 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
     EXPECT_TRUE(editor->document.undo_stack().empty());
     action_named(editor->edit_menu, "Redo")->trigger();
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
+    action_named(editor->edit_menu, "Select All")->trigger();
+    EXPECT_EQ(editor->selection.rect, QRect(0, 0, 256, 256));
+    action_named(editor->edit_menu, "Delete")->trigger();
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 0));
+    action_named(editor->edit_menu, "Select None")->trigger();
+    EXPECT_FALSE(editor->selection.rect.has_value());
+    action_named(editor->edit_menu, "Undo")->trigger();
 
     struct Case {
         const char* entry;

@@ -46,7 +46,7 @@ protected:
 TEST_F(Window, TheCurrentToolsButtonAloneLooksPressedWhicheverWayItWasChosen) {
     ASSERT_TRUE(activate(root.get()));
     view()->setFocus();
-    const char* tools[] = {"pencil", "eraser", "fill", "dropper"};
+    const char* tools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"};
     EXPECT_TRUE(tool("pencil")->isChecked());  // the start-up tool
     const std::vector<QRgb> released = ring_of(tool("eraser"));
     const std::vector<QRgb> pressed = ring_of(tool("pencil"));
@@ -55,7 +55,9 @@ TEST_F(Window, TheCurrentToolsButtonAloneLooksPressedWhicheverWayItWasChosen) {
         Qt::Key key;
         const char* tool;
     };
-    const Case cases[] = {{Qt::Key_E, "eraser"}, {Qt::Key_D, "dropper"}, {Qt::Key_F, "fill"}, {Qt::Key_P, "pencil"}};
+    const Case cases[] = {{Qt::Key_E, "eraser"}, {Qt::Key_D, "dropper"},   {Qt::Key_F, "fill"},
+                          {Qt::Key_L, "line"},   {Qt::Key_R, "rectangle"}, {Qt::Key_O, "ellipse"},
+                          {Qt::Key_M, "select"}, {Qt::Key_P, "pencil"}};
     for (const Case& c : cases) {
         QTest::keyClick(QApplication::focusWidget(), c.key);
         ASSERT_EQ(editor->current_tool, c.tool);
@@ -84,7 +86,7 @@ TEST_F(Window, TooltipsTellWhatEachControlDoes) {
         {tool("dropper"), "Dropper (D)"},
         {button("Black"), "Black (#000000ff)"},
         {button("Yellow"), "Yellow (#ffff00ff)"},
-        {button("Custom..."), "Choose any opaque color"},
+        {button("Custom..."), "Choose any color, with its alpha"},
         {button("Clear / Transparent"), "Fully transparent (#00000000): the pencil then erases"},
         {editor->color_preview, "#000000ff"},
         {editor->thumb_labels.at(32), QString::fromUtf8("32 × 32: click to edit this frame")},

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
+#include "document/pixel_pos.h"
+
+namespace glimmer {
+
+// Pixels lifted off the frame (a move) or brought in (a paste) that float above it until they
+// are dropped: `image` (Format_RGBA8888) with its top-left corner at `at`, which may lie
+// outside the frame, and the `hole` they left (empty for a paste), transparent meanwhile.
+struct FloatingPixels {
+    QImage image;
+    QPoint at;
+    QRect hole;
+
+    QRect rect() const { return {at, image.size()}; }
+};
+
+// The selection of the frame being edited: a rectangle of its pixels (within the frame),
+// and what floats above it, if anything. While pixels float, the rectangle is theirs, cut to
+// the frame.
+struct Selection {
+    std::optional<QRect> rect;
+    std::optional<FloatingPixels> floating;
+};
+
+// The rectangle from pixel `a` to pixel `b`, both included, cut to a frame of `side`; nothing
+// when none of it lies on the frame.
+std::optional<QRect> box_within(PixelPos a, PixelPos b, int side);
+
+// Lays `top` over `frame` with its top-left corner at `at`, by straight alpha ("over"): a
+// pixel of `top` that is opaque, or lies on a transparent pixel, is taken as it is, all four
+// channels; a transparent one leaves the frame's. Returns how many pixels changed.
+int composite_over(QImage& frame, const QImage& top, QPoint at);
+
+// Makes every pixel of `rect` transparent (0, 0, 0, 0); returns how many changed.
+int clear_rect(QImage& frame, const QRect& rect);
+
+// The frame as it looks while `floating` floats: its hole cleared, the pixels laid over it.
+QImage with_floating(const QImage& frame, const FloatingPixels& floating);
+
+}  // namespace glimmer
