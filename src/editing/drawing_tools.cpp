@@ -9,8 +9,8 @@
 #include "editing/flood_fill.h"
 #include "editing/line_raster.h"
 #include "editing/pointer_map.h"
-#include "panels/preview_strip.h"
 #include "editing/selection_overlay.h"
+#include "panels/preview_strip.h"
 
 using glimmer::CanvasView;
 using glimmer::PixelPos;

@@ -16,10 +16,10 @@ const Rgba kRed = {255, 0, 0, 255};
 const Rgba kBlue = {0, 0, 255, 255};
 const Rgba kClear = {0, 0, 0, 0};
 
-class Selecting : public EditorTest {
+class Selecting : public AtScaleEight {
 protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        AtScaleEight::SetUp();
         view()->setFocus();
         editor->_set_tool("select");
     }
@@ -81,6 +81,7 @@ TEST_F(Selecting, TheOutlineShowsOnTheCanvas) {
 // A drag inside moves the pixels; they float (the frame is unchanged) until dropped, the hole is
 // transparent, and the whole move is one undo step.
 TEST_F(Selecting, MovingFloatsUntilDroppedAndIsOneUndoStep) {
+    const QRgb clear_shown = canvas_pixels().pixel(at(1, 1));
     paint(256, 1, 1, kRed);
     paint(256, 2, 1, kBlue);
     paint(256, 3, 3, kBlue);
@@ -92,7 +93,7 @@ TEST_F(Selecting, MovingFloatsUntilDroppedAndIsOneUndoStep) {
     ASSERT_TRUE(editor->selection.floating);
     EXPECT_EQ(rows(5, 5), (std::vector<std::string>{".....", ".rb..", ".....", "...b.", "....."}));
     EXPECT_EQ(canvas_pixels().pixel(at(2, 2)), qRgb(255, 0, 0));  // shown where it floats
-    EXPECT_EQ(canvas_pixels().pixel(at(1, 1)), qRgb(255, 255, 255));
+    EXPECT_EQ(canvas_pixels().pixel(at(1, 1)), clear_shown);
     EXPECT_EQ(selected(), QRect(2, 2, 2, 2));
     key(Qt::Key_Return);
     EXPECT_FALSE(editor->selection.floating);

@@ -9,7 +9,7 @@ using namespace glimmer::testing;
 
 namespace {
 
-class ShapeTools : public EditorTest {
+class ShapeTools : public AtScaleEight {
 protected:
     void send(QEvent::Type type, PixelPos p, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers mods) {
@@ -152,18 +152,19 @@ TEST_F(ShapeTools, TheDragShowsTheShapeLiveAndTheReleaseWritesItAsOneStep) {
     editor->_set_tool("rectangle");
     const Rgba red = rgba(255, 0, 0, 255);
     editor->_set_color(red);
-    const QRgb before = canvas_pixels().pixel(at(6, 2));
+    const QImage blank = canvas_pixels();  // the transparent frame over the backdrop
+    const auto before = [&](int x, int y) { return shown(blank, x, y); };
     start({2, 2});
     move({6, 5});
     QImage shot = canvas_pixels();
     EXPECT_EQ(shown(shot, 6, 2), qRgb(255, 0, 0));
     EXPECT_EQ(shown(shot, 2, 5), qRgb(255, 0, 0));
-    EXPECT_EQ(shown(shot, 4, 4), before);                     // the inside stays
+    EXPECT_EQ(shown(shot, 4, 4), before(4, 4));               // the inside stays
     EXPECT_EQ(pixel_at(frame(256), 6, 2), rgba(0, 0, 0, 0));  // only shown, not drawn yet
     move({4, 3});                                             // smaller: the old corner goes
     shot = canvas_pixels();
-    EXPECT_EQ(shown(shot, 6, 2), before);
-    EXPECT_EQ(shown(shot, 6, 5), before);
+    EXPECT_EQ(shown(shot, 6, 2), before(6, 2));
+    EXPECT_EQ(shown(shot, 6, 5), before(6, 5));
     EXPECT_EQ(shown(shot, 4, 3), qRgb(255, 0, 0));
     EXPECT_EQ(editor->document.undo_stack().size(), 1u);  // the step the press began
     finish({4, 3});
@@ -173,7 +174,7 @@ TEST_F(ShapeTools, TheDragShowsTheShapeLiveAndTheReleaseWritesItAsOneStep) {
     EXPECT_TRUE(editor->document.is_modified());
     editor->undo();
     EXPECT_EQ(rows(8, 6, red), std::vector<std::string>(6, "........"));
-    EXPECT_EQ(shown(canvas_pixels(), 4, 3), before);
+    EXPECT_EQ(shown(canvas_pixels(), 4, 3), before(4, 3));
 }
 
 // Every pixel takes the colour's four channels, as the pencil writes them: a half-transparent

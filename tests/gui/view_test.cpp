@@ -131,7 +131,7 @@ TEST_F(View, PreviewStripShowsEveryFrameAtOneAndTwoTimesAndAClickSelects) {
         EXPECT_TRUE(editor->frame_radios.at(size)->isChecked());
     }
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(strip->width() - 1, strip->height() - 1));
-    EXPECT_EQ(editor->document.active_frame(), 16);  // a press beside the pictures selects nothing
+    EXPECT_EQ(editor->document.active_frame(), 16);       // a press beside the pictures selects nothing
     EXPECT_EQ(editor->document.undo_stack().size(), 1u);  // the pencil's: selecting is no edit
 }
 
@@ -228,8 +228,8 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
         return out;
     };
     EXPECT_EQ(editor->edit_menu->title(), "&Edit");
-    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Delete Del", "Select All Ctrl+A",
-                                                       "Select None Ctrl+Shift+A"}));
+    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Delete Del",
+                                                       "Select All Ctrl+A", "Select None Ctrl+Shift+A"}));
     EXPECT_EQ(editor->view_menu->title(), "&View");
     EXPECT_EQ(entries(editor->view_menu), (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0",
                                                        "Actual Size Ctrl+1", "-", "Background", "Show Grid"}));
@@ -248,6 +248,7 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
     action_named(editor->edit_menu, "Select None")->trigger();
     EXPECT_FALSE(editor->selection.rect.has_value());
     action_named(editor->edit_menu, "Undo")->trigger();
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 0, 255));
 
     struct Case {
         const char* entry;
