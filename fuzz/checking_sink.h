@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "icofile/decode_limits.h"
-#include "icofile/image_decoders.h"
-#include "icofile/row_source.h"
+#include "codecs/image_decoders.h"
+#include "codecs/limits.h"
+#include "resample/row_sink.h"
 
 namespace glimmer::fuzzing {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "checking_sink.h"
-#include "icofile/image_decoders.h"
+#include "codecs/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;

@@ -10,7 +10,7 @@
 
 #include "app/modal_wait.h"
 #include "glimmer_version.h"
-#include "icofile/open_worker.h"
+#include "open_save/open_worker.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"

@@ -8,8 +8,9 @@
 #include <cstdio>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
 #include "mint_badge/mint_badge.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 #include "resources/platform.h"
 
 namespace {

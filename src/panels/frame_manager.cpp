@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
 #include "panels/panel_util.h"
+#include "resample/resample.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <QToolButton>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 #include "panels/panel_util.h"
+#include "resample/resample.h"
 
 QPixmap generate_placeholder_icon(int size, const QString& label) {
     if (size <= 0) return QPixmap();

@@ -18,11 +18,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ico_fixture_builder.h"
+#include "codecs/image_decoders.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
-#include "icofile/image_decoders.h"
+#include "open_save/open_save.h"
+#include "support/files.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -975,11 +977,6 @@ QString image_corpus_dir() {
     return {};
 }
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The largest channel difference, fully transparent pixels counting as equal whatever their colour.
 int max_difference(const QImage& a, const QImage& b) {
     int worst = 0;
@@ -1011,7 +1008,7 @@ TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
         const QString name = row[0], expected = row[5], references = row[6];
         const int tolerance = row[7].toInt();
         SCOPED_TRACE(name.toStdString());
-        const DecodedImages d = decode_image_data(file_bytes(dir + "/" + name));
+        const DecodedImages d = decode_image_data(read_all(dir + "/" + name));
         if (expected == "refuse") {
             EXPECT_FALSE(d.error.isEmpty());
         }
@@ -1026,7 +1023,7 @@ TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
         if (references == "-") continue;
         int best = 256;
         for (const QString& alternative : references.split('|')) {
-            const QImage ref = QImage::fromData(file_bytes(dir + "/refs/" + alternative), "png")
+            const QImage ref = QImage::fromData(read_all(dir + "/refs/" + alternative), "png")
                                    .convertToFormat(QImage::Format_RGBA8888);
             ASSERT_FALSE(ref.isNull()) << alternative.toStdString();
             // Of an icon, the image the reference shows: the last of its size, as the width map takes it.

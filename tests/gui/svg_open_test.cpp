@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
-#include "icofile/svg_render.h"
+#include "open_save/open_save.h"
 #include "support/image_compare.h"
+#include "svg/svg_render.h"
 
 namespace glimmer::testing {
 namespace {
