@@ -15,39 +15,7 @@
 
 namespace glimmer::bmp {
 
-QString describe(const Problem& p, const QString& subject) {
-    switch (p.kind) {
-        case Problem::None:
-            return {};
-        case Problem::Truncated:
-            if (p.width > 0 && p.height > 0)
-                return QStringLiteral("The file is truncated: %1 claims %2 × %3 pixels, more than its data holds.")
-                    .arg(subject)
-                    .arg(p.width)
-                    .arg(p.height);
-            return QStringLiteral("The file is truncated: %1 ends past the end of the file.").arg(subject);
-        case Problem::UnsupportedFormat:
-            return QStringLiteral("The file uses a format that cannot be read: %1 %2.").arg(subject, p.what);
-        case Problem::UnsupportedCompression:
-            return QStringLiteral("The file uses a compression that cannot be read: %1 %2.").arg(subject, p.what);
-        case Problem::Damaged:
-            return QStringLiteral("The file is damaged: %1 %2.").arg(subject, p.what);
-        case Problem::TooLarge:
-            return QStringLiteral("The file is too large to open: %1 claims %2 × %3 pixels.")
-                .arg(subject)
-                .arg(p.width)
-                .arg(p.height);
-    }
-    return {};
-}
-
 namespace {
-
-bool fail(Problem* problem, Problem::Kind kind, const QString& what = {}) {
-    problem->kind = kind;
-    problem->what = what;
-    return false;
-}
 
 bool is_os2_v2(const Header& h, Container c) {
     return c == Container::File && h.header_size != core::kSize && (h.header_size < info::kSize || h.header_size == 64);
@@ -88,12 +56,13 @@ void read_fields(const ByteView& dib, Header* h) {
 }
 
 // The compression, and the bit-field masks that go with it.
-bool check_compression(const ByteView& dib, Container container, Header* h, Problem* problem) {
+bool check_compression(const ByteView& dib, Container container, Header* h, DecodeProblem* problem) {
     if (is_os2_v2(*h, container)) {
         if (h->compression == 3)
-            return fail(problem, Problem::UnsupportedCompression, QStringLiteral("uses OS/2 Huffman compression"));
+            return problem->fail(DecodeProblem::Kind::UnsupportedCompression,
+                                 QStringLiteral("uses OS/2 Huffman compression"));
         if (h->compression == 4)
-            return fail(problem, Problem::UnsupportedCompression, QStringLiteral("uses OS/2 24-bit RLE"));
+            return problem->fail(DecodeProblem::Kind::UnsupportedCompression, QStringLiteral("uses OS/2 24-bit RLE"));
     }
     switch (h->compression) {
         case BI_RGB:
@@ -101,51 +70,53 @@ bool check_compression(const ByteView& dib, Container container, Header* h, Prob
         case BI_BITFIELDS:
         case BI_ALPHABITFIELDS: {
             if (h->bpp != 16 && h->bpp != 32)
-                return fail(problem, Problem::Damaged,
-                            QStringLiteral("uses bit fields with %1 bits per pixel").arg(h->bpp));
+                return problem->fail(DecodeProblem::Kind::Damaged,
+                                     QStringLiteral("uses bit fields with %1 bits per pixel").arg(h->bpp));
             // The masks lie inside the header from the 52-byte version on, else right after it.
             const int count = h->compression == BI_ALPHABITFIELDS ? 4 : 3;
             if (h->header_size < info::kV2Size) h->mask_bytes = 4 * count;
             for (int i = 0; i < count; ++i)
-                if (!dib.u32(info::kRedMask + 4 * i, &h->masks[i])) return fail(problem, Problem::Truncated);
+                if (!dib.u32(info::kRedMask + 4 * i, &h->masks[i]))
+                    return problem->fail(DecodeProblem::Kind::Truncated);
             if (h->header_size >= info::kV3Size) dib.u32(info::kAlphaMask, &h->masks[3]);
             return true;
         }
         case BI_RLE8:
         case BI_RLE4:
             if (container == Container::Icon)
-                return fail(problem, Problem::UnsupportedCompression, QStringLiteral("is RLE-compressed"));
+                return problem->fail(DecodeProblem::Kind::UnsupportedCompression, QStringLiteral("is RLE-compressed"));
             if (h->bpp != (h->compression == BI_RLE8 ? 8 : 4))
-                return fail(problem, Problem::Damaged,
-                            QStringLiteral("is RLE-compressed with %1 bits per pixel").arg(h->bpp));
+                return problem->fail(DecodeProblem::Kind::Damaged,
+                                     QStringLiteral("is RLE-compressed with %1 bits per pixel").arg(h->bpp));
             return true;
         case BI_JPEG:
         case BI_PNG:
-            return fail(problem, Problem::UnsupportedCompression,
-                        QStringLiteral("embeds JPEG or PNG data in a bitmap"));
+            return problem->fail(DecodeProblem::Kind::UnsupportedCompression,
+                                 QStringLiteral("embeds JPEG or PNG data in a bitmap"));
         default:
-            return fail(problem, Problem::Damaged,
-                        QStringLiteral("has an unknown compression (%1)").arg(h->compression));
+            return problem->fail(DecodeProblem::Kind::Damaged,
+                                 QStringLiteral("has an unknown compression (%1)").arg(h->compression));
     }
 }
 
 }  // namespace
 
-bool read_header(const ByteView& dib, Container container, Header* h, Problem* problem) {
-    if (!dib.u32(info::kHeaderSize, &h->header_size)) return fail(problem, Problem::Truncated);
+bool read_header(const ByteView& dib, Container container, Header* h, DecodeProblem* problem) {
+    if (!dib.u32(info::kHeaderSize, &h->header_size)) return problem->fail(DecodeProblem::Kind::Truncated);
     const quint32 size = h->header_size;
     const bool known = container == Container::Icon ? size >= info::kSize : (size == core::kSize || size >= 16);
     if (!known)
-        return fail(problem, Problem::UnsupportedFormat, QStringLiteral("has a bitmap header of %1 bytes").arg(size));
+        return problem->fail(DecodeProblem::Kind::UnsupportedFormat,
+                             QStringLiteral("has a bitmap header of %1 bytes").arg(size));
     // Every field that read_fields reads lies inside the header: this check covers them all.
-    if (!dib.has(0, size)) return fail(problem, Problem::Truncated);
+    if (!dib.has(0, size)) return problem->fail(DecodeProblem::Kind::Truncated);
     read_fields(dib, h);
     if (!check_compression(dib, container, h, problem)) return false;
     const bool depth_ok =
         h->bpp == 1 || h->bpp == 2 || h->bpp == 4 || h->bpp == 8 || h->bpp == 16 || h->bpp == 24 || h->bpp == 32;
     if (!depth_ok)
-        return fail(problem, Problem::UnsupportedFormat,
-                    QStringLiteral("has an unsupported depth of %1 bits per pixel").arg(h->bpp));
+        return problem->fail(DecodeProblem::Kind::UnsupportedFormat,
+                             QStringLiteral("has an unsupported depth of %1 bits per pixel").arg(h->bpp));
     return true;
 }
 
@@ -432,23 +403,23 @@ void read_palette(const ByteView& dib, const Layout& l, Palette* palette) {
 }  // namespace
 
 bool decode_pixels(const ByteView& dib, const Header& h, const Layout& l, qint64 budget, RowSink& sink,
-                   Problem* problem) {
+                   DecodeProblem* problem) {
     const qint64 width = l.geometry.width, height = l.geometry.height;
     problem->width = width;
     problem->height = height;
     if (width <= 0 || height <= 0)
-        return fail(problem, Problem::Damaged, QStringLiteral("has a width or height of 0 or less"));
-    if (!acceptable_size(width, height, budget)) return fail(problem, Problem::TooLarge);
+        return problem->fail(DecodeProblem::Kind::Damaged, QStringLiteral("has a width or height of 0 or less"));
+    if (!acceptable_size(width, height, budget)) return problem->fail(DecodeProblem::Kind::TooLarge);
     const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
     const ByteView data = dib.sub(l.pixel_offset, dib.size() - l.pixel_offset);
     if (rle) {
         if (l.pixel_offset >= dib.size() ||
             !plausible_pixels(width * height, data.size()))  // RLE packs at most a few pixels per byte, but skips
-            return fail(problem, Problem::Truncated);
+            return problem->fail(DecodeProblem::Kind::Truncated);
     } else if (!dib.has(l.pixel_offset, l.pixel_bytes)) {
         // The data for every pixel is there: this check protects every row read below, and
         // from here on the allocation is bounded by the input's size.
-        return fail(problem, Problem::Truncated);
+        return problem->fail(DecodeProblem::Kind::Truncated);
     }
 
     Palette palette;
@@ -457,9 +428,10 @@ bool decode_pixels(const ByteView& dib, const Header& h, const Layout& l, qint64
         std::vector<uchar> pixels;
         if (!decode_rle(data, h, l, palette, &pixels)) {
             problem->width = problem->height = 0;
-            return fail(problem, Problem::Truncated);
+            return problem->fail(DecodeProblem::Kind::Truncated);
         }
-        if (!sink.begin({int(width), int(height), RowLayout::Rgba8888})) return false;
+        if (!sink.begin({int(width), int(height), RowLayout::Rgba8888}))
+            return problem->fail(DecodeProblem::Kind::Declined);
         for (qint64 y = 0; y < height; ++y) {
             const qint64 stored = l.geometry.top_down ? y : height - 1 - y;
             sink.row(int(y), pixels.data() + 4 * stored * width);
@@ -467,13 +439,12 @@ bool decode_pixels(const ByteView& dib, const Header& h, const Layout& l, qint64
         return true;
     }
     const RowContext context = make_context(h, l, &palette);
-    if (l.alpha) {
-        if (!sink.begin({int(width), int(height), RowLayout::Rgba8888})) return false;
+    if (!sink.begin({int(width), int(height), l.alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888}))
+        return problem->fail(DecodeProblem::Kind::Declined);
+    if (l.alpha)
         deliver_rows<4>(dib, h, l, context, sink);
-    } else {
-        if (!sink.begin({int(width), int(height), RowLayout::Rgb888})) return false;
+    else
         deliver_rows<3>(dib, h, l, context, sink);
-    }
     return true;
 }
 
@@ -485,30 +456,21 @@ namespace glimmer {
 
 namespace {
 
-QString subject() {
-    return QStringLiteral("the picture");
-}
-
 struct BmpFile {
     ByteView dib;
     bmp::Header header;
     bmp::Layout layout;
 };
 
-bool open_bmp(const QByteArray& data, BmpFile* f, QString* error) {
+bool open_bmp(const QByteArray& data, BmpFile* f, DecodeProblem* problem) {
+    *problem = {};
+    problem->format = QStringLiteral("BMP");
     const ByteView file(data);
-    if (!starts_like_bmp(data)) {
-        *error = QStringLiteral("The file is not a BMP image.");
-        return false;
-    }
+    if (!starts_like_bmp(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
     quint32 pixels_at = 0;
     file.u32(bmp::file_header::kPixelsAt, &pixels_at);
     f->dib = file.sub(bmp::file_header::kSize, file.size() - bmp::file_header::kSize);
-    bmp::Problem problem;
-    if (!bmp::read_header(f->dib, bmp::Container::File, &f->header, &problem)) {
-        *error = bmp::describe(problem, subject());
-        return false;
-    }
+    if (!bmp::read_header(f->dib, bmp::Container::File, &f->header, problem)) return false;
     // The file header counts from the start of the file; the bitmap's own offsets from its header.
     const qint64 at = qint64(pixels_at) - bmp::file_header::kSize;
     f->layout = bmp::plan_layout(f->header, bmp::file_geometry(f->header), bmp::Container::File,
@@ -518,9 +480,9 @@ bool open_bmp(const QByteArray& data, BmpFile* f, QString* error) {
 
 }  // namespace
 
-bool read_bmp_info(const QByteArray& data, PictureInfo* info, QString* error) {
+bool read_bmp_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem) {
     BmpFile f;
-    if (!open_bmp(data, &f, error)) return false;
+    if (!open_bmp(data, &f, problem)) return false;
     info->width = int(std::clamp<qint64>(f.layout.geometry.width, 0, 0x7fffffff));
     info->height = int(std::clamp<qint64>(f.layout.geometry.height, 0, 0x7fffffff));
     info->layout = f.layout.alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
@@ -528,14 +490,10 @@ bool read_bmp_info(const QByteArray& data, PictureInfo* info, QString* error) {
     return true;
 }
 
-bool decode_bmp(const QByteArray& data, RowSink& sink, QString* error) {
-    error->clear();
+bool decode_bmp(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
     BmpFile f;
-    if (!open_bmp(data, &f, error)) return false;
-    bmp::Problem problem;
-    if (bmp::decode_pixels(f.dib, f.header, f.layout, MAX_DECODED_PIXELS, sink, &problem)) return true;
-    if (problem.kind != bmp::Problem::None) *error = bmp::describe(problem, subject());
-    return false;
+    return open_bmp(data, &f, problem) &&
+           bmp::decode_pixels(f.dib, f.header, f.layout, MAX_DECODED_PIXELS, sink, problem);
 }
 
 }  // namespace glimmer

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "codecs/byte_view.h"
+#include "codecs/decode_problem.h"
 #include "resample/row_sink.h"
 
 namespace glimmer::bmp {
@@ -27,24 +28,6 @@ constexpr quint32 BI_JPEG = 4;
 constexpr quint32 BI_PNG = 5;
 constexpr quint32 BI_ALPHABITFIELDS = 6;
 
-// Why a bitmap cannot be read. The caller names the bitmap ("image 2 of 3", "the picture").
-struct Problem {
-    enum Kind {
-        None,
-        Truncated,               // the data ends before what the header needs
-        UnsupportedFormat,       // a header or depth this reader does not know
-        UnsupportedCompression,  // RLE in an icon, JPEG or PNG inside a bitmap, OS/2 Huffman
-        Damaged,                 // values no valid bitmap has
-        TooLarge,                // sides or pixels beyond the limits
-    };
-    Kind kind = None;
-    QString what;                  // completes "<subject> ...", e.g. "has 7 bits per pixel"
-    qint64 width = 0, height = 0;  // the claimed size, for TooLarge and Truncated
-};
-
-// Phrases a problem as the description shown in "Open Error".
-QString describe(const Problem& p, const QString& subject);
-
 struct Header {
     quint32 header_size = 0;
     qint32 width = 0;
@@ -60,7 +43,7 @@ struct Header {
 };
 
 // Step 1: the header at the start of `dib`, checked for what this reader can decode.
-bool read_header(const ByteView& dib, Container container, Header* h, Problem* problem);
+bool read_header(const ByteView& dib, Container container, Header* h, DecodeProblem* problem);
 
 // Step 2: the picture's size and row order. For icon entries the height field counts colour
 // and mask rows together; some writers leave width and height 0 (the directory's size holds)
@@ -90,8 +73,9 @@ Layout plan_layout(const Header& h, const Geometry& g, Container container, qint
 
 // Step 4: checks the size against `budget` and the data against the layout, then decodes the
 // pixels and hands them to `sink` top row first (RGB when opaque, else RGBA). False with
-// `problem` set, or with no problem when the sink declined the picture.
+// `problem` set (Declined when the sink declined the picture). Problems name no format: the
+// caller describes them with the bitmap's name ("image 2 of 3", "the picture").
 bool decode_pixels(const ByteView& dib, const Header& h, const Layout& layout, qint64 budget, RowSink& sink,
-                   Problem* problem);
+                   DecodeProblem* problem);
 
 }  // namespace glimmer::bmp

@@ -21,21 +21,23 @@ void ensure_allocation_limit() {
     (void)once;
 }
 
-QString sentence(QString text) {
-    text = text.trimmed();
-    if (text.isEmpty()) text = QStringLiteral("Unknown error");
-    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-    return text;
+// An image of `size` that the limits refuse, or none.
+bool too_large(QSize size, qint64 data_bytes, const char* claims, DecodeProblem* problem) {
+    if (acceptable_size(size.width(), size.height()) &&
+        plausible_pixels(qint64(size.width()) * size.height(), data_bytes))
+        return false;
+    problem->width = size.width();
+    problem->height = size.height();
+    problem->fail(DecodeProblem::Kind::ReaderTooLarge, QString::fromLatin1(claims));
+    return true;
 }
 
 }  // namespace
 
-bool decode_gif(const QByteArray& data, RowSink& sink, QString* error) {
-    error->clear();
-    if (!starts_like_gif(data)) {
-        *error = QStringLiteral("The file is not a GIF image.");
-        return false;
-    }
+bool decode_gif(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+    *problem = {};
+    problem->format = QStringLiteral("GIF");
+    if (!starts_like_gif(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
     ensure_allocation_limit();
     QBuffer buffer;
     buffer.setData(data);
@@ -44,26 +46,12 @@ bool decode_gif(const QByteArray& data, RowSink& sink, QString* error) {
     reader.setAutoDetectImageFormat(false);
     // The header's size first: refuse before the reader allocates it.
     const QSize size = reader.size();
-    if (size.isValid() && (!acceptable_size(size.width(), size.height()) ||
-                           !plausible_pixels(qint64(size.width()) * size.height(), data.size()))) {
-        *error = QStringLiteral("The image is too large to open: it claims %1 × %2 pixels.")
-                     .arg(size.width())
-                     .arg(size.height());
-        return false;
-    }
+    if (size.isValid() && too_large(size, data.size(), "claims", problem)) return false;
     const QImage image = reader.read();  // of a multi-image file, the first image
-    if (image.isNull()) {
-        *error = sentence(reader.errorString());
-        return false;
-    }
-    if (!acceptable_size(image.width(), image.height()) ||
-        !plausible_pixels(qint64(image.width()) * image.height(), data.size())) {
-        *error = QStringLiteral("The image is too large to open: it has %1 × %2 pixels.")
-                     .arg(image.width())
-                     .arg(image.height());
-        return false;
-    }
-    return feed_image(image.convertToFormat(QImage::Format_RGBA8888), sink);
+    if (image.isNull()) return problem->fail(DecodeProblem::Kind::ReaderFailed, reader.errorString());
+    if (too_large(image.size(), data.size(), "has", problem)) return false;
+    return feed_image(image.convertToFormat(QImage::Format_RGBA8888), sink) ||
+           problem->fail(DecodeProblem::Kind::Declined);
 }
 
 }  // namespace glimmer

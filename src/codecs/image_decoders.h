@@ -1,18 +1,19 @@
 #pragma once
 
-// The decoders of single pictures: PNG (libpng), JPEG (libjpeg-turbo) and BMP files (our own
-// bitmap reader). Each reads bytes already in memory and hands the picture to a RowSink, top
-// row first, each row once; none of them keeps state between calls.
+// The decoders of single pictures: PNG (libpng), JPEG (libjpeg-turbo), BMP files (our own
+// bitmap reader) and GIF (Qt's reader, the first image). Each reads bytes already in memory and
+// hands the picture to a RowSink, top row first, each row once; none of them keeps state
+// between calls.
 //
 // Every decoder refuses, before it allocates anything for the picture, a side beyond
 // kMaxSide, more than MAX_DECODED_PIXELS, and (for compressed data) more pixels than the
-// data could plausibly hold (decode_limits.h). A caller with a smaller budget (the pixels
-// left for the rest of an icon) reads the size first with the matching read_*_info.
+// data could plausibly hold (limits.h). A caller with a smaller budget (the pixels left for
+// the rest of an icon) reads the size first with the matching read_*_info.
 //
-// Results: true when every row was delivered. False otherwise: `error` then holds the
-// description for "Open Error" (a sentence naming "the picture"), or is empty when the sink
-// declined the picture in begin() or, checked between rows by the PNG decoder, was
-// cancelled(). No decoder writes to the console.
+// Results: true when every row was delivered. False otherwise, with `problem` saying why
+// (describe() makes the sentence for "Open Error"); its kind is Declined when the sink
+// declined the picture in begin() or was cancelled() (checked between rows by the PNG and
+// JPEG decoders). No decoder writes to the console.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -20,6 +21,7 @@
 #include <QString>
 #include <vector>
 
+#include "codecs/decode_problem.h"
 #include "codecs/sniff.h"
 #include "resample/row_sink.h"
 
@@ -33,32 +35,28 @@ struct PictureInfo {
     int bits_per_pixel = 0;                  // as stored (all channels together)
 };
 
-bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error);
-bool decode_png(const QByteArray& data, RowSink& sink, QString* error);
+bool read_png_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem);
+bool decode_png(const QByteArray& data, RowSink& sink, DecodeProblem* problem);
 // The same from an open file, read in pieces rather than whole: for the big pictures whose
 // bytes would otherwise cost as much memory and time as a good part of their decoding. On
-// false the words in `error` may be vaguer than decode_png's; callers that show them decode
-// the file's whole data again with decode_png, which names the fault exactly.
-bool decode_png_file(QIODevice& file, RowSink& sink, QString* error);
+// false the problem may be vaguer than decode_png's; callers that show it decode the file's
+// whole data again with decode_png, which names the fault exactly.
+bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem);
 
-bool read_jpeg_info(const QByteArray& data, PictureInfo* info, QString* error);
-bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error);
+bool read_jpeg_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem);
+bool decode_jpeg(const QByteArray& data, RowSink& sink, DecodeProblem* problem);
 
 // A BMP file: the 14-byte file header, then the bitmap (Windows and OS/2 headers).
-bool read_bmp_info(const QByteArray& data, PictureInfo* info, QString* error);
-bool decode_bmp(const QByteArray& data, RowSink& sink, QString* error);
+bool read_bmp_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem);
+bool decode_bmp(const QByteArray& data, RowSink& sink, DecodeProblem* problem);
 
 // A GIF file's first image, through Qt's reader.
-bool decode_gif(const QByteArray& data, RowSink& sink, QString* error);
+bool decode_gif(const QByteArray& data, RowSink& sink, DecodeProblem* problem);
 
 // The decoder of each format above, for callers that choose it by sniff_format; null for
 // the formats that are no single picture (ICO, SVG) and for Unknown.
-using PictureDecoder = bool (*)(const QByteArray& data, RowSink& sink, QString* error);
+using PictureDecoder = bool (*)(const QByteArray& data, RowSink& sink, DecodeProblem* problem);
 PictureDecoder picture_decoder(ImageFormat format);
-
-// "There is not enough memory to open <subject>.": what is said when the picture could not
-// be held (a sink that declined it, a decoder that could not start).
-QString not_enough_memory(const QString& subject = QStringLiteral("the picture"));
 
 // Images decoded from one file, in the order the frame builder takes them.
 struct DecodedImages {

@@ -179,83 +179,61 @@ bool read_rows(Decompressor& d, uchar* scan, uchar* rgb, RowSink& sink) {
     return true;
 }
 
-QString damaged(const ErrorManager& err) {
-    QString detail = QString::fromLatin1(err.message).trimmed();
-    if (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
-    if (detail.isEmpty()) detail = QStringLiteral("unreadable data");
-    return QStringLiteral("The file is damaged: the JPEG data could not be decoded (%1).").arg(detail);
-}
-
-QString failure(const ErrorManager& err) {
+// Why the library stopped: a refusal of ours, data that ended early, or the library's words.
+bool failure(const ErrorManager& err, DecodeProblem* problem) {
     switch (err.refusal) {
         case Refusal::TooManyScans:
-            return QStringLiteral(
-                       "The file cannot be opened: its JPEG data has more than %1 scans, "
-                       "more than any real picture.")
-                .arg(kMaxScans);
+            return problem->fail(DecodeProblem::Kind::TooManyScans, QString::number(kMaxScans));
         case Refusal::TooMuchWork:
-            return QStringLiteral(
-                "The file cannot be opened: its JPEG data repeats scans far beyond what "
-                "any real picture needs.");
+            return problem->fail(DecodeProblem::Kind::TooMuchWork);
         case Refusal::Cancelled:
         case Refusal::None:
             break;
     }
-    if (err.ran_out) return QStringLiteral("The file is truncated: the JPEG data ends before the picture is complete.");
-    return damaged(err);
+    if (err.ran_out) return problem->fail(DecodeProblem::Kind::EndsEarly);
+    return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(err.message));
 }
 
-bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, QString* error) {
-    if (!starts_like_jpeg(data)) {
-        *error = QStringLiteral("The file is not a JPEG image.");
-        return false;
-    }
-    if (!read_header(d, data)) {
-        *error = failure(d.err);
-        return false;
-    }
+bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, DecodeProblem* problem) {
+    *problem = {};
+    problem->format = QStringLiteral("JPEG");
+    if (!starts_like_jpeg(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
+    if (!read_header(d, data)) return failure(d.err, problem);
     const qint64 w = d.cinfo.image_width, h = d.cinfo.image_height;
     info->width = int(w);
     info->height = int(h);
     info->layout = RowLayout::Rgb888;
     info->bits_per_pixel = 8 * d.cinfo.num_components;
     if (!acceptable_size(w, h) || !plausible_pixels(w * h, data.size())) {
-        *error = QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.").arg(w).arg(h);
-        return false;
+        problem->width = w;
+        problem->height = h;
+        return problem->fail(DecodeProblem::Kind::StreamTooLarge);
     }
     return true;
 }
 
 }  // namespace
 
-bool read_jpeg_info(const QByteArray& data, PictureInfo* info, QString* error) {
+bool read_jpeg_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem) {
     Decompressor d;
-    return open_header(data, d, info, error);
+    return open_header(data, d, info, problem);
 }
 
-bool decode_jpeg(const QByteArray& data, RowSink& sink, QString* error) {
-    error->clear();
+bool decode_jpeg(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
     Decompressor d;
     PictureInfo info;
-    if (!open_header(data, d, &info, error)) return false;
+    if (!open_header(data, d, &info, problem)) return false;
     d.scans.sink = &sink;
-    if (!start(d)) {
-        if (!sink.cancelled()) *error = failure(d.err);
-        return false;
-    }
+    if (!start(d)) return sink.cancelled() ? problem->fail(DecodeProblem::Kind::Declined) : failure(d.err, problem);
     const int channels = d.cinfo.output_components;
     if (int(d.cinfo.output_width) != info.width || int(d.cinfo.output_height) != info.height ||
-        (channels != 3 && channels != 4)) {
-        *error = damaged(d.err);
-        return false;
-    }
-    if (!sink.begin({info.width, info.height, RowLayout::Rgb888})) return false;
+        (channels != 3 && channels != 4))
+        return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(d.err.message));
+    if (!sink.begin({info.width, info.height, RowLayout::Rgb888})) return problem->fail(DecodeProblem::Kind::Declined);
     std::vector<uchar> scan(size_t(info.width) * size_t(channels));
     std::vector<uchar> rgb(channels == 4 ? size_t(info.width) * 3 : 0);
-    if (!read_rows(d, scan.data(), rgb.data(), sink)) {
-        if (!sink.cancelled()) *error = failure(d.err);
-        return false;
-    }
+    if (!read_rows(d, scan.data(), rgb.data(), sink))
+        return sink.cancelled() ? problem->fail(DecodeProblem::Kind::Declined) : failure(d.err, problem);
     return true;
 }
 

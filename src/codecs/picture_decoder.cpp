@@ -21,8 +21,4 @@ PictureDecoder picture_decoder(ImageFormat format) {
     return nullptr;
 }
 
-QString not_enough_memory(const QString& subject) {
-    return QStringLiteral("There is not enough memory to open %1.").arg(subject);
-}
-
 }  // namespace glimmer

@@ -180,18 +180,14 @@ bool reaches_iend(const QByteArray& data) {
     return false;
 }
 
-QString truncated() {
-    return QStringLiteral("The file is truncated: the PNG data ends before the picture is complete.");
+// libpng stopped: the data ended early, or libpng's own words say why.
+bool stopped(const Source& src, DecodeProblem* problem) {
+    return src.ran_out ? problem->fail(DecodeProblem::Kind::EndsEarly)
+                       : problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(src.message));
 }
 
-QString damaged(const Source& src) {
-    QString detail = QString::fromLatin1(src.message).trimmed();
-    if (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
-    if (detail.isEmpty()) detail = QStringLiteral("unreadable data");
-    return QStringLiteral("The file is damaged: the PNG data could not be decoded (%1).").arg(detail);
-}
-
-bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h, PictureInfo* info, QString* error) {
+bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h, PictureInfo* info,
+                      DecodeProblem* problem) {
     const bool alpha = (h.color_type & PNG_COLOR_MASK_ALPHA) || h.has_trns;
     info->width = int(std::min<png_uint_32>(h.width, 0x7fffffff));
     info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
@@ -200,53 +196,48 @@ bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h,
     if (!acceptable_size(h.width, h.height) ||
         !plausible_pixels(qint64(h.width) * h.height, data_size, info->bits_per_pixel)) {
         // A cut-off file claims its full size: say what is really wrong with it.
-        *error =
-            reaches_iend(data)
-                ? QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.").arg(h.width).arg(h.height)
-                : truncated();
-        return false;
+        if (!reaches_iend(data)) return problem->fail(DecodeProblem::Kind::EndsEarly);
+        problem->width = h.width;
+        problem->height = h.height;
+        return problem->fail(DecodeProblem::Kind::StreamTooLarge);
     }
     return true;
 }
 
-bool read_header_of(Reader& r, Header* h, QString* error) {
-    if (!r.ok()) {
-        *error = not_enough_memory();
-        return false;
-    }
-    if (!read_header(r, h)) {
-        *error = r.src.ran_out ? truncated() : damaged(r.src);
-        return false;
-    }
+bool read_header_of(Reader& r, Header* h, DecodeProblem* problem) {
+    if (!r.ok()) return problem->fail(DecodeProblem::Kind::NotEnoughMemory);
+    if (!read_header(r, h)) return stopped(r.src, problem);
     return true;
 }
 
-bool open_header(const QByteArray& data, Reader& r, Header* h, QString* error) {
-    if (!starts_like_png(data)) {
-        *error = QStringLiteral("The file is not a PNG image.");
-        return false;
-    }
-    return read_header_of(r, h, error);
+bool open_header(const QByteArray& data, Reader& r, Header* h, DecodeProblem* problem) {
+    if (!starts_like_png(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
+    return read_header_of(r, h, problem);
+}
+
+// Every problem of this decoder names the format.
+void png_problem(DecodeProblem* problem) {
+    *problem = {};
+    problem->format = QStringLiteral("PNG");
 }
 
 }  // namespace
 
-bool read_png_info(const QByteArray& data, PictureInfo* info, QString* error) {
+bool read_png_info(const QByteArray& data, PictureInfo* info, DecodeProblem* problem) {
+    png_problem(problem);
     Reader r(data);
     Header h;
-    if (!open_header(data, r, &h, error)) return false;
-    return info_from_header(data, data.size(), h, info, error);
+    if (!open_header(data, r, &h, problem)) return false;
+    return info_from_header(data, data.size(), h, info, problem);
 }
 
 namespace {
 
-bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& sink, QString* error) {
+bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& sink, DecodeProblem* problem) {
     const size_t expected = size_t(info.width) * (info.layout == RowLayout::Rgba8888 ? 4 : 3);
-    if (h.rowbytes != expected) {  // a transformation libpng could not apply
-        *error = damaged(r.src);
-        return false;
-    }
-    if (!sink.begin({info.width, info.height, info.layout})) return false;
+    if (h.rowbytes != expected)  // a transformation libpng could not apply
+        return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(r.src.message));
+    if (!sink.begin({info.width, info.height, info.layout})) return problem->fail(DecodeProblem::Kind::Declined);
     bool ok = false;
     if (h.passes > 1) {
         std::vector<uchar> pixels(h.rowbytes * h.height);
@@ -257,35 +248,32 @@ bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& s
         std::vector<uchar> row(h.rowbytes);
         ok = read_rows_direct(r, h, row.data(), sink);
     }
-    if (!ok && !sink.cancelled()) *error = r.src.ran_out ? truncated() : damaged(r.src);
-    return ok;
+    if (ok) return true;
+    return sink.cancelled() ? problem->fail(DecodeProblem::Kind::Declined) : stopped(r.src, problem);
 }
 
 }  // namespace
 
-bool decode_png(const QByteArray& data, RowSink& sink, QString* error) {
-    error->clear();
+bool decode_png(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+    png_problem(problem);
     Reader r(data);
     Header h;
     PictureInfo info;
-    if (!open_header(data, r, &h, error) || !info_from_header(data, data.size(), h, &info, error)) return false;
-    return decode_rows(r, h, info, sink, error);
+    if (!open_header(data, r, &h, problem) || !info_from_header(data, data.size(), h, &info, problem)) return false;
+    return decode_rows(r, h, info, sink, problem);
 }
 
-bool decode_png_file(QIODevice& file, RowSink& sink, QString* error) {
-    error->clear();
-    if (!file.seek(0)) {
-        *error = QStringLiteral("The file could not be read.");
-        return false;
-    }
+bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem) {
+    png_problem(problem);
+    if (!file.seek(0)) return problem->fail(DecodeProblem::Kind::Unreadable);
     Reader r(file);
     Header h;
     PictureInfo info;
     // A refusal's words need the whole data (is the file cut off, or does it claim too much?):
     // that case is left to decode_png.
-    if (!read_header_of(r, &h, error) || !info_from_header(QByteArray(), qint64(r.src.size), h, &info, error))
+    if (!read_header_of(r, &h, problem) || !info_from_header(QByteArray(), qint64(r.src.size), h, &info, problem))
         return false;
-    return decode_rows(r, h, info, sink, error);
+    return decode_rows(r, h, info, sink, problem);
 }
 
 }  // namespace glimmer

@@ -1,5 +1,6 @@
 #include "icofile/ico_directory.h"
 
+#include "codecs/decode_problem.h"
 #include "codecs/ico_format.h"
 #include "codecs/sniff.h"
 
@@ -43,7 +44,9 @@ QString image_label(const DirEntry& e, int count) {
 }
 
 QString truncated_message(const DirEntry& e, int count) {
-    return QStringLiteral("The file is truncated: %1 ends past the end of the file.").arg(image_label(e, count));
+    DecodeProblem p;
+    p.fail(DecodeProblem::Kind::Truncated);
+    return describe(p, image_label(e, count));
 }
 
 QString past_end_message(const DirEntry& e, int count, qint64 file_size) {

@@ -21,10 +21,11 @@ using ico::truncated_message;
 namespace {
 
 QString too_large_message(const DirEntry& e, int count, qint64 w, qint64 h) {
-    return QStringLiteral("The file is too large to open: %1 claims %2 × %3 pixels.")
-        .arg(image_label(e, count))
-        .arg(w)
-        .arg(h);
+    DecodeProblem p;
+    p.width = w;
+    p.height = h;
+    p.fail(DecodeProblem::Kind::TooLarge);
+    return describe(p, image_label(e, count));
 }
 
 // The entry's bytes: taken to run to the end of the file, since its stated size is often
@@ -50,8 +51,9 @@ void set_result(QImage image, int bits_per_pixel, bool is_png, const DirEntry& e
     out->image = std::move(image);
 }
 
-QString entry_problem(const bmp::Problem& p, const DirEntry& e, int count) {
-    return p.kind == bmp::Problem::Truncated ? truncated_message(e, count) : bmp::describe(p, image_label(e, count));
+// A bitmap entry that is cut short ends past the end of the file, whatever size it claims.
+QString entry_problem(const DecodeProblem& p, const DirEntry& e, int count) {
+    return p.kind == DecodeProblem::Kind::Truncated ? truncated_message(e, count) : describe(p, image_label(e, count));
 }
 
 // The AND mask (1 = transparent) gives the transparency of every entry below 32 bits and of
@@ -96,7 +98,7 @@ bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* p
     // (too small) in real files, and the bitmap header says exactly what it needs.
     const ByteView dib = entry_bytes(file, e);
     bmp::Header h;
-    bmp::Problem problem;
+    DecodeProblem problem;
     if (!bmp::read_header(dib, bmp::Container::Icon, &h, &problem)) {
         *error = entry_problem(problem, e, count);
         return false;
@@ -105,8 +107,7 @@ bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* p
     const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
     ImageCollector collector;
     if (!bmp::decode_pixels(dib, h, l, *pixel_budget, collector, &problem)) {
-        *error = problem.kind == bmp::Problem::None ? not_enough_memory(image_label(e, count))
-                                                    : entry_problem(problem, e, count);
+        *error = entry_problem(problem, e, count);
         return false;
     }
     QImage image = collector.image();
@@ -139,13 +140,16 @@ bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64
     }
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), res.size());
     ImageCollector collector;
-    QString problem;
+    DecodeProblem problem;
     if (!decode_png(bytes, collector, &problem)) {
-        if (claimed_past_end || problem.isEmpty()) {
-            *error = problem.isEmpty() ? not_enough_memory(label) : truncated_message(e, count);
+        if (problem.kind == DecodeProblem::Kind::Declined) {
+            *error = describe(problem, label);
+        } else if (claimed_past_end) {
+            *error = truncated_message(e, count);
         } else {
-            if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
-            *error = QStringLiteral("%1 (%2).").arg(problem, label);
+            QString sentence = describe(problem);
+            sentence.chop(1);  // its full stop
+            *error = QStringLiteral("%1 (%2).").arg(sentence, label);
         }
         return false;
     }
@@ -169,7 +173,7 @@ bool rank_entry(const ByteView& file, const DirEntry& e, IcoEntryRank* r) {
         return true;
     }
     bmp::Header h;
-    bmp::Problem problem;
+    DecodeProblem problem;
     if (!bmp::read_header(res, bmp::Container::Icon, &h, &problem)) return false;
     const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
     r->width = g.width;

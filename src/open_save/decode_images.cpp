@@ -33,8 +33,9 @@ std::vector<bool> entries_needed(const QByteArray& data) {
 DecodedImages decode_picture(const QByteArray& data, PictureDecoder decode) {
     DecodedImages out;
     ImageCollector collector;
-    if (!decode(data, collector, &out.error)) {
-        if (out.error.isEmpty()) out.error = not_enough_memory();
+    DecodeProblem problem;
+    if (!decode(data, collector, &problem)) {
+        out.error = describe(problem);
         return out;
     }
     out.images.push_back(collector.image());

@@ -77,12 +77,15 @@ OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope
         },
         true);
     CancellableSink sink(resampler, cancel);
-    const bool decoded = decode(input, sink, &result.error);
+    DecodeProblem problem;
+    const bool decoded = decode(input, sink, &problem);
     if (sink.cancelled()) return cancelled_open();
     std::vector<QImage> images;
     if (decoded) images = resampler.finish();
-    if (!decoded || images.size() != sizes.size()) {
-        if (result.error.isEmpty()) result.error = not_enough_memory();
+    // A resampler that could not make every frame could not hold them.
+    if (decoded && images.size() != sizes.size()) problem.fail(DecodeProblem::Kind::NotEnoughMemory);
+    if (!problem.ok()) {
+        result.error = describe(problem);
         return result;
     }
     for (size_t i = 0; i < sizes.size(); ++i) result.frames[sizes[i]] = std::move(images[i]);
@@ -97,7 +100,8 @@ OpenResult open_picture(const QByteArray& data, PictureDecoder decode, FrameScop
 
 OpenResult open_picture(QIODevice& png_file, FrameScope scope, std::stop_token cancel) {
     return open_picture_with(
-        &png_file, [](QIODevice* file, RowSink& sink, QString* error) { return decode_png_file(*file, sink, error); },
+        &png_file,
+        [](QIODevice* file, RowSink& sink, DecodeProblem* problem) { return decode_png_file(*file, sink, problem); },
         scope, std::move(cancel));
 }
 
