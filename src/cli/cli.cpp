@@ -162,16 +162,37 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     return kCliOk;
 }
 
-}  // namespace
+// Stores the value of an option that takes one ("-o", "--output", "--sizes", "--list"); the
+// exit status of a usage error when the value cannot be taken.
+std::optional<int> take_value(const QString& name, const QString& value, Options* options, QTextStream& err) {
+    if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
+        if (options->has_output) return usage_error(err, QStringLiteral("more than one output given"));
+        if (value.isEmpty()) return usage_error(err, QStringLiteral("empty output file name"));
+        options->output = value;
+        options->has_output = true;
+    } else if (name == QLatin1String("--sizes")) {
+        if (options->sizes) return usage_error(err, QStringLiteral("--sizes given more than once"));
+        QString problem;
+        options->sizes = parse_sizes(value, &problem);
+        if (!options->sizes) return usage_error(err, problem);
+    } else {
+        if (options->has_list) return usage_error(err, QStringLiteral("--list given more than once"));
+        if (value.isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
+        options->list_file = value;
+        options->has_list = true;
+    }
+    return std::nullopt;
+}
 
-int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
-    Options options;
+// Reads every argument into `options`; the exit status when the command line settles the run
+// by itself (--help, --version, a usage error).
+std::optional<int> parse_arguments(const QStringList& args, Options* options, QTextStream& out, QTextStream& err) {
     bool only_operands = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (only_operands || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            if (!options.input.isNull()) return usage_error(err, QStringLiteral("unexpected argument '%1'").arg(arg));
-            options.input = arg;
+            if (!options->input.isNull()) return usage_error(err, QStringLiteral("unexpected argument '%1'").arg(arg));
+            options->input = arg;
             continue;
         }
         if (arg == QLatin1String("--")) {
@@ -183,7 +204,7 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
             return kCliOk;
         }
         if (arg == QLatin1String("--regenerate")) {
-            options.regenerate = true;
+            options->regenerate = true;
             continue;
         }
         if (arg == QLatin1String("--version")) {
@@ -205,24 +226,16 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
             value = args.at(++i);
         }
-        if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
-            if (options.has_output) return usage_error(err, QStringLiteral("more than one output given"));
-            if (value->isEmpty()) return usage_error(err, QStringLiteral("empty output file name"));
-            options.output = *value;
-            options.has_output = true;
-        } else if (name == QLatin1String("--sizes")) {
-            if (options.sizes) return usage_error(err, QStringLiteral("--sizes given more than once"));
-            QString problem;
-            options.sizes = parse_sizes(*value, &problem);
-            if (!options.sizes) return usage_error(err, problem);
-        } else {
-            if (options.has_list) return usage_error(err, QStringLiteral("--list given more than once"));
-            if (value->isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
-            options.list_file = *value;
-            options.has_list = true;
-        }
+        if (const std::optional<int> status = take_value(name, *value, options, err)) return status;
     }
+    return std::nullopt;
+}
 
+}  // namespace
+
+int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    Options options;
+    if (const std::optional<int> status = parse_arguments(args, &options, out, err)) return *status;
     if (options.has_list) {
         if (!options.input.isNull()) return usage_error(err, QStringLiteral("--list takes no other file"));
         if (options.has_output || options.sizes || options.regenerate)

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -294,118 +295,259 @@ constexpr qint64 kThreadedPixels = 1 << 20;
 constexpr int kBatchRows = 8;
 constexpr int kBatches = 4;
 
+// ---- The plan: what each target needs, and which thread makes which columns -----------------
+
+struct Target {
+    QSize size;
+    bool copy = false;  // as large as the canvas: the canvas itself
+    bool h_pass = false, v_pass = false;
+    Taps h, v;
+    int rows_first = 0, rows_end = 0;  // canvas rows that the vertical pass reads
+    int live_first = 0, live_end = 0;  // output columns whose taps reach the picture
+    QImage image;
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+};
+
+// A target of `size` made from `canvas`, on which the picture covers the columns from `left`
+// for `picture_width`.
+Target plan_target(QSize size, QSize canvas, int left, int picture_width) {
+    Target t;
+    t.size = size;
+    t.image = QImage(size, QImage::Format_RGBA8888);
+    t.image.fill(0);
+    t.bits = t.image.bits();
+    t.stride = t.image.bytesPerLine();
+    t.copy = size == canvas;
+    t.h_pass = size.width() != canvas.width();
+    t.v_pass = size.height() != canvas.height();
+    if (t.copy) return t;
+    if (t.h_pass) t.h = make_taps(canvas.width(), size.width());
+    if (t.v_pass) t.v = make_taps(canvas.height(), size.height());
+    t.rows_first = t.v_pass ? t.v.first.front() : 0;
+    t.rows_end = t.v_pass ? t.v.first.back() + t.v.count.back() : canvas.height();
+    t.live_first = 0;
+    t.live_end = size.width();
+    if (t.h_pass) {
+        // Output columns whose taps all fall on the transparent margins are 0.
+        const int pic_end = left + picture_width;
+        while (t.live_first < t.live_end && t.h.first[t.live_first] + t.h.count[t.live_first] <= left) ++t.live_first;
+        while (t.live_end > t.live_first && t.h.first[t.live_end - 1] >= pic_end) --t.live_end;
+    }
+    return t;
+}
+
+// One thread's share of one target: output columns [x0, x1).
+struct Part {
+    int x0 = 0, x1 = 0;
+    std::vector<uchar> ring;  // v.ksize horizontal rows of the part, canvas row y in slot y % ksize
+    int next_out = 0;         // next output row of the vertical pass
+    std::vector<int> sums;
+    std::vector<const uchar*> rows;
+};
+
+// Per worker, per target: the columns of each target split evenly among the workers.
+std::vector<std::vector<Part>> share_targets(const std::vector<Target>& targets, int worker_count) {
+    std::vector<std::vector<Part>> parts(worker_count);
+    for (int w = 0; w < worker_count; ++w) {
+        for (const Target& t : targets) {
+            Part p;
+            const int width = t.size.width();
+            p.x0 = int(qint64(width) * w / worker_count);
+            p.x1 = int(qint64(width) * (w + 1) / worker_count);
+            if (!t.copy && t.v_pass && p.x1 > p.x0) {
+                p.ring.resize(size_t(t.v.ksize) * (p.x1 - p.x0) * 4);
+                p.sums.resize(size_t(p.x1 - p.x0) * 4);
+                p.rows.resize(t.v.ksize);
+            }
+            parts[w].push_back(std::move(p));
+        }
+    }
+    return parts;
+}
+
+// ---- The passes: one batch of canvas rows through one thread's parts ------------------------
+
+struct Batch {
+    int first_y = 0;
+    int rows = 0;
+    std::vector<uchar> pixels;  // rows of the premultiplied canvas
+    std::vector<char> blank;    // per row: wholly transparent (not stored in `pixels`)
+};
+
+// The horizontal pass of canvas row `y` (`in`, or blank) into part `p` of target `t`: its ring
+// slot, or the target's own row when the height does not change. Returns where the row went.
+uchar* horizontal_pass(const Kernels& k, const Target& t, Part& p, int y, const uchar* in, bool blank) {
+    const int part_bytes = (p.x1 - p.x0) * 4;
+    uchar* h =
+        t.v_pass ? p.ring.data() + qsizetype(y % t.v.ksize) * part_bytes : t.bits + qsizetype(y) * t.stride + p.x0 * 4;
+    if (blank) {
+        std::memset(h, 0, size_t(part_bytes));
+    } else if (!t.h_pass) {
+        std::memcpy(h, in + p.x0 * 4, size_t(part_bytes));
+    } else {
+        const int a = std::clamp(t.live_first, p.x0, p.x1);
+        const int e = std::clamp(t.live_end, a, p.x1);
+        std::memset(h, 0, size_t(a - p.x0) * 4);
+        k.horizontal(in, h + (a - p.x0) * 4, t.h, a, e);
+        std::memset(h + (e - p.x0) * 4, 0, size_t(p.x1 - e) * 4);
+    }
+    return h;
+}
+
+// Every output row of part `p` whose last tap is canvas row `y`: the vertical pass over the ring.
+void vertical_pass(const Kernels& k, const Target& t, Part& p, int y) {
+    const int part_bytes = (p.x1 - p.x0) * 4;
+    const int out_h = t.size.height();
+    while (p.next_out < out_h && t.v.first[p.next_out] + t.v.count[p.next_out] - 1 <= y) {
+        const int j = p.next_out++;
+        const int first = t.v.first[j], count = t.v.count[j];
+        for (int c = 0; c < count; ++c) p.rows[c] = p.ring.data() + qsizetype((first + c) % t.v.ksize) * part_bytes;
+        uchar* out = t.bits + qsizetype(j) * t.stride + p.x0 * 4;
+        k.vertical(p.rows.data(), &t.v.weight[size_t(j) * t.v.ksize], count, part_bytes, p.sums.data(), out);
+        unpremultiply_row(out, p.x1 - p.x0);
+    }
+}
+
+// One thread's share (`parts`) of every resampled target for the rows of one batch.
+void resample_batch(const std::vector<Target>& targets, std::vector<Part>& parts, const Batch& b, qsizetype row_bytes) {
+    const Kernels& k = kernels();
+    for (size_t ti = 0; ti < targets.size(); ++ti) {
+        const Target& t = targets[ti];
+        Part& p = parts[ti];
+        if (t.copy || p.x1 <= p.x0) continue;
+        for (int r = 0; r < b.rows; ++r) {
+            const int y = b.first_y + r;
+            if (y < t.rows_first || y >= t.rows_end) continue;
+            uchar* h = horizontal_pass(k, t, p, y, b.pixels.data() + qsizetype(r) * row_bytes, b.blank[r]);
+            if (t.v_pass)
+                vertical_pass(k, t, p, y);
+            else
+                unpremultiply_row(h, p.x1 - p.x0);
+        }
+    }
+}
+
+// ---- The threads ----------------------------------------------------------------------------
+
+// Worker threads that each run `job(w, n)` for every batch n published, in order. Everything
+// here is under `mutex_` but the threads themselves, which only start() and stop() touch.
+class Workers {
+public:
+    using Job = std::function<void(int worker, int batch)>;
+    ~Workers() { stop(); }
+
+    void start(int count, Job job) {
+        job_ = std::move(job);
+        done_.assign(count, 0);
+        for (int w = 0; w < count; ++w) threads_.emplace_back([this, w] { work(w); });
+    }
+    bool running() const { return !threads_.empty(); }
+
+    // Batches [0, n) may be processed.
+    void publish(int n) {
+        {
+            std::lock_guard lock(mutex_);
+            published_ = n;
+        }
+        work_ready_.notify_all();
+    }
+
+    // Waits until every worker has processed batches [0, n).
+    void wait_for(int n) {
+        std::unique_lock lock(mutex_);
+        work_done_.wait(lock, [&] { return *std::min_element(done_.begin(), done_.end()) >= n; });
+    }
+
+    // Lets the workers finish what is published, and joins them.
+    void stop() {
+        if (threads_.empty()) return;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        work_ready_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    void work(int w) {
+        int mine = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                work_ready_.wait(lock, [&] { return published_ > mine || closing_; });
+                if (published_ == mine) return;
+            }
+            job_(w, mine);
+            {
+                std::lock_guard lock(mutex_);
+                done_[w] = ++mine;
+            }
+            work_done_.notify_all();
+        }
+    }
+
+    Job job_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable work_ready_, work_done_;
+    int published_ = 0;
+    bool closing_ = false;
+    std::vector<int> done_;  // per worker: batches processed
+};
+
 }  // namespace
 
 // ---- The sink -------------------------------------------------------------------------------
 
+// What may touch what. begin(), row() and finish() run on the caller's thread; with threads,
+// worker w runs resample_batch on the batches in turn. The fields say who owns them.
 struct LanczosSink::State {
-    struct Target {
-        QSize size;
-        bool copy = false;  // as large as the canvas: the canvas itself
-        bool h_pass = false, v_pass = false;
-        Taps h, v;
-        int rows_first = 0, rows_end = 0;  // canvas rows that the vertical pass reads
-        int live_first = 0, live_end = 0;  // output columns whose taps reach the picture
-        QImage image;
-        uchar* bits = nullptr;
-        qsizetype stride = 0;
-    };
-    // One thread's share of one target: output columns [x0, x1).
-    struct Part {
-        int x0 = 0, x1 = 0;
-        std::vector<uchar> ring;  // v.ksize horizontal rows of the part, canvas row y in slot y % ksize
-        int next_out = 0;         // next output row of the vertical pass
-        std::vector<int> sums;
-        std::vector<const uchar*> rows;
-    };
-    struct Batch {
-        int first_y = 0;
-        int rows = 0;
-        std::vector<uchar> pixels;  // rows of the premultiplied canvas
-        std::vector<char> blank;    // per row: wholly transparent (not stored in `pixels`)
-    };
-
+    // The caller's thread alone.
     RowFormat format;
     QSize canvas;
     int left = 0, top = 0;
-    std::vector<Target> targets;
-    std::vector<std::vector<Part>> parts;  // per worker, per target
     qsizetype row_bytes = 0;
     int next_source_row = 0;
     int next_canvas_row = 0;
     bool broken = false;
     bool finished = false;
-
-    std::vector<Batch> batches;
     int filling = 0;    // batches published so far; the one being filled is filling % kBatches
     int fill_rows = 0;  // rows in the batch being filled
 
-    // Threads, when the picture is big enough.
-    std::vector<std::thread> threads;
-    std::mutex mutex;
-    std::condition_variable work_ready, work_done;
-    int published = 0;
-    bool closing = false;
-    std::vector<int> done;  // per worker: batches processed
+    // Made by start() before any worker runs and never resized after. Workers read the taps of
+    // `targets` and write the pixels of resampled targets, each only in the columns of its own
+    // parts; the caller's thread writes the pixels of copy targets, which no worker touches.
+    // parts[w] belongs to worker w alone (to the caller's thread when there are no workers).
+    std::vector<Target> targets;
+    std::vector<std::vector<Part>> parts;
 
-    ~State() { stop_threads(); }
+    // The caller's thread fills a batch, then publishes it; from then on the workers read it
+    // and nobody writes it, until every worker has processed it: only then does next_row()
+    // hand out its slot again.
+    std::vector<Batch> batches;
+
+    // Declared last, so that its threads are joined before anything above goes away.
+    Workers workers;
 
     void start(const std::vector<QSize>& sizes, int worker_count) {
-        for (const QSize& size : sizes) {
-            Target t;
-            t.size = size;
-            t.image = QImage(size, QImage::Format_RGBA8888);
-            t.image.fill(0);
-            t.bits = t.image.bits();
-            t.stride = t.image.bytesPerLine();
-            t.copy = size == canvas;
-            t.h_pass = size.width() != canvas.width();
-            t.v_pass = size.height() != canvas.height();
-            if (!t.copy) {
-                if (t.h_pass) t.h = make_taps(canvas.width(), size.width());
-                if (t.v_pass) t.v = make_taps(canvas.height(), size.height());
-                t.rows_first = t.v_pass ? t.v.first.front() : 0;
-                t.rows_end = t.v_pass ? t.v.first.back() + t.v.count.back() : canvas.height();
-                t.live_first = 0;
-                t.live_end = size.width();
-                if (t.h_pass) {
-                    // Output columns whose taps all fall on the transparent margins are 0.
-                    const int pic_end = left + format.width;
-                    while (t.live_first < t.live_end && t.h.first[t.live_first] + t.h.count[t.live_first] <= left)
-                        ++t.live_first;
-                    while (t.live_end > t.live_first && t.h.first[t.live_end - 1] >= pic_end) --t.live_end;
-                }
-            }
-            targets.push_back(std::move(t));
-        }
-        parts.assign(worker_count, {});
-        for (int w = 0; w < worker_count; ++w) {
-            for (const Target& t : targets) {
-                Part p;
-                const int width = t.size.width();
-                p.x0 = int(qint64(width) * w / worker_count);
-                p.x1 = int(qint64(width) * (w + 1) / worker_count);
-                if (!t.copy && t.v_pass && p.x1 > p.x0) {
-                    p.ring.resize(size_t(t.v.ksize) * (p.x1 - p.x0) * 4);
-                    p.sums.resize(size_t(p.x1 - p.x0) * 4);
-                    p.rows.resize(t.v.ksize);
-                }
-                parts[w].push_back(std::move(p));
-            }
-        }
+        for (const QSize& size : sizes) targets.push_back(plan_target(size, canvas, left, format.width));
+        parts = share_targets(targets, worker_count);
         row_bytes = qsizetype(canvas.width()) * 4;
         batches.resize(worker_count > 1 ? kBatches : 1);
         for (Batch& b : batches) {
             b.pixels.resize(size_t(row_bytes) * kBatchRows + 16);  // the kernels' over-read
             b.blank.resize(kBatchRows);
         }
-        if (worker_count > 1) {
-            done.assign(worker_count, 0);
-            for (int w = 0; w < worker_count; ++w) threads.emplace_back([this, w] { work(w); });
-        }
+        if (worker_count > 1)
+            workers.start(worker_count, [this](int w, int batch) {
+                resample_batch(targets, parts[w], batches[batch % batches.size()], row_bytes);
+            });
     }
 
-    bool threaded() const { return !threads.empty(); }
+    bool threaded() const { return workers.running(); }
 
     Batch& current() { return batches[filling % batches.size()]; }
 
@@ -413,12 +555,8 @@ struct LanczosSink::State {
     uchar* next_row(bool blank) {
         Batch& b = current();
         if (fill_rows == 0) {
-            if (threaded() && filling >= kBatches) {
-                // The batch that used this slot kBatches ago must be finished by every thread.
-                std::unique_lock lock(mutex);
-                work_done.wait(lock,
-                               [&] { return *std::min_element(done.begin(), done.end()) >= filling - kBatches + 1; });
-            }
+            // The batch that used this slot kBatches ago must be finished by every thread.
+            if (threaded() && filling >= kBatches) workers.wait_for(filling - kBatches + 1);
             b.first_y = next_canvas_row;
         }
         b.blank[fill_rows] = blank;
@@ -439,93 +577,16 @@ struct LanczosSink::State {
         fill_rows = 0;
         ++filling;
         if (!threaded()) {
-            process(0, b);
+            resample_batch(targets, parts[0], b, row_bytes);
             return;
         }
-        {
-            std::lock_guard lock(mutex);
-            published = filling;
-        }
-        work_ready.notify_all();
+        workers.publish(filling);
     }
 
     void blank_rows(int n) {
         for (int i = 0; i < n; ++i) {
             next_row(true);
             row_done();
-        }
-    }
-
-    void work(int w) {
-        int mine = 0;
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                work_ready.wait(lock, [&] { return published > mine || closing; });
-                if (published == mine) return;
-            }
-            process(w, batches[mine % batches.size()]);
-            {
-                std::lock_guard lock(mutex);
-                done[w] = ++mine;
-            }
-            work_done.notify_all();
-        }
-    }
-
-    void stop_threads() {
-        if (threads.empty()) return;
-        {
-            std::lock_guard lock(mutex);
-            closing = true;
-        }
-        work_ready.notify_all();
-        for (std::thread& t : threads) t.join();
-        threads.clear();
-    }
-
-    // Worker `w`'s share of every target for the rows of one batch.
-    void process(int w, const Batch& b) {
-        const Kernels& k = kernels();
-        for (size_t ti = 0; ti < targets.size(); ++ti) {
-            const Target& t = targets[ti];
-            Part& p = parts[w][ti];
-            if (t.copy || p.x1 <= p.x0) continue;
-            const int part_bytes = (p.x1 - p.x0) * 4;
-            for (int r = 0; r < b.rows; ++r) {
-                const int y = b.first_y + r;
-                if (y < t.rows_first || y >= t.rows_end) continue;
-                uchar* h = t.v_pass ? p.ring.data() + qsizetype(y % t.v.ksize) * part_bytes
-                                    : t.bits + qsizetype(y) * t.stride + p.x0 * 4;
-                const uchar* in = b.pixels.data() + qsizetype(r) * row_bytes;
-                if (b.blank[r]) {
-                    std::memset(h, 0, size_t(part_bytes));
-                } else if (!t.h_pass) {
-                    std::memcpy(h, in + p.x0 * 4, size_t(part_bytes));
-                } else {
-                    const int a = std::clamp(t.live_first, p.x0, p.x1);
-                    const int e = std::clamp(t.live_end, a, p.x1);
-                    std::memset(h, 0, size_t(a - p.x0) * 4);
-                    k.horizontal(in, h + (a - p.x0) * 4, t.h, a, e);
-                    std::memset(h + (e - p.x0) * 4, 0, size_t(p.x1 - e) * 4);
-                }
-                if (!t.v_pass) {
-                    unpremultiply_row(h, p.x1 - p.x0);
-                    continue;
-                }
-                // Every output row whose last tap is this row is complete.
-                const int out_h = t.size.height();
-                while (p.next_out < out_h && t.v.first[p.next_out] + t.v.count[p.next_out] - 1 <= y) {
-                    const int j = p.next_out++;
-                    const int first = t.v.first[j], count = t.v.count[j];
-                    for (int c = 0; c < count; ++c)
-                        p.rows[c] = p.ring.data() + qsizetype((first + c) % t.v.ksize) * part_bytes;
-                    uchar* out = t.bits + qsizetype(j) * t.stride + p.x0 * 4;
-                    k.vertical(p.rows.data(), &t.v.weight[size_t(j) * t.v.ksize], count, part_bytes, p.sums.data(),
-                               out);
-                    unpremultiply_row(out, p.x1 - p.x0);
-                }
-            }
         }
     }
 
@@ -603,9 +664,9 @@ std::vector<QImage> LanczosSink::finish() {
     const bool complete = !d.broken && d.next_source_row == d.format.height;
     if (complete) d.blank_rows(d.canvas.height() - d.next_canvas_row);
     d.publish();
-    d.stop_threads();
+    d.workers.stop();
     if (!complete) return out;
-    for (State::Target& t : d.targets) out.push_back(std::move(t.image));
+    for (Target& t : d.targets) out.push_back(std::move(t.image));
     return out;
 }
 

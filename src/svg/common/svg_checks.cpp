@@ -509,30 +509,42 @@ private:
         }
     }
 
-    // A start tag from its '<'; the position after it, or npos when the data ends or a check
-    // refuses.
-    size_t start_tag(View s, size_t at, bool in_entity) {
-        references_in_text_ = 0;
-        if (++elements_ > kMaxElements) {
-            fail(Refusal::TooManyElements);
-            return npos;
-        }
-        size_t i = name_end(s, at + 1);
-        const View name = s.substr(at + 1, i - at - 1);
-        bool data_href = false;
+    // What the checks keep of one start tag's attributes.
+    struct Tag {
         bool self_closing = false;
+        bool data_href = false;  // its href is a data: URL
         std::string id;
-        std::vector<std::string> refs;
+        std::vector<std::string> refs;  // the ids it refers to
+    };
+
+    // One attribute, its value resolved: what it refers to, and the XInclude namespace it may
+    // declare. False when a check refuses.
+    bool take_attribute(View attr, View value, Tag* tag) {
+        url_references(value, &tag->refs);
+        if (attr == "id") tag->id = trimmed(value);
+        if (local_of(attr) == "href") {
+            const View target = trimmed(value);
+            if (target.starts_with('#')) tag->refs.emplace_back(target.substr(1));
+            tag->data_href = is_data_url(value);
+        }
+        if (attr == "xmlns" && is_xinclude_namespace(value)) {
+            fail(Refusal::XInclude);
+            return false;
+        }
+        if (attr.starts_with("xmlns:") && is_xinclude_namespace(value)) xinclude_prefixes_.insert(attr.substr(6));
+        return true;
+    }
+
+    // The attributes from `i` to the tag's '>'; the position after it, or npos when the data
+    // ends or a check refuses.
+    size_t read_attributes(View s, size_t i, bool in_entity, Tag* tag) {
         std::string buffer;
         for (;;) {
             while (i < s.size() && is_space(s[i])) ++i;
             if (i >= s.size()) return npos;
-            if (s[i] == '>') {
-                ++i;
-                break;
-            }
+            if (s[i] == '>') return i + 1;
             if (s[i] == '/') {
-                self_closing = true;
+                tag->self_closing = true;
                 ++i;
                 continue;
             }
@@ -558,47 +570,56 @@ private:
                 if (!resolve(value, in_entity, &buffer)) return npos;
                 value = buffer;
             }
-            url_references(value, &refs);
-            if (attr == "id") id = trimmed(value);
-            if (local_of(attr) == "href") {
-                const View target = trimmed(value);
-                if (target.starts_with('#')) refs.emplace_back(target.substr(1));
-                data_href = is_data_url(value);
-            }
-            if (attr == "xmlns" && is_xinclude_namespace(value)) {
-                fail(Refusal::XInclude);
-                return npos;
-            }
-            if (attr.starts_with("xmlns:") && is_xinclude_namespace(value)) xinclude_prefixes_.insert(attr.substr(6));
+            if (!take_attribute(attr, value, tag)) return npos;
         }
+    }
+
+    // The element in the tree of ids and references, and open until its end tag.
+    void record_element(Tag& tag, bool is_include) {
+        size_t node = stack_.empty() ? 0 : stack_.back().node;
+        if (!tag.id.empty()) {
+            const size_t parent = node;
+            node = nodes_.size();
+            nodes_.emplace_back();
+            nodes_[parent].children.push_back(node);
+            ids_.emplace(std::move(tag.id), node);  // the first element with an id is the one referred to
+        }
+        Node& mine = nodes_[node];
+        ++mine.own;
+        for (std::string& ref : tag.refs) mine.refs.push_back(std::move(ref));
+        if (!tag.self_closing) stack_.push_back({is_include, false, node});
+    }
+
+    // A start tag from its '<'; the position after it, or npos when the data ends or a check
+    // refuses.
+    size_t start_tag(View s, size_t at, bool in_entity) {
+        references_in_text_ = 0;
+        if (++elements_ > kMaxElements) {
+            fail(Refusal::TooManyElements);
+            return npos;
+        }
+        const size_t name_stop = name_end(s, at + 1);
+        const View name = s.substr(at + 1, name_stop - at - 1);
+        Tag tag;
+        const size_t after = read_attributes(s, name_stop, in_entity, &tag);
+        if (after == npos) return npos;
         const View prefix = prefix_of(name);
         const bool xinclude = !prefix.empty() && xinclude_prefixes_.count(prefix);
         const View local = local_of(name);
         if (xinclude && local == "include") {
-            if (data_href) {
+            if (tag.data_href) {
                 fail(Refusal::XIncludeOfData);
                 return npos;
             }
-            if (self_closing) {
+            if (tag.self_closing) {
                 fail(Refusal::XIncludeWithoutFallback);
                 return npos;
             }
         }
         if (xinclude && local == "fallback" && !stack_.empty() && stack_.back().is_include)
             stack_.back().has_fallback = true;
-        size_t node = stack_.empty() ? 0 : stack_.back().node;
-        if (!id.empty()) {
-            const size_t parent = node;
-            node = nodes_.size();
-            nodes_.emplace_back();
-            nodes_[parent].children.push_back(node);
-            ids_.emplace(std::move(id), node);  // the first element with an id is the one referred to
-        }
-        Node& mine = nodes_[node];
-        ++mine.own;
-        for (std::string& ref : refs) mine.refs.push_back(std::move(ref));
-        if (!self_closing) stack_.push_back({xinclude && local == "include", false, node});
-        return i;
+        record_element(tag, xinclude && local == "include");
+        return after;
     }
 
     // An end tag from its '<'.
