@@ -3,6 +3,7 @@
 #include "svg/svg_input.h"
 
 #include "codecs/sniff.h"
+#include "fileio/printable_text.h"
 
 namespace glimmer {
 namespace {
@@ -11,14 +12,6 @@ namespace checks = svg_checks;
 
 QString refusal(const QString& why) {
     return QStringLiteral("The SVG picture is not opened: %1.").arg(why);
-}
-
-// A name from the file, as a message shows it: without control characters.
-QString printable(const QString& name) {
-    QString out;
-    for (QChar c : name)
-        if (c.category() != QChar::Other_Control) out += c;
-    return out;
 }
 
 }  // namespace
@@ -33,7 +26,7 @@ SvgInput read_svg_input(const QByteArray& data) {
 
 QString svg_refusal_message(checks::Refusal refusal_kind, quint32 line, quint32 column, const QString& name) {
     using checks::Refusal;
-    const QString entity = printable(name);
+    const QString entity = printable_text(name);  // a name from the file
     switch (refusal_kind) {
         case Refusal::None:
             break;
