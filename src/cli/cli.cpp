@@ -56,11 +56,9 @@ const char* const kHelp =
     "written (OUTPUT is then left as it was), 2 when the command line is wrong.\n";
 
 struct Options {
-    QString input;
-    QString output;
-    QString list_file;
-    bool has_output = false;
-    bool has_list = false;
+    std::optional<QString> input;
+    std::optional<QString> output;
+    std::optional<QString> list_file;
     bool regenerate = false;
     std::optional<std::set<int>> sizes;
 };
@@ -115,9 +113,9 @@ int convert(const Options& options, QTextStream& err) {
         all.insert(options.sizes->begin(), options.sizes->end());
         vector_sizes.assign(all.rbegin(), all.rend());
     }
-    OpenResult opened = open_frames(options.input, FrameScope::ForSave, vector_sizes);
+    OpenResult opened = open_frames(*options.input, FrameScope::ForSave, vector_sizes);
     if (!opened.ok()) {
-        report(err, options.input, opened.error);
+        report(err, *options.input, opened.error);
         return kCliFailure;
     }
     FrameMap frames = std::move(opened.frames);
@@ -132,10 +130,10 @@ int convert(const Options& options, QTextStream& err) {
 
     // A stream (standard output, a pipe, a device) is written straight through, in order; a
     // file is replaced atomically.
-    const QString target = options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : options.output;
+    const QString target = *options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : *options.output;
     QString error;
     if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough)) {
-        report(err, options.output, error);
+        report(err, *options.output, error);
         return kCliFailure;
     }
     return kCliOk;
@@ -166,20 +164,18 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
 // exit status of a usage error when the value cannot be taken.
 std::optional<int> take_value(const QString& name, const QString& value, Options* options, QTextStream& err) {
     if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
-        if (options->has_output) return usage_error(err, QStringLiteral("more than one output given"));
+        if (options->output) return usage_error(err, QStringLiteral("more than one output given"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty output file name"));
         options->output = value;
-        options->has_output = true;
     } else if (name == QLatin1String("--sizes")) {
         if (options->sizes) return usage_error(err, QStringLiteral("--sizes given more than once"));
         QString problem;
         options->sizes = parse_sizes(value, &problem);
         if (!options->sizes) return usage_error(err, problem);
     } else {
-        if (options->has_list) return usage_error(err, QStringLiteral("--list given more than once"));
+        if (options->list_file) return usage_error(err, QStringLiteral("--list given more than once"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
         options->list_file = value;
-        options->has_list = true;
     }
     return std::nullopt;
 }
@@ -191,7 +187,7 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (only_operands || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            if (!options->input.isNull()) return usage_error(err, QStringLiteral("unexpected argument '%1'").arg(arg));
+            if (options->input) return usage_error(err, QStringLiteral("unexpected argument '%1'").arg(arg));
             options->input = arg;
             continue;
         }
@@ -236,15 +232,15 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
 int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     Options options;
     if (const std::optional<int> status = parse_arguments(args, &options, out, err)) return *status;
-    if (options.has_list) {
-        if (!options.input.isNull()) return usage_error(err, QStringLiteral("--list takes no other file"));
-        if (options.has_output || options.sizes || options.regenerate)
+    if (options.list_file) {
+        if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
+        if (options.output || options.sizes || options.regenerate)
             return usage_error(err, QStringLiteral("--list cannot be combined with -o, --sizes or --regenerate"));
-        return list(options.list_file, out, err);
+        return list(*options.list_file, out, err);
     }
-    if (options.input.isNull()) return usage_error(err, QStringLiteral("no input file given"));
-    if (options.input.isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
-    if (!options.has_output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
+    if (!options.input) return usage_error(err, QStringLiteral("no input file given"));
+    if (options.input->isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
+    if (!options.output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
     return convert(options, err);
 }
 

@@ -169,7 +169,7 @@ bool read_rows_interlaced(Reader& r, const Header& h, uchar* pixels, const RowSi
 // Walks the chunk lengths: true when an IEND chunk lies wholly inside the data.
 bool reaches_iend(const QByteArray& data) {
     const ByteView v(data);
-    qint64 at = 8;
+    qint64 at = sizeof png::kSignature;
     quint32 length = 0;
     while (v.u32_be(at, &length)) {
         if (!v.has(at + 4, 4)) return false;

@@ -29,7 +29,7 @@ QString display(const QString& path) {
 }
 
 bool fail(QString* error, const QString& message) {
-    if (error) *error = message;
+    *error = message;
     return false;
 }
 

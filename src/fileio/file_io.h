@@ -4,6 +4,7 @@
 // through these functions, so that they all refuse the same inputs with the same words and
 // never leave a damaged file behind.
 //
+// A failure's description goes to `error`, which every caller passes (never null).
 // Messages name the path in curly quotes (“path”) and end with the system's own description
 // of the failure (strerror), e.g. "Cannot write “a.ico”: No space left on device.".
 

@@ -145,7 +145,7 @@ namespace {
 // Every frame of a vector picture is rendered from it at its own side, never resampled.
 OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes, std::stop_token cancel) {
     OpenResult result;
-    if (!svg.error.isEmpty()) {
+    if (!svg.ok()) {
         result.error = svg.error;
         return result;
     }
@@ -153,7 +153,7 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
         vector_sizes.empty() ? std::vector<int>(ALL_SIZES.begin(), ALL_SIZES.end()) : vector_sizes;
     SvgFrames rendered = render_svg(svg.text, sides, cancel);
     if (cancel.stop_requested()) return cancelled_open();
-    if (!rendered.error.isEmpty()) {
+    if (!rendered.ok()) {
         result.error = rendered.error;
         return result;
     }
@@ -175,7 +175,7 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     OpenResult result;
     DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);
     if (cancel.stop_requested()) return cancelled_open();
-    if (!decoded.error.isEmpty()) {
+    if (!decoded.ok()) {
         result.error = decoded.error;
         return result;
     }

@@ -170,10 +170,10 @@ std::optional<QString> request_problem(const QByteArray& svg_text, const std::ve
 
 // The renderer that the settings name, or the one beside the running program.
 std::optional<QString> renderer_program(const SvgRendererSettings& settings) {
-    QString program = settings.program;
-    if (program.isEmpty() && QCoreApplication::instance())
+    std::optional<QString> program = settings.program;
+    if (!program && QCoreApplication::instance())
         program = QDir(QCoreApplication::applicationDirPath()).filePath(kRendererName);
-    if (program.isEmpty() || !QFileInfo(program).isExecutable()) return std::nullopt;
+    if (!program || !QFileInfo(*program).isExecutable()) return std::nullopt;
     return program;
 }
 

@@ -9,14 +9,15 @@
 #include <QImage>
 #include <QString>
 #include <map>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
 namespace glimmer {
 
 struct SvgRendererSettings {
-    QString program;           // empty: glimmerdraw-svg-render beside the running program
-    int time_limit_ms = 5000;  // wall clock, then the process is killed
+    std::optional<QString> program;  // none: glimmerdraw-svg-render beside the running program
+    int time_limit_ms = 5000;        // wall clock, then the process is killed
     qint64 address_space = 1LL << 30;
 };
 
@@ -25,7 +26,8 @@ SvgRendererSettings& svg_renderer_settings();
 
 struct SvgFrames {
     std::map<int, QImage> frames;  // one Format_RGBA8888 square per requested side
-    QString error;                 // the "Open Error" description; empty on success
+    QString error;                 // the "Open Error" description when not ok()
+    bool ok() const { return error.isEmpty(); }
 };
 
 // Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 256):

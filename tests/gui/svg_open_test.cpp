@@ -110,7 +110,7 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
         SCOPED_TRACE(c.what);
         script.errors.clear();
         if (c.renderer.isEmpty())
-            svg_renderer_settings().program.clear();
+            svg_renderer_settings().program.reset();
         else
             use_renderer(c.renderer, c.limit_ms);
         const QString path = write("bad.svg", c.svg);
