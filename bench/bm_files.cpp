@@ -5,7 +5,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
 
 namespace {
 

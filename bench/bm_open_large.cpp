@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "icofile/icon_io.h"
-#include "icofile/lanczos.h"
 #include "large_inputs.h"
+#include "open_save/open_save.h"
+#include "resample/lanczos.h"
 
 namespace {
 

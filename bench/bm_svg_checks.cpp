@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "icofile/svg_checks.h"
 #include "support/svg_hostile.h"
+#include "svg/common/svg_checks.h"
 
 namespace {
 

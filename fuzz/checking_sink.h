@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "icofile/decode_limits.h"
-#include "icofile/image_decoders.h"
-#include "icofile/row_source.h"
+#include "codecs/image_decoders.h"
+#include "codecs/limits.h"
+#include "resample/row_sink.h"
 
 namespace glimmer::fuzzing {
 
@@ -49,25 +49,27 @@ private:
     uint64_t digest_ = 0xcbf29ce484222325ull;
 };
 
-// A failure always comes with a sentence for "Open Error" (the sink above never declines).
-inline void check_error(bool ok, const QString& error) {
-    if (!ok && (error.isEmpty() || !error.endsWith(QLatin1Char('.')))) std::abort();
-    if (ok && !error.isEmpty()) std::abort();
+// A failure always comes with a reason that makes a sentence for "Open Error", and never with
+// Declined (the sink above never declines); a success with none.
+inline void check_problem(bool ok, const DecodeProblem& problem) {
+    if (ok != problem.ok()) std::abort();
+    if (ok) return;
+    if (problem.kind == DecodeProblem::Kind::Declined || !describe(problem).endsWith(QLatin1Char('.'))) std::abort();
 }
 
 // One picture decoder by itself: the rows it delivers, a reason whenever it fails, and the
 // header it reported beforehand matching what arrives.
-inline int check_decoder(const uint8_t* data, size_t size, bool (*read_info)(const QByteArray&, PictureInfo*, QString*),
-                         bool (*decode)(const QByteArray&, RowSink&, QString*)) {
+inline int check_decoder(const uint8_t* data, size_t size,
+                         bool (*read_info)(const QByteArray&, PictureInfo*, DecodeProblem*), PictureDecoder decode) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     PictureInfo info;
-    QString info_error;
-    const bool has_info = read_info(bytes, &info, &info_error);
+    DecodeProblem info_problem;
+    const bool has_info = read_info(bytes, &info, &info_problem);
     CheckingSink sink;
-    QString error;
-    const bool ok = decode(bytes, sink, &error);
+    DecodeProblem problem;
+    const bool ok = decode(bytes, sink, &problem);
     sink.check(ok);
-    check_error(ok, error);
+    check_problem(ok, problem);
     if (ok && (!has_info || info.width != sink.format().width || info.height != sink.format().height ||
                info.layout != sink.format().layout))
         std::abort();

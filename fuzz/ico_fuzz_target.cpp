@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "icofile/decode_limits.h"
-#include "icofile/icon_io.h"
+#include "codecs/limits.h"
+#include "codecs/sniff.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (!looks_like_ico(bytes)) return 0;  // the container only; other formats have targets of their own
+    if (!starts_like_ico(bytes)) return 0;  // the container only; other formats have targets of their own
     const DecodedImages d = decode_image_data(bytes);
     if (d.error.isEmpty()) {
         if (d.images.empty()) std::abort();
@@ -25,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     QString error;
-    const std::vector<IcoEntryInfo> entries = list_ico_entries(bytes, &error);
-    if (entries.empty() == error.isEmpty()) std::abort();
+    std::vector<IcoEntryInfo> entries;
+    const bool listed = list_ico_entries(bytes, &entries, &error);
+    if (listed == entries.empty() || listed == !error.isEmpty()) std::abort();
     // Where both succeed they agree on the number of entries. (The listing may refuse what the
     // decoder reads: it takes a too-large bytes-in-resource for damage, the decoder goes by the
     // entry's own header.)

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "checking_sink.h"
-#include "icofile/image_decoders.h"
+#include "codecs/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return glimmer::fuzzing::check_decoder(data, size, glimmer::read_jpeg_info, glimmer::decode_jpeg);

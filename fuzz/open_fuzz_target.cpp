@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // a failure leaves nothing half-built
     }
     QString error;
-    const std::vector<IcoEntryInfo> entries = list_ico_entries(bytes, &error);
-    if (entries.empty() == error.isEmpty()) std::abort();  // either entries or a reason
+    std::vector<IcoEntryInfo> entries;
+    const bool listed = list_ico_entries(bytes, &entries, &error);
+    if (listed == entries.empty() || listed == !error.isEmpty()) std::abort();  // either entries or a reason
     return 0;
 }

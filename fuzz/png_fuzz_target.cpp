@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "checking_sink.h"
-#include "icofile/image_decoders.h"
+#include "codecs/image_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     fuzzing::CheckingSink from_memory, from_file;
-    QString error;
-    const bool memory_ok = decode_png(bytes, from_memory, &error);
+    DecodeProblem problem;
+    const bool memory_ok = decode_png(bytes, from_memory, &problem);
     QBuffer file(&bytes);
     if (!file.open(QIODevice::ReadOnly)) std::abort();
-    const bool file_ok = decode_png_file(file, from_file, &error);
+    const bool file_ok = decode_png_file(file, from_file, &problem);
     from_file.check(file_ok);
     if (file_ok != memory_ok) std::abort();
     if (file_ok && from_file.digest() != from_memory.digest()) std::abort();

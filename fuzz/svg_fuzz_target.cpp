@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "icofile/svg_checks.h"
+#include "svg/common/svg_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace checks = glimmer::svg_checks;

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "Resource_installer/resource_installer.h"
-#include "icofile/file_io.h"
-#include "icofile/printable_text.h"
+#include "fileio/file_io.h"
+#include "fileio/printable_text.h"
 #include "resources/platform.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/size_prompt.h"
-#include "icofile/printable_text.h"
+#include "fileio/printable_text.h"
 
 namespace glimmer {
 

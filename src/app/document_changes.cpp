@@ -1,7 +1,7 @@
 // The editor follows its document: every change the document reports is shown here, in one
 // place, and the editor's history commands pass to the document.
 #include "app/glimmerdraw.h"
-#include "icofile/frame_regenerator.h"
+#include "open_save/frame_regenerator.h"
 
 using glimmer::DocumentChange;
 

@@ -10,8 +10,8 @@
 
 #include "app/modal_wait.h"
 #include "glimmer_version.h"
-#include "icofile/frame_regenerator.h"
-#include "icofile/open_worker.h"
+#include "open_save/frame_regenerator.h"
+#include "open_save/open_worker.h"
 #include "panels/file_drop_filter.h"
 #include "panels/shortcut_filter.h"
 #include "resources/app_dir.h"

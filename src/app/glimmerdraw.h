@@ -200,7 +200,7 @@ public:
     void _show_pointer_status();
     void _show_view_status();
 
-    // ---- Files (icofile/) ----------------------------------------------------------------------
+    // ---- Files (file_commands.cpp) ------------------------------------------------------------
     void open_icon_dialog();
     // Starts opening `path` on the opener's thread and returns. Meanwhile the window paints and
     // takes no input but Escape and the status bar's Cancel (cancel_open), and a close request,

@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "app/glimmerdraw.h"
 #include "app/toolkit_messages.h"
-#include "icofile/file_io.h"
+#include "fileio/file_io.h"
 
 int main(int argc, char** argv) {
     glimmer::ignore_file_size_signal();

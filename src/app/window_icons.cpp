@@ -8,8 +8,9 @@
 #include <cstdio>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
 #include "mint_badge/mint_badge.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 #include "resources/platform.h"
 
 namespace {
@@ -28,7 +29,8 @@ QIcon icon_from_ico_data(const QByteArray& bytes) {
 // The same from a file; a null icon too when it cannot be read (missing, a folder, a FIFO).
 QIcon icon_from_ico_file(const QString& path) {
     QByteArray bytes;
-    if (!glimmer::read_input_file(path, &bytes, nullptr)) return QIcon();
+    QString unread;  // why is no matter here
+    if (!glimmer::read_input_file(path, &bytes, &unread)) return QIcon();
     return icon_from_ico_data(bytes);
 }
 
@@ -80,7 +82,8 @@ void addIcon(QMainWindow* root) {
 void Glimmerdraw::_set_window_icon() {
     const QString icon_path = QDir(resource_dir).filePath(QStringLiteral("icon.ico"));
     QByteArray bytes;
-    if (!glimmer::read_input_file(icon_path, &bytes, nullptr)) return;
+    QString unread;  // no icon of the user's: the default stays
+    if (!glimmer::read_input_file(icon_path, &bytes, &unread)) return;
     const QIcon icon = icon_from_ico_data(bytes);
     if (!icon.isNull()) {
         root->setWindowIcon(icon);  // this window only; later windows keep the default

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
 #include "panels/panel_util.h"
 #include "panels/preview_strip.h"
+#include "resample/resample.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <QToolButton>
 
 #include "app/glimmerdraw.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 #include "panels/panel_util.h"
 #include "panels/tool_pictures.h"
+#include "resample/resample.h"
 
 QPixmap generate_placeholder_icon(int size, const QString& label) {
     if (size <= 0) return QPixmap();
@@ -52,7 +53,8 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
 
 QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
     QByteArray bytes;
-    if (size > 0 && glimmer::read_input_file(path, &bytes, nullptr)) {
+    QString unread;  // a picture that cannot be read gets the label instead
+    if (size > 0 && glimmer::read_input_file(path, &bytes, &unread)) {
         // Open's readers: no other image plug-in sees the data.
         const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
         if (!decoded.images.empty()) {

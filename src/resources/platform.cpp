@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "icofile/file_io.h"
+#include "fileio/file_io.h"
 
 namespace glimmer {
 

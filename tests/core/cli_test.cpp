@@ -13,8 +13,9 @@
 
 #include "core/cli_fixtures.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
-#include "icofile/printable_text.h"
+#include "fileio/printable_text.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 #include "support/image_compare.h"
 
 using namespace glimmer;
@@ -27,7 +28,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
     QString write(const QString& name, const QByteArray& bytes) {
-        EXPECT_TRUE(cli_write_file(path(name), bytes)) << name.toStdString();
+        EXPECT_TRUE(write_file(path(name), bytes)) << name.toStdString();
         return path(name);
     }
     // The images of an ICO file by width, decoded by the project's reader.
@@ -40,7 +41,7 @@ protected:
     }
     static std::vector<int> directory_widths(const QByteArray& ico) {
         std::vector<int> widths;
-        for (const CliDirEntry& e : cli_read_directory(ico)) {
+        for (const DirectoryEntry& e : read_ico_directory(ico)) {
             EXPECT_EQ(e.width, e.height);
             widths.push_back(e.width);
         }
@@ -52,7 +53,7 @@ protected:
 };
 
 TEST_F(CliTest, UsageErrorsExitTwoWithOneLineThenTheUsage) {
-    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 1), "PNG"));
+    const QString in = write("in.png", encode_with_qt(gradient_pattern(256, 256, 1), "PNG"));
     const QString out = path("out.ico");
     struct Case {
         QStringList args;
@@ -122,9 +123,9 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // image and every other one from the 256 frame; largest first. --regenerate makes every
 // size but the largest from the largest.
 TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
-    const QImage logo = cli_pattern(256, 256, 3);
-    const QImage small48 = cli_pattern(48, 48, 5);
-    const QImage supplied32 = cli_pattern(32, 32, 9);
+    const QImage logo = gradient_pattern(256, 256, 3);
+    const QImage small48 = gradient_pattern(48, 48, 5);
+    const QImage supplied32 = gradient_pattern(32, 32, 9);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -132,18 +133,18 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
         std::map<int, QImage> supplied;  // sizes written back as the input held them
     };
     const Case cases[] = {
-        {"256 PNG", cli_encode(logo, "PNG"), logo, {{256, logo}}},
+        {"256 PNG", encode_with_qt(logo, "PNG"), logo, {{256, logo}}},
         // No standard size: the 256 frame is the 48 image enlarged, and the other standard
         // sizes come from that 256 frame, not from the 48 image.
-        {"48 PNG", cli_encode(small48, "PNG"), resize_lanczos(small48, 256, 256), {{48, small48}}},
+        {"48 PNG", encode_with_qt(small48, "PNG"), resize_lanczos(small48, 256, 256), {{48, small48}}},
         {"ICO 256+48+32",
-         cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
-                        {cli_bmp32_entry(small48), 48, 48, 32},
-                        {cli_bmp32_entry(supplied32), 32, 32, 32}}),
+         make_ico({{encode_with_qt(logo, "PNG"), 0, 0, 32},
+                   {bitmap_entry(small48, 32), 48, 48, 32},
+                   {bitmap_entry(supplied32, 32), 32, 32, 32}}),
          logo,
          {{256, logo}, {48, small48}, {32, supplied32}}},
         {"ICO named .png",
-         cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}}),
+         make_ico({{bitmap_entry(small48, 32), 48, 48, 32}}),
          resize_lanczos(small48, 256, 256),
          {{48, small48}}},
     };
@@ -163,7 +164,7 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
             ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty());
             EXPECT_TRUE(run.err.isEmpty());
-            const QByteArray ico = cli_read_file(out);
+            const QByteArray ico = read_all(out);
             EXPECT_EQ(directory_widths(ico), widths);
             std::map<int, QImage> images = decoded_by_width(ico);
             ASSERT_EQ(images.size(), widths.size());
@@ -178,12 +179,12 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
 }
 
 TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
-    const QImage logo = cli_pattern(256, 256, 4);
-    const QImage supplied32 = cli_pattern(32, 32, 8);
+    const QImage logo = gradient_pattern(256, 256, 4);
+    const QImage supplied32 = gradient_pattern(32, 32, 8);
     // The input supplies its own 32 image: it is written as it is; a side the input lacks
     // is made from the 256 frame.
     const QString in = write(
-        "in.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32}, {cli_bmp32_entry(supplied32), 32, 32, 32}}));
+        "in.ico", make_ico({{encode_with_qt(logo, "PNG"), 0, 0, 32}, {bitmap_entry(supplied32, 32), 32, 32, 32}}));
     const QString full = path("full.ico");
     ASSERT_EQ(cli_run({in, "-o", full}).status, kCliOk);
     struct Case {
@@ -204,7 +205,7 @@ TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
         const QString out = path("sized.ico");
         const CliRun run = cli_run(QStringList{in, "-o", out} + c.option);
         ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-        const QByteArray ico = cli_read_file(out);
+        const QByteArray ico = read_all(out);
         EXPECT_EQ(directory_widths(ico), c.widths);
         std::map<int, QImage> images = decoded_by_width(ico);
         ASSERT_EQ(images.size(), c.widths.size());
@@ -213,13 +214,13 @@ TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
             EXPECT_TRUE(SameRgba(images[s], want)) << "size " << s;
         }
         if (c.widths.size() == 5) {
-            EXPECT_EQ(ico, cli_read_file(full)) << "all five sizes differ from no --sizes";
+            EXPECT_EQ(ico, read_all(full)) << "all five sizes differ from no --sizes";
         }
     }
 }
 
 TEST_F(CliTest, AnInputThatCannotBeOpenedReportsTheOpenErrorAndLeavesTheOutput) {
-    QByteArray truncated = cli_encode(cli_pattern(64, 64, 2), "PNG");
+    QByteArray truncated = encode_with_qt(gradient_pattern(64, 64, 2), "PNG");
     truncated.truncate(60);
     const QString cases[] = {
         path("missing.png"),
@@ -240,7 +241,7 @@ TEST_F(CliTest, AnInputThatCannotBeOpenedReportsTheOpenErrorAndLeavesTheOutput) 
         EXPECT_TRUE(run.out.isEmpty());
         // The description that the editor's "Open Error" box shows, after the file's name.
         EXPECT_EQ(run.err, cli_message(in, opened.error));
-        EXPECT_EQ(cli_read_file(out), "previous contents");
+        EXPECT_EQ(read_all(out), "previous contents");
         EXPECT_EQ(listing(), before) << "a file was left behind";
     }
 }
@@ -268,7 +269,7 @@ TEST(PrintableText, DropsControlCharactersKeepsLineBreaksAndEveryOtherCharacter)
 }
 
 TEST_F(CliTest, AFailedWriteReportsTheSystemErrorAndLeavesNoFile) {
-    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 6), "PNG"));
+    const QString in = write("in.png", encode_with_qt(gradient_pattern(256, 256, 6), "PNG"));
     const QStringList before = listing();
     for (const QString& out : {path("no-such-folder/out.ico"), dir.path()}) {
         SCOPED_TRACE(out.toStdString());
@@ -284,10 +285,10 @@ TEST_F(CliTest, AFailedWriteReportsTheSystemErrorAndLeavesNoFile) {
 }
 
 TEST_F(CliTest, AnExistingOutputIsReplacedWholeKeepingItsPermissions) {
-    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 7), "PNG"));
+    const QString in = write("in.png", encode_with_qt(gradient_pattern(256, 256, 7), "PNG"));
     const QString reference = path("reference.ico");
     ASSERT_EQ(cli_run({in, "-o", reference}).status, kCliOk);
-    const QByteArray expected = cli_read_file(reference);
+    const QByteArray expected = read_all(reference);
     ASSERT_FALSE(expected.isEmpty());
 
     // Longer than the new file: nothing of it may remain at the end.
@@ -295,7 +296,7 @@ TEST_F(CliTest, AnExistingOutputIsReplacedWholeKeepingItsPermissions) {
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(out, mode));
     ASSERT_EQ(cli_run({in, "-o", out}).status, kCliOk);
-    EXPECT_EQ(cli_read_file(out), expected);
+    EXPECT_EQ(read_all(out), expected);
     // Owner, group and others; the "User" flags describe this process's own access.
     const auto stated =
         ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -304,20 +305,20 @@ TEST_F(CliTest, AnExistingOutputIsReplacedWholeKeepingItsPermissions) {
     // An icon converted onto itself: read whole before it is replaced.
     const QString self = write("self.ico", expected);
     ASSERT_EQ(cli_run({self, "-o", self}).status, kCliOk);
-    EXPECT_EQ(cli_read_file(self), expected);
+    EXPECT_EQ(read_all(self), expected);
 }
 
 TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
-    const QByteArray png256 = cli_encode(cli_pattern(256, 256, 1), "PNG");
-    const QByteArray bmp32 = cli_bmp32_entry(cli_pattern(32, 32, 2));
-    const QByteArray bmp16 = cli_bmp8_entry(16);
-    const QByteArray png48 = cli_encode(cli_pattern(48, 48, 3), "PNG");
+    const QByteArray png256 = encode_with_qt(gradient_pattern(256, 256, 1), "PNG");
+    const QByteArray bmp32 = bitmap_entry(gradient_pattern(32, 32, 2), 32);
+    const QByteArray bmp16 = grey_ramp_entry(16);
+    const QByteArray png48 = encode_with_qt(gradient_pattern(48, 48, 3), "PNG");
     // Smallest first, a directory that says 0 bits for the 8-bit entry, two entries of one width.
-    const QString ico = write("mixed.ico", cli_build_ico({{bmp16, 16, 16, 0},
-                                                          {bmp32, 32, 32, 32},
-                                                          {png256, 0, 0, 32},
-                                                          {png48, 48, 48, 32},
-                                                          {cli_bmp32_entry(cli_pattern(32, 32, 4)), 32, 32, 32}}));
+    const QString ico = write("mixed.ico", make_ico({{bmp16, 16, 16, 0},
+                                                     {bmp32, 32, 32, 32},
+                                                     {png256, 0, 0, 32},
+                                                     {png48, 48, 48, 32},
+                                                     {bitmap_entry(gradient_pattern(32, 32, 4), 32), 32, 32, 32}}));
     const CliRun run = cli_run({"--list", ico});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
@@ -338,7 +339,7 @@ TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
     ASSERT_EQ(listed.status, kCliOk) << listed.err.toStdString();
     QString expected;
     int index = 1;
-    for (const CliDirEntry& e : cli_read_directory(cli_read_file(out)))
+    for (const DirectoryEntry& e : read_ico_directory(read_all(out)))
         expected += QStringLiteral("%1\t%2x%3\t32\t%4\t%5\n")
                         .arg(index++)
                         .arg(e.width)
@@ -350,7 +351,7 @@ TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
 }
 
 TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
-    const QString png = write("logo.ico", cli_encode(cli_pattern(16, 16, 1), "PNG"));
+    const QString png = write("logo.ico", encode_with_qt(gradient_pattern(16, 16, 1), "PNG"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ico"));
     // Endless or blocking inputs are refused before anything is read.
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ico")).constData(), 0600), 0);
@@ -366,8 +367,8 @@ TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
 }
 
 TEST_F(CliTest, ListRefusesAnEntryThatRunsPastTheEndOfTheFile) {
-    const QByteArray bmp32 = cli_bmp32_entry(cli_pattern(32, 32, 2));
-    const QByteArray ico = cli_build_ico({{cli_bmp8_entry(16), 16, 16, 8}, {bmp32, 32, 32, 32}});
+    const QByteArray bmp32 = bitmap_entry(gradient_pattern(32, 32, 2), 32);
+    const QByteArray ico = make_ico({{grey_ramp_entry(16), 16, 16, 8}, {bmp32, 32, 32, 32}});
     const qint64 second = 6 + 16;  // the second directory entry
     struct Case {
         const char* name;
@@ -389,7 +390,7 @@ TEST_F(CliTest, ListRefusesAnEntryThatRunsPastTheEndOfTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray bad = ico;
-        qToLittleEndian<quint32>(c.value, bad.data() + c.field);
+        set_le32(bad, c.field, c.value);
         bad.truncate(c.truncate_to);
         const QString file = write("bad.ico", bad);
         const CliRun run = cli_run({"--list", file});
@@ -402,14 +403,14 @@ TEST_F(CliTest, ListRefusesAnEntryThatRunsPastTheEndOfTheFile) {
 TEST_F(CliTest, ListReadsTheDirectoryAndEntryHeadersOnly) {
     // An icon larger than anything that is read whole: the directory, then the 256 entry's
     // PNG header, then a hole of zeros that makes the entry 1.5 GiB long.
-    const QByteArray png = cli_encode(cli_pattern(256, 256, 1), "PNG");
+    const QByteArray png = encode_with_qt(gradient_pattern(256, 256, 1), "PNG");
     const quint32 huge = quint32(1536) * 1024 * 1024;
-    QByteArray ico = cli_build_ico({{png, 0, 0, 32}, {cli_bmp8_entry(16), 16, 16, 8}});
-    const qint64 second_offset = qFromLittleEndian<quint32>(ico.constData() + 6 + 16 + 12);
+    QByteArray ico = make_ico({{png, 0, 0, 32}, {grey_ramp_entry(16), 16, 16, 8}});
+    const qint64 second_offset = get_le32(ico, 6 + 16 + 12);
     const QByteArray bmp = ico.mid(second_offset);
     ico.truncate(second_offset);
-    qToLittleEndian<quint32>(huge, ico.data() + 6 + 8);
-    qToLittleEndian<quint32>(quint32(6 + 32) + huge, ico.data() + 6 + 16 + 12);
+    set_le32(ico, 6 + 8, huge);
+    set_le32(ico, 6 + 16 + 12, quint32(6 + 32) + huge);
     const QString file = write("huge.ico", ico);
     {
         QFile f(file);
@@ -424,9 +425,9 @@ TEST_F(CliTest, ListReadsTheDirectoryAndEntryHeadersOnly) {
 }
 
 TEST_F(CliTest, AnOutputStreamIsWrittenThroughNotReplaced) {
-    const QString in = write("in.png", cli_encode(cli_pattern(256, 256, 3), "PNG"));
+    const QString in = write("in.png", encode_with_qt(gradient_pattern(256, 256, 3), "PNG"));
     ASSERT_EQ(cli_run({in, "-o", path("reference.ico")}).status, kCliOk);
-    const QByteArray icon = cli_read_file(path("reference.ico"));
+    const QByteArray icon = read_all(path("reference.ico"));
     // `-o /dev/fd/N` where N was opened by `>> app.bin`: the icon follows what was there.
     const QString log = write("app.bin", "earlier\n");
     const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -434,7 +435,7 @@ TEST_F(CliTest, AnOutputStreamIsWrittenThroughNotReplaced) {
     const CliRun run = cli_run({in, "-o", QStringLiteral("/proc/self/fd/%1").arg(fd)});
     ::close(fd);
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-    EXPECT_EQ(cli_read_file(log), "earlier\n" + icon);
+    EXPECT_EQ(read_all(log), "earlier\n" + icon);
     // A device that is full: the system's words and status 1.
     const CliRun full = cli_run({in, "-o", "/dev/full"});
     EXPECT_EQ(full.status, kCliFailure);

@@ -11,23 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "icofile/file_io.h"
+#include "fileio/file_io.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 
 using namespace glimmer;
+using glimmer::fixtures::read_all;
+using glimmer::fixtures::write_file;
 using glimmer::testing::ScopedFileSizeLimit;
 
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 class FileIo : public ::testing::Test {
 protected:
@@ -42,12 +35,12 @@ protected:
 
 TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
     const QByteArray content("\0\1\2 icon bytes", 15);
-    ASSERT_TRUE(put(path("icon.ico"), content));
+    ASSERT_TRUE(write_file(path("icon.ico"), content));
     QByteArray data;
     QString error;
     ASSERT_TRUE(read_input_file(path("icon.ico"), &data, &error)) << error.toStdString();
     EXPECT_EQ(data, content);
-    ASSERT_TRUE(put(path("empty"), {}));
+    ASSERT_TRUE(write_file(path("empty"), {}));
     ASSERT_TRUE(read_input_file(path("empty"), &data, &error));
     EXPECT_TRUE(data.isEmpty());
 
@@ -84,7 +77,7 @@ TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
 }
 
 TEST_F(FileIo, AnOpenedFileGivesItsSizeAndReadsFromAnyOffset) {
-    ASSERT_TRUE(put(path("a.bin"), "0123456789"));
+    ASSERT_TRUE(write_file(path("a.bin"), "0123456789"));
     InputFile file;
     QString error;
     ASSERT_TRUE(file.open(path("a.bin"), &error)) << error.toStdString();
@@ -108,7 +101,7 @@ TEST_F(FileIo, AnOpenedFileGivesItsSizeAndReadsFromAnyOffset) {
 TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const QString target = path("icon.ico");
     const QByteArray old("the old icon");
-    ASSERT_TRUE(put(target, old));
+    ASSERT_TRUE(write_file(target, old));
     QDir(dir.path()).mkdir("folder.ico");
     QString error;
 
@@ -122,7 +115,7 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         }
         if (size <= 100) {
             EXPECT_TRUE(written) << error.toStdString();
-            ASSERT_TRUE(put(target, old));
+            ASSERT_TRUE(write_file(target, old));
             continue;
         }
         EXPECT_FALSE(written);
@@ -154,7 +147,7 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST_F(FileIo, AReplacedFileKeepsModeOwnerGroupAndItsLink) {
     const QString target = path("icon.ico");
-    ASSERT_TRUE(put(target, "old"));
+    ASSERT_TRUE(write_file(target, "old"));
     const QByteArray name = QFile::encodeName(target);
     ASSERT_EQ(chmod(name.constData(), 0640), 0);
     const bool root = geteuid() == 0;
@@ -297,7 +290,7 @@ TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {
     // `>> app.bin`: the stream goes to a regular file opened for appending. Its path under
     // /proc resolves to that file, which must be appended to, not replaced.
     const QString log = path("app.bin");
-    ASSERT_TRUE(put(log, "earlier output\n"));
+    ASSERT_TRUE(write_file(log, "earlier output\n"));
     const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     struct stat before;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/rgba.h"
-#include "icofile/frame_regenerator.h"
-#include "icofile/icon_io.h"
+#include "open_save/frame_regenerator.h"
+#include "open_save/open_save.h"
 
 using namespace glimmer;
 

@@ -2,10 +2,12 @@
 // byte (tests/core/ico_fixture_builder.h).
 #include <gtest/gtest.h>
 
-#include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -247,8 +249,7 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
          "not in an image format"},
         {"directory cut short", truncated_dir, "truncated"},
         {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576"},
-        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.",
-         false},
+        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.", false},
         {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed"},
         {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3"},
         {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels"},
@@ -323,14 +324,16 @@ TEST(IcoDecoder, ListsTheDirectoryWithEachEntrysOwnSize) {
     e[1].dir_width = e[1].dir_height = 16;
     e[1].dir_bpp = 0;
     QString error;
-    const std::vector<IcoEntryInfo> list = list_ico_entries(make_ico(e), &error);
-    ASSERT_EQ(list.size(), 2u) << error.toStdString();
+    std::vector<IcoEntryInfo> list;
+    ASSERT_TRUE(list_ico_entries(make_ico(e), &list, &error)) << error.toStdString();
+    ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(list[0].is_png);
     EXPECT_EQ(list[0].width, 256);
     EXPECT_EQ(list[0].bits_per_pixel, 32);
     EXPECT_FALSE(list[1].is_png);
     EXPECT_EQ(list[1].height, 16);
     EXPECT_EQ(list[1].bits_per_pixel, 4);
-    EXPECT_TRUE(list_ico_entries(QByteArray("GIF89a"), &error).empty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(list_ico_entries(QByteArray("GIF89a"), &list, &error));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(error, "The file is not an icon or cursor file.");
 }

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -32,12 +35,6 @@ FrameMap random_frames(quint32 seed) {
     FrameMap frames;
     for (int s : ALL_SIZES) frames[s] = random_rgba(s, s, seed + quint32(s));
     return frames;
-}
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
 }
 
 }  // namespace

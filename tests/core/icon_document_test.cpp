@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/icon_document.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 
 using namespace glimmer;
 

@@ -18,11 +18,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ico_fixture_builder.h"
+#include "codecs/image_decoders.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
-#include "icofile/image_decoders.h"
+#include "open_save/open_save.h"
+#include "support/files.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -228,8 +230,8 @@ TEST(PngDecoder, SixteenBitChannelsAreRoundedForEveryValue) {
         s.rows.push_back(row);
     }
     RecordingSink sink;
-    QString error;
-    ASSERT_TRUE(decode_png(write_png(s), sink, &error)) << error.toStdString();
+    DecodeProblem problem;
+    ASSERT_TRUE(decode_png(write_png(s), sink, &problem)) << describe(problem).toStdString();
     ASSERT_TRUE(sink.complete());
     EXPECT_EQ(sink.format.layout, RowLayout::Rgb888);
     for (int y = 0; y < 256; ++y)
@@ -328,8 +330,8 @@ TEST(PngDecoder, TransparencyChunksOfEveryColourType) {
         const QByteArray png = write_png(c.spec);
         ASSERT_FALSE(png.isEmpty());
         RecordingSink sink;
-        QString error;
-        ASSERT_TRUE(decode_png(png, sink, &error)) << error.toStdString();
+        DecodeProblem problem;
+        ASSERT_TRUE(decode_png(png, sink, &problem)) << describe(problem).toStdString();
         ASSERT_TRUE(sink.complete());
         EXPECT_EQ(sink.format.layout, RowLayout::Rgba8888);
         EXPECT_EQ(sink.at(0, 0), c.first);
@@ -351,8 +353,8 @@ TEST(PngDecoder, InterlacedRowsArriveInOrderAndMatchTheSequentialPicture) {
     const QImage plain = decode_one(write_png(s));
     s.interlaced = true;
     RecordingSink sink;
-    QString error;
-    ASSERT_TRUE(decode_png(write_png(s), sink, &error)) << error.toStdString();
+    DecodeProblem problem;
+    ASSERT_TRUE(decode_png(write_png(s), sink, &problem)) << describe(problem).toStdString();
     ASSERT_TRUE(sink.complete());
     ASSERT_EQ(plain.size(), QSize(13, 11));
     for (int y = 0; y < 11; ++y)
@@ -379,9 +381,9 @@ TEST(PngDecoder, ACancelledSinkStopsTheRowsWithoutAnError) {
         SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
         s.interlaced = interlaced;
         Cancelling sink(interlaced ? 0 : 3);
-        QString error = QStringLiteral("left over");
-        EXPECT_FALSE(decode_png(write_png(s), sink, &error));
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        DecodeProblem problem;
+        EXPECT_FALSE(decode_png(write_png(s), sink, &problem));
+        EXPECT_EQ(problem.kind, DecodeProblem::Kind::Declined) << describe(problem).toStdString();
         EXPECT_EQ(sink.record.order, interlaced ? std::vector<int>{} : (std::vector<int>{0, 1, 2}));
     }
 }
@@ -429,8 +431,8 @@ TEST(PngDecoder, TruncatedAndDamagedDataSayWhatIsWrongAndStayOffTheConsole) {
     // Complete, the same data is no claim too large; a file cut only after its last pixel
     // row opens.
     PictureInfo info;
-    QString error;
-    ASSERT_TRUE(read_png_info(whole, &info, &error)) << error.toStdString();
+    DecodeProblem problem;
+    ASSERT_TRUE(read_png_info(whole, &info, &problem)) << describe(problem).toStdString();
     EXPECT_EQ(info.width, 4096);
     EXPECT_EQ(decode_one(good.left(good.size() - 12)).size(), QSize(64, 64));  // without IEND
 }
@@ -455,8 +457,8 @@ TEST(PngDecoder, PixelsBelowEightBitsMayPackMoreIntoEachByte) {
             ++rows;
         }
     } sink;
-    QString error;
-    ASSERT_TRUE(decode_png(data, sink, &error)) << error.toStdString();
+    DecodeProblem problem;
+    ASSERT_TRUE(decode_png(data, sink, &problem)) << describe(problem).toStdString();
     EXPECT_EQ(sink.rows, 4096);
     EXPECT_EQ(sink.first, (Rgba{255, 255, 255, 255}));
 
@@ -513,20 +515,20 @@ TEST(PngDecoder, FromAFileTheRowsAreThoseOfTheSameData) {
         QByteArray data = write_png(spec);
         ASSERT_FALSE(data.isEmpty());
         ImageCollector from_memory, from_file;
-        QString error;
-        ASSERT_TRUE(decode_png(data, from_memory, &error)) << error.toStdString();
+        DecodeProblem problem;
+        ASSERT_TRUE(decode_png(data, from_memory, &problem)) << describe(problem).toStdString();
         QBuffer file(&data);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         file.seek(data.size() / 2);  // the decoder starts at the beginning wherever the file stands
-        ASSERT_TRUE(decode_png_file(file, from_file, &error)) << error.toStdString();
+        ASSERT_TRUE(decode_png_file(file, from_file, &problem)) << describe(problem).toStdString();
         EXPECT_TRUE(SameRgba(from_file.image(), from_memory.image()));
 
         QByteArray cut = data.left(data.size() - 40);
         QBuffer cut_file(&cut);
         ASSERT_TRUE(cut_file.open(QIODevice::ReadOnly));
         ImageCollector partial;
-        EXPECT_FALSE(decode_png_file(cut_file, partial, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(decode_png_file(cut_file, partial, &problem));
+        EXPECT_FALSE(problem.ok());
         EXPECT_TRUE(partial.image().isNull());
     }
 }
@@ -572,8 +574,8 @@ TEST(BmpDecoder, BitFieldsOfAnyWidthAreScaledExactlyAndAlphaMasksHonoured) {
         s.masks = c.masks;
         s.pixels = packed_rows({{c.value}}, c.bpp / 8);
         RecordingSink sink;
-        QString error;
-        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &error)) << error.toStdString();
+        DecodeProblem problem;
+        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &problem)) << describe(problem).toStdString();
         ASSERT_TRUE(sink.complete());
         const bool alpha = c.masks.size() == 4;
         EXPECT_EQ(sink.format.layout, alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888);
@@ -681,8 +683,8 @@ TEST(BmpDecoder, RleWithDeltaEndOfLineAndSkippedPixelsTransparent) {
         s.palette = palette;
         s.pixels = c.data;
         RecordingSink sink;
-        QString error;
-        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &error)) << error.toStdString();
+        DecodeProblem problem;
+        ASSERT_TRUE(decode_bmp(write_bmp(s), sink, &problem)) << describe(problem).toStdString();
         ASSERT_TRUE(sink.complete());
         EXPECT_EQ(sink.format.layout, RowLayout::Rgba8888);
         for (int y = 0; y < 3; ++y)
@@ -756,8 +758,8 @@ TEST(JpegDecoder, OpaqueRgbRowsGreyAsRgbAndTruncationRefused) {
     colour.fill(qRgb(200, 40, 90));
     const QByteArray jpeg = encode_with_qt(colour, "jpeg");
     RecordingSink sink;
-    QString error;
-    ASSERT_TRUE(decode_jpeg(jpeg, sink, &error)) << error.toStdString();
+    DecodeProblem problem;
+    ASSERT_TRUE(decode_jpeg(jpeg, sink, &problem)) << describe(problem).toStdString();
     ASSERT_TRUE(sink.complete());
     EXPECT_EQ(sink.format.layout, RowLayout::Rgb888);
     EXPECT_EQ(sink.format.width, 24);
@@ -895,9 +897,9 @@ TEST(JpegDecoder, ACancelledSinkStopsTheDecodingWithoutAnError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Cancelling sink(c.rows_before_cancel);
-        QString error = QStringLiteral("left over");
-        EXPECT_FALSE(decode_jpeg(c.data, sink, &error));
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        DecodeProblem problem;
+        EXPECT_FALSE(decode_jpeg(c.data, sink, &problem));
+        EXPECT_EQ(problem.kind, DecodeProblem::Kind::Declined) << describe(problem).toStdString();
         EXPECT_EQ(sink.record.order, c.rows);
         EXPECT_GT(sink.asked, 0);
     }
@@ -975,11 +977,6 @@ QString image_corpus_dir() {
     return {};
 }
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The largest channel difference, fully transparent pixels counting as equal whatever their colour.
 int max_difference(const QImage& a, const QImage& b) {
     int worst = 0;
@@ -1011,7 +1008,7 @@ TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
         const QString name = row[0], expected = row[5], references = row[6];
         const int tolerance = row[7].toInt();
         SCOPED_TRACE(name.toStdString());
-        const DecodedImages d = decode_image_data(file_bytes(dir + "/" + name));
+        const DecodedImages d = decode_image_data(read_all(dir + "/" + name));
         if (expected == "refuse") {
             EXPECT_FALSE(d.error.isEmpty());
         }
@@ -1026,7 +1023,7 @@ TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
         if (references == "-") continue;
         int best = 256;
         for (const QString& alternative : references.split('|')) {
-            const QImage ref = QImage::fromData(file_bytes(dir + "/refs/" + alternative), "png")
+            const QImage ref = QImage::fromData(read_all(dir + "/refs/" + alternative), "png")
                                    .convertToFormat(QImage::Format_RGBA8888);
             ASSERT_FALSE(ref.isNull()) << alternative.toStdString();
             // Of an icon, the image the reference shows: the last of its size, as the width map takes it.

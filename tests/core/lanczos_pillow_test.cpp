@@ -6,11 +6,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
-#include "icofile/lanczos.h"
+#include "open_save/open_save.h"
+#include "resample/lanczos.h"
+#include "resample/resample.h"
+#include "resample/square.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -158,7 +161,9 @@ TEST(LanczosPillow, StreamedTargetsAreBitIdenticalWithEveryKernel) {
         std::vector<QSize> targets;
     };
     const std::vector<Case> cases = {
-        {"big RGBA, five sizes and odd shapes", random_rgba(1030, 1040, 41), false,
+        {"big RGBA, five sizes and odd shapes",
+         random_rgba(1030, 1040, 41),
+         false,
          {{256, 256}, {128, 128}, {64, 64}, {32, 32}, {16, 16}, {300, 17}, {1030, 9}, {5, 1040}}},
         {"big RGB", rgb_only(random_rgba(1200, 900, 42)), false, {{256, 256}, {16, 16}}},
         {"portrait RGB centred", rgb_only(random_rgba(70, 131, 43)), true, {{256, 256}, {131, 131}, {64, 64}, {1, 1}}},
@@ -225,8 +230,10 @@ TEST(LanczosSink, CanvasSizedTargetIsTheStraightCanvasAndIncompletePicturesGiveN
         const char* name;
         std::vector<int> rows;  // the rows handed over, in this order
     };
-    const Case cases[] = {{"a row missing at the end", {0, 1, 2}}, {"a row twice", {0, 1, 1, 2, 3}},
-                          {"rows out of order", {0, 2, 1, 3}}, {"no rows", {}}};
+    const Case cases[] = {{"a row missing at the end", {0, 1, 2}},
+                          {"a row twice", {0, 1, 1, 2, 3}},
+                          {"rows out of order", {0, 2, 1, 3}},
+                          {"no rows", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LanczosSink partial(std::vector<QSize>{{4, 4}});

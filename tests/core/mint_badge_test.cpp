@@ -12,7 +12,7 @@ using glimmer::testing::carried_icon;
 using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
-using glimmer::testing::write_all;
+using glimmer::testing::write_file;
 namespace mb = glimmer::mint_badge;
 
 namespace {
@@ -109,7 +109,7 @@ TEST(MintBadge, WritesTheIconOnceAndKeepsAnExistingFile) {
     EXPECT_EQ(read_all(path), carried_icon());
     EXPECT_EQ(entries(QFileInfo(path).path()), QStringList{"Icon.ico"});
 
-    ASSERT_TRUE(write_all(path, "damaged"));
+    ASSERT_TRUE(write_file(path, "damaged"));
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(mb::mint_badge(false, false), path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -120,7 +120,7 @@ TEST(MintBadge, WritesTheIconOnceAndKeepsAnExistingFile) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(read_all(path), carried_icon());
 
-    ASSERT_TRUE(write_all(path, "damaged"));
+    ASSERT_TRUE(write_file(path, "damaged"));
     ::testing::internal::CaptureStdout();
     mb::mint_badge(true, false);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Icon written to: " + path.toStdString() + "\n");
@@ -130,7 +130,7 @@ TEST(MintBadge, WritesTheIconOnceAndKeepsAnExistingFile) {
 TEST(MintBadge, AFolderInTheWayIsTheCallersFailure) {
     FakeSystem sys(Platform::Windows);
     sys.env["LOCALAPPDATA"] = sys.folder("local");
-    ASSERT_TRUE(write_all(sys.root() + "/local/Quillfen", "file"));
+    ASSERT_TRUE(write_file(sys.root() + "/local/Quillfen", "file"));
     try {
         mb::mint_badge(false, true);
         ADD_FAILURE() << "mint_badge succeeded";
@@ -155,7 +155,7 @@ TEST(MintBadge, InvalidBase64IsDescribed) {
 TEST(MintBadge, LoadStepRunsOncePerProcessAndSwallowsItsFailure) {
     FakeSystem sys(Platform::Windows);
     sys.env["LOCALAPPDATA"] = sys.folder("local");
-    ASSERT_TRUE(write_all(sys.root() + "/local/Quillfen", "file"));
+    ASSERT_TRUE(write_file(sys.root() + "/local/Quillfen", "file"));
     mb::ScopedLoadStep fresh;
     ::testing::internal::CaptureStdout();
     EXPECT_NO_THROW(mb::load());  // mint_badge fails inside; the failure is not passed on

@@ -6,21 +6,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ico_fixture_builder.h"
+#include "codecs/sniff.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
+#include "support/files.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
 using glimmer::testing::SameRgba;
 
 namespace {
-
-bool write_file(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 // The five standard sizes are among the frames, and every frame is a square RGBA8888 image
 // as wide as its key, from 1 to 256.
@@ -344,7 +344,8 @@ TEST(IcoCorpus, QuirksThatOtherReadersGetWrong) {
         const DecodedImages d = decode_image_data(file);
         ASSERT_EQ(d.images.size(), 3u) << d.error.toStdString();
         QString error;
-        const auto entries = list_ico_entries(file, &error);
+        std::vector<IcoEntryInfo> entries;
+        ASSERT_TRUE(list_ico_entries(file, &entries, &error)) << error.toStdString();
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[2].bits_per_pixel, 32);
         // The last image given is the directory's third entry (32-bit), decoded by itself.
@@ -489,7 +490,7 @@ TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QByteArray bytes = f.readAll();
-        if (!looks_like_ico(bytes)) continue;  // ICO and CUR by content, whatever the name
+        if (!starts_like_ico(bytes)) continue;  // ICO and CUR by content, whatever the name
         SCOPED_TRACE(path.toStdString());
         round_trip(bytes, &tally);
     }

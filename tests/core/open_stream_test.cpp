@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ico_fixture_builder.h"
 #include "document/rgba.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;

@@ -15,7 +15,7 @@ using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
 using glimmer::testing::ScopedFileSizeLimit;
-using glimmer::testing::write_all;
+using glimmer::testing::write_file;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_P(EnsureRowsTest, FirstStartInstallsIntoTheTestedFolderLaterStartsWriteNoth
     }
 
     // Later start: files of other content are left alone, nothing is shown.
-    for (const QString& name : kPictures) ASSERT_TRUE(write_all(expected + "/" + name, "mine"));
+    for (const QString& name : kPictures) ASSERT_TRUE(write_file(expected + "/" + name, "mine"));
     EXPECT_EQ(glimmer::ensure_resources(box.fn()), expected);
     EXPECT_EQ(box.calls, 0);
     for (const QString& name : kPictures) EXPECT_EQ(read_all(expected + "/" + name), QByteArray("mine"));
@@ -129,7 +129,7 @@ TEST(EnsureResources, OneMissingPictureIsInstalledAndThePicturesThereAreKept) {
     FakeSystem sys(Platform::Other);
     const QString dir = sys.folder("home/.local/share/Quillfen/Glimmerdraw");
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
-        ASSERT_TRUE(write_all(dir + "/" + name, "mine"));
+        ASSERT_TRUE(write_file(dir + "/" + name, "mine"));
     ErrorBox box;
     glimmer::ensure_resources(box.fn());
     EXPECT_EQ(box.calls, 0);
@@ -159,7 +159,7 @@ TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictur
     const QString dir = sys.folder("local/Quillfen/Glimmerdraw");
     // One picture is missing; the disk fills up while it is written.
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})
-        ASSERT_TRUE(write_all(dir + "/" + name, QByteArray("old ") + name));
+        ASSERT_TRUE(write_file(dir + "/" + name, QByteArray("old ") + name));
     ErrorBox box;
     {
         ScopedFileSizeLimit limit(100);
@@ -177,7 +177,7 @@ TEST(EnsureResources, AFullDiskIsReportedWithTheSystemsWordsAndKeepsTheOldPictur
 TEST(EnsureResources, AFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
     FakeSystem sys(Platform::Other);
     sys.env["XDG_DATA_HOME"] = sys.folder("xdg");
-    ASSERT_TRUE(write_all(sys.root() + "/xdg/Quillfen", "a file in the way"));
+    ASSERT_TRUE(write_file(sys.root() + "/xdg/Quillfen", "a file in the way"));
     ErrorBox box;
     EXPECT_EQ(glimmer::ensure_resources(box.fn()), sys.root() + "/xdg/Quillfen/Glimmerdraw");
     ASSERT_EQ(box.calls, 1);
@@ -190,7 +190,7 @@ TEST(EnsureResources, AFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
 TEST(EnsureResources, ALinkToAPictureCountsAsPresent) {
     FakeSystem sys(Platform::Other);
     const QString dir = sys.folder("home/.local/share/Quillfen/Glimmerdraw");
-    ASSERT_TRUE(write_all(sys.root() + "/elsewhere.png", "mine"));
+    ASSERT_TRUE(write_file(sys.root() + "/elsewhere.png", "mine"));
     for (const QString& name : kPictures) ASSERT_TRUE(QFile::link(sys.root() + "/elsewhere.png", dir + "/" + name));
     ErrorBox box;
     glimmer::ensure_resources(box.fn());
@@ -233,7 +233,7 @@ TEST(ResourceInstaller, KeepsAPictureTheUserPutThereAndWritesTheOthers) {
     const QString dir = sys.folder("local/Quillfen/Glimmerdraw");
     sys.env["LOCALAPPDATA"] = sys.root() + "/local";
     const QByteArray mine(100000, 'x');
-    ASSERT_TRUE(write_all(dir + "/fill.png", mine));
+    ASSERT_TRUE(write_file(dir + "/fill.png", mine));
     glimmer::resource_installer::install();
     EXPECT_EQ(read_all(dir + "/fill.png"), mine);
     for (const char* name : {"pencil.png", "eraser.png", "dropper.png"})

@@ -9,6 +9,7 @@
 
 #include "mint_badge/mint_badge.h"
 #include "resources/platform.h"
+#include "support/files.h"
 
 namespace glimmer::testing {
 
@@ -41,15 +42,8 @@ private:
     std::unique_ptr<ScopedPlatform> scope_;
 };
 
-inline QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool write_all(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using fixtures::read_all;
+using fixtures::write_file;
 
 // The files of a folder, sorted, hidden ones included (a leftover temporary file shows up).
 inline QStringList entries(const QString& folder) {

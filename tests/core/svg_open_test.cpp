@@ -20,18 +20,22 @@
 #include <string>
 #include <string_view>
 
-#include "icofile/icon_io.h"
-#include "icofile/le_bytes.h"
-#include "icofile/straight_alpha.h"
-#include "icofile/svg_checks.h"
-#include "icofile/svg_input.h"
-#include "icofile/svg_protocol.h"
-#include "icofile/svg_render.h"
+#include "codecs/byte_view.h"
+#include "codecs/sniff.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
+#include "support/bytes.h"
 #include "support/image_compare.h"
 #include "support/svg_hostile.h"
+#include "svg/common/straight_alpha.h"
+#include "svg/common/svg_checks.h"
+#include "svg/common/svg_protocol.h"
+#include "svg/svg_input.h"
+#include "svg/svg_render.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
+using glimmer::fixtures::le32;
 
 namespace {
 
@@ -152,7 +156,7 @@ TEST(SvgInput, RecognisesSvgByContentAndOnlySvg) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read_svg_input(c.data).is_svg, c.is_svg);
-        EXPECT_EQ(looks_like_svg(c.data), c.is_svg);
+        EXPECT_EQ(starts_like_svg(c.data), c.is_svg);
     }
 }
 
@@ -362,23 +366,23 @@ TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
     namespace proto = svg_protocol;
     auto frames_answer = [](std::vector<std::pair<quint32, qsizetype>> frames, quint32 count) {
         QByteArray a(proto::kAnswerMagic, 8);
-        ico::put_u32(a, proto::kStatusFrames);
-        ico::put_u32(a, count);
+        le32(a, proto::kStatusFrames);
+        le32(a, count);
         for (auto [side, bytes] : frames) {
-            ico::put_u32(a, side);
+            le32(a, side);
             a += QByteArray(bytes, '\x7f');
         }
         return a;
     };
     auto refused_answer = [](const QByteArray& text, quint32 length) {
         QByteArray a(proto::kAnswerMagic, 8);
-        ico::put_u32(a, proto::kStatusRefused);
-        ico::put_u32(a, length);
+        le32(a, proto::kStatusRefused);
+        le32(a, length);
         return a + text;
     };
     auto checked_answer = [](quint32 refusal, quint32 line, quint32 column, const QByteArray& name) {
         QByteArray a(proto::kAnswerMagic, 8);
-        for (quint32 v : {proto::kStatusChecked, refusal, line, column, quint32(name.size())}) ico::put_u32(a, v);
+        for (quint32 v : {proto::kStatusChecked, refusal, line, column, quint32(name.size())}) le32(a, v);
         return a + name;
     };
     const std::vector<int> sides = {2, 1};

@@ -4,7 +4,7 @@
 
 #include "editing/line_raster.h"
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;

@@ -53,7 +53,7 @@ protected:
         if (!QTest::qWaitFor([&] { return !editor.is_opening(); }, 60000)) run.errors << "the open did not end";
         if (!run.errors.isEmpty()) return run;
         editor.save_as_icon();
-        run.saved = cli_read_file(output);
+        run.saved = read_all(output);
         return run;
     }
 
@@ -62,34 +62,34 @@ protected:
 };
 
 TEST_F(CliIdentityTest, TheConverterWritesByteForByteWhatTheEditorSaves) {
-    const QImage logo = cli_pattern(256, 256, 11);
-    const QImage wide = cli_pattern(300, 200, 12);
-    const QImage small48 = cli_pattern(48, 48, 13);
-    const QImage tiny = cli_pattern(16, 16, 14).convertToFormat(QImage::Format_RGB888);
+    const QImage logo = gradient_pattern(256, 256, 11);
+    const QImage wide = gradient_pattern(300, 200, 12);
+    const QImage small48 = gradient_pattern(48, 48, 13);
+    const QImage tiny = gradient_pattern(16, 16, 14).convertToFormat(QImage::Format_RGB888);
     struct Case {
         const char* name;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"logo.png", cli_encode(logo, "PNG")},
-        {"small.png", cli_encode(small48, "PNG")},
-        {"photo.jpg", cli_encode(wide, "JPEG", 90)},
-        {"tiny.bmp", cli_encode(tiny, "BMP")},
-        {"multi.ico", cli_build_ico({{cli_encode(logo, "PNG"), 0, 0, 32},
-                                     {cli_bmp32_entry(small48), 48, 48, 32},
-                                     {cli_bmp8_entry(32), 32, 32, 8},
-                                     {cli_bmp32_entry(cli_pattern(16, 16, 15)), 16, 16, 32}})},
-        {"no-256.ico", cli_build_ico({{cli_bmp32_entry(small48), 48, 48, 32}, {cli_bmp8_entry(16), 16, 16, 0}})},
-        {"icon-named.png", cli_build_ico({{cli_bmp32_entry(cli_pattern(64, 64, 16)), 64, 64, 32}})},
-        {"odd-sides.ico", cli_build_ico({{cli_bmp32_entry(cli_pattern(20, 10, 17)), 20, 10, 32},
-                                         {cli_bmp32_entry(cli_pattern(24, 24, 18)), 24, 24, 32},
-                                         {cli_bmp32_entry(cli_pattern(1, 1, 19)), 1, 1, 32}})},
-        {"pointer.cur", cli_build_ico({{cli_bmp32_entry(cli_pattern(32, 32, 20)), 32, 32, 32}}, 2)},
+        {"logo.png", encode_with_qt(logo, "PNG")},
+        {"small.png", encode_with_qt(small48, "PNG")},
+        {"photo.jpg", encode_with_qt(wide, "JPEG", 90)},
+        {"tiny.bmp", encode_with_qt(tiny, "BMP")},
+        {"multi.ico", make_ico({{encode_with_qt(logo, "PNG"), 0, 0, 32},
+                                {bitmap_entry(small48, 32), 48, 48, 32},
+                                {grey_ramp_entry(32), 32, 32, 8},
+                                {bitmap_entry(gradient_pattern(16, 16, 15), 32), 16, 16, 32}})},
+        {"no-256.ico", make_ico({{bitmap_entry(small48, 32), 48, 48, 32}, {grey_ramp_entry(16), 16, 16, 0}})},
+        {"icon-named.png", make_ico({{bitmap_entry(gradient_pattern(64, 64, 16), 32), 64, 64, 32}})},
+        {"odd-sides.ico", make_ico({{bitmap_entry(gradient_pattern(20, 10, 17), 32), 20, 10, 32},
+                                    {bitmap_entry(gradient_pattern(24, 24, 18), 32), 24, 24, 32},
+                                    {bitmap_entry(gradient_pattern(1, 1, 19), 32), 1, 1, 32}})},
+        {"pointer.cur", make_ico({{bitmap_entry(gradient_pattern(32, 32, 20), 32), 32, 32, 32}}, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString input = home.filePath(c.name);
-        ASSERT_TRUE(cli_write_file(input, c.bytes));
+        ASSERT_TRUE(write_file(input, c.bytes));
         const EditorRun editor = open_and_save_in_editor(input, home.filePath("editor.ico"));
         ASSERT_TRUE(editor.errors.isEmpty()) << editor.errors.join('\n').toStdString();
         ASSERT_FALSE(editor.saved.isEmpty());
@@ -97,14 +97,14 @@ TEST_F(CliIdentityTest, TheConverterWritesByteForByteWhatTheEditorSaves) {
         const QString cli_output = home.filePath("cli.ico");
         const CliRun cli = cli_run({input, "-o", cli_output});
         ASSERT_EQ(cli.status, kCliOk) << cli.err.toStdString();
-        const QByteArray converted = cli_read_file(cli_output);
+        const QByteArray converted = read_all(cli_output);
         EXPECT_EQ(converted.size(), editor.saved.size());
         EXPECT_TRUE(converted == editor.saved) << "the converter's file differs from the editor's Save";
     }
 }
 
 TEST_F(CliIdentityTest, AnInputThatCannotBeOpenedGivesTheEditorsOpenErrorText) {
-    QByteArray truncated = cli_encode(cli_pattern(64, 64, 1), "PNG");
+    QByteArray truncated = encode_with_qt(gradient_pattern(64, 64, 1), "PNG");
     truncated.truncate(70);
     const std::pair<const char*, QByteArray> cases[] = {
         {"notes.txt", "plain text\n"},
@@ -114,7 +114,7 @@ TEST_F(CliIdentityTest, AnInputThatCannotBeOpenedGivesTheEditorsOpenErrorText) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const QString input = home.filePath(name);
-        ASSERT_TRUE(cli_write_file(input, bytes));
+        ASSERT_TRUE(write_file(input, bytes));
         const EditorRun editor = open_and_save_in_editor(input, home.filePath("editor.ico"));
         ASSERT_EQ(editor.errors.size(), 1);
         ASSERT_TRUE(editor.errors[0].startsWith("Open Error: ")) << editor.errors[0].toStdString();

@@ -13,8 +13,9 @@
 #include "app/size_prompt.h"
 #include "core/cli_fixtures.h"
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 #include "panels/shortcut_filter.h"
+#include "resample/resample.h"
 #include "support/image_compare.h"
 
 using namespace glimmer;
@@ -394,24 +395,17 @@ TEST_F(FileMenu, SaveAfterNewAsksForANameInsteadOfOverwritingTheLastFile) {
 
 // ---- Opening an icon keeps every image; Save writes it back --------------------------------
 
-namespace {
-
-QByteArray read_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
     // 256, 48, 32 and a hand-drawn 16, as a real application icon holds them.
-    const QImage i256 = cli_pattern(256, 256, 1), i48 = cli_pattern(48, 48, 2), i32 = cli_pattern(32, 32, 3),
-                 i16 = cli_pattern(16, 16, 4);
+    const QImage i256 = gradient_pattern(256, 256, 1), i48 = gradient_pattern(48, 48, 2),
+                 i32 = gradient_pattern(32, 32, 3), i16 = gradient_pattern(16, 16, 4);
     const QString path = home.filePath("app.ico");
-    ASSERT_TRUE(cli_write_file(path, cli_build_ico({{cli_encode(i256, "PNG"), 0, 0, 32},
-                                                    {cli_bmp32_entry(i48), 48, 48, 32},
-                                                    {cli_bmp32_entry(i32), 32, 32, 32},
-                                                    {cli_bmp32_entry(i16), 16, 16, 32}})));
+    ASSERT_TRUE(write_file(path, make_ico({{encode_with_qt(i256, "PNG"), 0, 0, 32},
+                                           {bitmap_entry(i48, 32), 48, 48, 32},
+                                           {bitmap_entry(i32, 32), 32, 32, 32},
+                                           {bitmap_entry(i16, 32), 16, 16, 32}})));
     open_and_wait(path);
     ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
     std::vector<int> rows;
@@ -435,7 +429,7 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
     ASSERT_TRUE(editor->save_icon());
     EXPECT_EQ(script.asked.size(), asked);
     std::map<int, QImage> saved;
-    for (const QImage& image : decode_image_data(read_bytes(path)).images) saved[image.width()] = image;
+    for (const QImage& image : decode_image_data(read_all(path)).images) saved[image.width()] = image;
     ASSERT_EQ(saved.size(), 6u);
     EXPECT_TRUE(SameRgba(saved.at(48), i48));
     EXPECT_TRUE(SameRgba(saved.at(16), i16));
@@ -448,7 +442,7 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
 }
 
 TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
-    const QImage picture = cli_pattern(32, 32, 5);
+    const QImage picture = gradient_pattern(32, 32, 5);
     struct Case {
         const char* name;
         quint16 type;
@@ -458,8 +452,8 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = home.filePath(c.name);
-        const QByteArray original = cli_build_ico({{cli_bmp32_entry(picture), 32, 32, 32}}, c.type);
-        ASSERT_TRUE(cli_write_file(path, original));
+        const QByteArray original = make_ico({{bitmap_entry(picture, 32), 32, 32, 32}}, c.type);
+        ASSERT_TRUE(write_file(path, original));
         script.open_paths = {path};
         open_dialog_and_wait();
         ASSERT_EQ(editor->document.file_path(), path);
@@ -469,10 +463,10 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
         editor->save_icon();  // a cursor: the name dialog, cancelled here
         EXPECT_EQ(script.count("save"), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(read_bytes(path), original);  // the cursor is untouched
+            EXPECT_EQ(read_all(path), original);  // the cursor is untouched
             EXPECT_TRUE(editor->document.is_modified());
         } else {
-            EXPECT_NE(read_bytes(path), original);
+            EXPECT_NE(read_all(path), original);
             EXPECT_EQ(pixel_at(open_frames(path).frames.at(32), 1, 1), rgba(0, 0, 0, 255));
             EXPECT_FALSE(editor->document.is_modified());
         }

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;

@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
-#include "icofile/open_worker.h"
+#include "open_save/open_save.h"
+#include "open_save/open_worker.h"
 #include "support/image_compare.h"
 
 namespace glimmer::testing {

@@ -8,7 +8,8 @@
 
 #include "app/size_prompt.h"
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;

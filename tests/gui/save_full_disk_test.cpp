@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
 #include "support/file_size_limit.h"
 
 using namespace glimmer;

@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
-#include "icofile/svg_render.h"
+#include "open_save/open_save.h"
 #include "support/image_compare.h"
+#include "svg/svg_render.h"
 
 namespace glimmer::testing {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {
         SCOPED_TRACE(c.what);
         script.errors.clear();
         if (c.renderer.isEmpty())
-            svg_renderer_settings().program.clear();
+            svg_renderer_settings().program.reset();
         else
             use_renderer(c.renderer, c.limit_ms);
         const QString path = write("bad.svg", c.svg);

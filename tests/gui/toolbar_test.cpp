@@ -14,13 +14,14 @@
 #include "Resource_installer/resource_installer.h"
 #include "app/glimmerdraw.h"
 #include "core/resources_test_env.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 #include "panels/tool_pictures.h"
 
 using glimmer::Platform;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
-using glimmer::testing::write_all;
+using glimmer::testing::write_file;
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(ToolBar, AnAppDataFolderThatCannotBeCreatedStillStartsWithPlaceholders) {
     LinuxStart start;
     Recorded rec;
     QDir().mkpath(start.sys.root() + "/xdg");
-    ASSERT_TRUE(write_all(start.sys.root() + "/xdg/Quillfen", "in the way"));
+    ASSERT_TRUE(write_file(start.sys.root() + "/xdg/Quillfen", "in the way"));
     QMainWindow root;
     Glimmerdraw editor(&root, rec.dialogs());
     ASSERT_EQ(rec.errors.size(), 1);
@@ -192,7 +193,7 @@ TEST(LoadIconSafe, SqueezesAnyPictureToTheSquare) {
     EXPECT_EQ(as_rgba(load_icon_safe(sys.root() + "/missing.png", 32, "X")),
               as_rgba(generate_placeholder_icon(32, "X")));
     EXPECT_EQ(as_rgba(load_icon_safe(sys.root(), 32, "X")), as_rgba(generate_placeholder_icon(32, "X")));
-    ASSERT_TRUE(write_all(sys.root() + "/text.png", "hello"));
+    ASSERT_TRUE(write_file(sys.root() + "/text.png", "hello"));
     EXPECT_EQ(as_rgba(load_icon_safe(sys.root() + "/text.png")), as_rgba(generate_placeholder_icon()));
 }
 

@@ -1,6 +1,7 @@
 // Undo and redo as the views show them (the history itself: tests/core/icon_document_test.cpp).
 #include "editor_fixture.h"
-#include "icofile/icon_io.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;

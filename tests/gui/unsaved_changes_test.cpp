@@ -9,18 +9,13 @@
 #include <QTimer>
 
 #include "editor_fixture.h"
+#include "support/files.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
+using glimmer::fixtures::read_all;
 
-namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 using UnsavedChanges = EditorTest;
 

@@ -9,15 +9,16 @@
 
 #include "app/glimmerdraw.h"
 #include "core/resources_test_env.h"
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
 #include "mint_badge/mint_badge.h"
+#include "open_save/open_save.h"
 
 using glimmer::Platform;
 using glimmer::testing::carried_icon;
 using glimmer::testing::entries;
 using glimmer::testing::FakeSystem;
 using glimmer::testing::read_all;
-using glimmer::testing::write_all;
+using glimmer::testing::write_file;
 namespace mb = glimmer::mint_badge;
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(WindowIcons, APresentFileIsInstalledAndNeverRewritten) {
     QImage red(16, 16, QImage::Format_RGBA8888);
     red.fill(Qt::red);
     const QByteArray other = glimmer::encode_ico({red});
-    ASSERT_TRUE(write_all(path, other));
+    ASSERT_TRUE(write_file(path, other));
     QMainWindow root;
     EXPECT_EQ(run_add_icon(root), "");
     EXPECT_EQ(read_all(path), other);
@@ -120,7 +121,7 @@ TEST_F(WindowIcons, APresentFileTheToolkitRefusesChangesNothing) {
         if (folder)
             QDir().mkpath(path);
         else
-            ASSERT_TRUE(write_all(path, "half-written"));
+            ASSERT_TRUE(write_file(path, "half-written"));
         QMainWindow root;
         EXPECT_EQ(run_add_icon(root), "");
         EXPECT_TRUE(QApplication::windowIcon().isNull());
@@ -143,7 +144,7 @@ TEST_F(WindowIcons, AFailingLoadStepIsReported) {
 TEST_F(WindowIcons, AFileThatCannotBeWrittenIsReportedAsMissing) {
     FakeSystem sys(Platform::Windows);
     sys.env["LOCALAPPDATA"] = sys.folder("local");
-    ASSERT_TRUE(write_all(sys.root() + "/local/Quillfen", "in the way"));
+    ASSERT_TRUE(write_file(sys.root() + "/local/Quillfen", "in the way"));
     QMainWindow root;
     EXPECT_EQ(run_add_icon(root), "ERROR: Icon file was not created as expected.\n");
     EXPECT_TRUE(QApplication::windowIcon().isNull());
@@ -178,11 +179,11 @@ TEST_F(OverrideIcon, MissingOrAFolderIsIgnored) {
 
 TEST_F(OverrideIcon, AnIcoFileIsTheMainWindowsIconOnly) {
     const QString shared_path = sys.root() + "/shared.ico";
-    ASSERT_TRUE(write_all(shared_path, carried_icon()));
+    ASSERT_TRUE(write_file(shared_path, carried_icon()));
     QApplication::setWindowIcon(QIcon(shared_path));
     std::vector<QImage> images{QImage::fromData(png_bytes(48, 48, Qt::blue)).convertToFormat(QImage::Format_RGBA8888),
                                QImage::fromData(png_bytes(16, 16, Qt::blue)).convertToFormat(QImage::Format_RGBA8888)};
-    ASSERT_TRUE(write_all(app_dir + "/icon.ico", glimmer::encode_ico(images)));
+    ASSERT_TRUE(write_file(app_dir + "/icon.ico", glimmer::encode_ico(images)));
     QMainWindow root;
     Glimmerdraw editor(&root, quiet_dialogs(&errors));
     EXPECT_FALSE(editor._window_icon_ref.has_value());
@@ -193,7 +194,7 @@ TEST_F(OverrideIcon, AnIcoFileIsTheMainWindowsIconOnly) {
 }
 
 TEST_F(OverrideIcon, AnotherImageUnderThatNameComesInAt32) {
-    ASSERT_TRUE(write_all(app_dir + "/icon.ico", png_bytes(40, 24, QColor(250, 120, 0))));
+    ASSERT_TRUE(write_file(app_dir + "/icon.ico", png_bytes(40, 24, QColor(250, 120, 0))));
     QMainWindow root;
     Glimmerdraw editor(&root, quiet_dialogs(&errors));
     ASSERT_TRUE(editor._window_icon_ref.has_value());
@@ -205,7 +206,7 @@ TEST_F(OverrideIcon, AnotherImageUnderThatNameComesInAt32) {
 }
 
 TEST_F(OverrideIcon, NeitherIcoNorImageLeavesTheIconAlone) {
-    ASSERT_TRUE(write_all(app_dir + "/icon.ico", "\0\0\1\0 not really"));
+    ASSERT_TRUE(write_file(app_dir + "/icon.ico", "\0\0\1\0 not really"));
     QMainWindow root;
     Glimmerdraw editor(&root, quiet_dialogs(&errors));
     EXPECT_FALSE(editor._window_icon_ref.has_value());

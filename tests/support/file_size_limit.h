@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "icofile/file_io.h"
+#include "fileio/file_io.h"
 
 namespace glimmer::testing {
 
@@ -20,9 +20,7 @@ public:
         limit.rlim_cur = bytes;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_limit_);
-    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_limit_); }
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 

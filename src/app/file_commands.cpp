@@ -1,0 +1,154 @@
+// Open, Save and Save As, and the question before unsaved changes are dropped.
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "app/glimmerdraw.h"
+#include "app/modal_wait.h"
+#include "open_save/open_save.h"
+#include "open_save/open_worker.h"
+
+namespace {
+// The first filter shows everything that opens; the file's content decides how it is read.
+const QString kOpenFilters = QStringLiteral(
+    "All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+    "Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
+const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;All Files (*)");
+
+// Save writes over an icon without asking; a cursor's hotspots would be lost and a picture
+// replaced by icon data, so for those it asks for a name.
+glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
+    if (result.is_vector) return glimmer::FileKind::Vector;
+    if (result.is_cursor) return glimmer::FileKind::Cursor;
+    if (result.is_ico) return glimmer::FileKind::Icon;
+    return glimmer::FileKind::Picture;
+}
+}  // namespace
+
+void Glimmerdraw::open_icon_dialog() {
+    if (!_confirm_discard()) return;
+    const QString path = dialogs.open_file(root, QStringLiteral("Open Icon"), kOpenFilters);
+    if (path.isEmpty()) return;
+    open_icon(path);
+}
+
+void Glimmerdraw::open_icon(const QString& path) {
+    open_status_label->setText(QStringLiteral("Opening %1\u2026").arg(QFileInfo(path).fileName()));
+    open_status->show();
+    _open_wait->start();
+    opener->start(path, [this, path](glimmer::OpenResult result) {
+        _end_open_wait();
+        _apply_open_result(path, std::move(result));
+    });
+}
+
+void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult result) {
+    if (!result.ok()) {
+        dialogs.show_error(root, QStringLiteral("Open Error"), result.error);
+        return;
+    }
+    // What the file held is kept as it is by the next save; only what it lacked is made anew.
+    // (Every frame rendered from an SVG counts as held by it.)
+    document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result));
+}
+
+bool Glimmerdraw::is_opening() const {
+    return opener->busy();
+}
+
+void Glimmerdraw::cancel_open() {
+    if (!opener->busy()) return;
+    opener->cancel();
+    _end_open_wait();
+}
+
+void Glimmerdraw::_end_open_wait() {
+    _open_wait->end();
+    open_status->hide();
+}
+
+// The open's place in the status bar, and the wait that goes with it.
+void Glimmerdraw::_setup_open_status() {
+    open_status = new QWidget;
+    auto* layout = new QHBoxLayout(open_status);
+    layout->setContentsMargins(0, 0, 0, 0);
+    open_status_label = new QLabel;
+    open_status_label->setTextFormat(Qt::PlainText);  // a file's name is no markup
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);  // no measure of the work: the bar just moves
+    busy->setTextVisible(false);
+    busy->setFixedWidth(100);
+    open_cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    open_cancel_button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(open_cancel_button, &QPushButton::clicked, [this] { cancel_open(); });
+    layout->addWidget(open_status_label);
+    layout->addWidget(busy);
+    layout->addWidget(open_cancel_button);
+    root->statusBar()->addPermanentWidget(open_status);
+    open_status->hide();
+    opener = std::make_unique<glimmer::OpenWorker>();
+    _open_wait = std::make_unique<glimmer::ModalWait>(
+        glimmer::ModalWait::Exits{open_status, [this] { cancel_open(); }, [this] { cancel_open(); }});
+}
+
+void Glimmerdraw::open_from_cli(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    open_icon(path);
+}
+
+bool Glimmerdraw::save_icon() {
+    // Without a path, or when the path holds a picture of another format (a PNG or a cursor
+    // the user opened), ask for a name rather than write icon data over it.
+    if (document.file_path().isEmpty() || document.file_kind() != glimmer::FileKind::Icon) return save_as_icon();
+    return _save_multi_res_ico(document.file_path());
+}
+
+bool Glimmerdraw::save_as_icon() {
+    const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, QStringLiteral("ico"));
+    if (path.isEmpty()) return false;
+    return _save_multi_res_ico(path);
+}
+
+bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
+    // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
+    // once the file is safely written.
+    FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    QString error;
+    if (!glimmer::write_ico_file(path, regenerated, &error)) {
+        dialogs.show_error(root, QStringLiteral("Save Error"), error);
+        return false;
+    }
+    document.mark_saved(path, std::move(regenerated));
+    return true;
+}
+
+bool Glimmerdraw::_confirm_discard() {
+    if (!document.is_modified()) return true;
+    const glimmer::UnsavedAnswer answer = dialogs.ask_unsaved(
+        root, QStringLiteral("Unsaved Changes"), QStringLiteral("Save changes to “%1” first?").arg(_document_name()));
+    switch (answer) {
+        case glimmer::UnsavedAnswer::Save:
+            return save_icon();  // a cancelled or failed save stops the action
+        case glimmer::UnsavedAnswer::Discard:
+            return true;
+        case glimmer::UnsavedAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+QString Glimmerdraw::_document_name() const {
+    if (document.file_path().isEmpty() || document.file_kind() == glimmer::FileKind::None)
+        return QStringLiteral("Untitled");
+    return QFileInfo(document.file_path()).fileName();
+}
+
+void Glimmerdraw::_update_file_status() {
+    if (!file_status) return;
+    const QString name = _document_name();
+    file_status->setText(document.is_modified() ? QStringLiteral("%1 (modified)").arg(name) : name);
+}

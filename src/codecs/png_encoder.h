@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace glimmer {
+
+// `rgba` (Format_RGBA8888) as a PNG stream: 8-bit RGBA, no interlacing, zlib level 4 (within
+// a few per cent of the default level's size at a fraction of its time on detailed
+// pictures). The bytes depend on the pixels only: no text or time chunks, a fixed resolution
+// of 96 dpi (3780 pixels per metre). Empty when libpng fails.
+QByteArray encode_png(const QImage& rgba);
+
+}  // namespace glimmer

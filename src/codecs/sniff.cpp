@@ -1,0 +1,78 @@
+// Formats by their signatures, one list.
+#include "codecs/sniff.h"
+
+#include <string>
+#include <string_view>
+
+#include "codecs/bitmap_format.h"
+#include "codecs/byte_view.h"
+#include "codecs/ico_format.h"
+#include "codecs/png_format.h"
+#include "svg/common/svg_checks.h"
+
+namespace glimmer {
+
+namespace {
+
+// The most text of an SVGZ that recognition inflates.
+constexpr qint64 kSvgRecognitionBytes = 1024 * 1024;
+
+std::string_view view(const QByteArray& data) {
+    return {data.constData(), size_t(data.size())};
+}
+
+}  // namespace
+
+bool starts_like_svg(const QByteArray& data) {
+    namespace checks = svg_checks;
+    if (!checks::is_gzip(view(data))) return checks::find_root(view(data)) == checks::Root::Svg;
+    // SVGZ: decided by the start of its text. Text that is still in its prolog after the
+    // first megabyte goes to the renderer, which reads all of it.
+    std::string text;
+    const checks::Inflated inflated = checks::inflate_gzip(view(data), kSvgRecognitionBytes, &text);
+    const checks::Root root = checks::find_root(text);
+    return root == checks::Root::Svg || (root == checks::Root::NeedMore && inflated == checks::Inflated::OverCap);
+}
+
+bool starts_like_ico(const QByteArray& data) {
+    return starts_like_ico(ByteView(data));
+}
+
+bool starts_like_ico(const ByteView& v) {
+    quint16 reserved = 1, type = 0, count = 0;
+    // A directory of no images is no icon: other data (some TGA files) starts the same way.
+    return v.u16(ico::header::kReserved, &reserved) && v.u16(ico::header::kType, &type) &&
+           v.u16(ico::header::kCount, &count) && reserved == 0 &&
+           (type == ico::kTypeIcon || type == ico::kTypeCursor) && count > 0;
+}
+
+bool starts_like_png(const QByteArray& data) {
+    return png::starts_with_signature(ByteView(data));
+}
+
+bool starts_like_jpeg(const QByteArray& data) {
+    return data.size() >= 3 && uchar(data[0]) == 0xff && uchar(data[1]) == 0xd8 && uchar(data[2]) == 0xff;
+}
+
+bool starts_like_bmp(const QByteArray& data) {
+    const ByteView v(data);
+    quint32 header_size = 0;
+    return data.startsWith("BM") && v.u32(bmp::file_header::kSize + bmp::info::kHeaderSize, &header_size) &&
+           (header_size == bmp::core::kSize || (header_size >= 16 && header_size <= 1024));
+}
+
+bool starts_like_gif(const QByteArray& data) {
+    return data.startsWith("GIF87a") || data.startsWith("GIF89a");
+}
+
+ImageFormat sniff_format(const QByteArray& data) {
+    if (starts_like_svg(data)) return ImageFormat::Svg;
+    if (starts_like_ico(data)) return ImageFormat::Ico;
+    if (starts_like_png(data)) return ImageFormat::Png;
+    if (starts_like_jpeg(data)) return ImageFormat::Jpeg;
+    if (starts_like_bmp(data)) return ImageFormat::Bmp;
+    if (starts_like_gif(data)) return ImageFormat::Gif;
+    return ImageFormat::Unknown;
+}
+
+}  // namespace glimmer

@@ -1,0 +1,39 @@
+#pragma once
+
+// The one place that tells formats apart, by content and never by name. Open, the converter
+// and the icon listing all ask it; each decoder checks its own signature with the same
+// functions before it reads anything.
+
+#include <QByteArray>
+
+#include "codecs/byte_view.h"
+
+namespace glimmer {
+
+enum class ImageFormat {
+    Unknown,
+    Svg,  // SVG text, or SVGZ (gzip) whose text starts like SVG
+    Ico,  // an ICO or CUR container
+    Png,
+    Jpeg,
+    Bmp,
+    Gif,
+};
+
+// The format of `data` (its start may do, except for SVG, whose root element can come after
+// a long prolog), in this order, most explicit first: no two of these signatures overlap.
+ImageFormat sniff_format(const QByteArray& data);
+
+// An XML text whose root element is `svg` (any prefix), plain or gzip-wrapped; of an SVGZ,
+// only the first megabyte of text is looked at. Text in an encoding that is not
+// ASCII-compatible (UTF-16, ...) is not recognised.
+bool starts_like_svg(const QByteArray& data);
+// The ICO/CUR header: reserved 0, type 1 (icon) or 2 (cursor), at least one image.
+bool starts_like_ico(const QByteArray& data);
+bool starts_like_ico(const ByteView& data);
+bool starts_like_png(const QByteArray& data);
+bool starts_like_jpeg(const QByteArray& data);
+bool starts_like_bmp(const QByteArray& data);  // "BM" and a plausible header size
+bool starts_like_gif(const QByteArray& data);
+
+}  // namespace glimmer

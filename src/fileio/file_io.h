@@ -1,0 +1,94 @@
+#pragma once
+
+// The one way files are read and written: every open, listing, conversion and resource goes
+// through these functions, so that they all refuse the same inputs with the same words and
+// never leave a damaged file behind.
+//
+// A failure's description goes to `error`, which every caller passes (never null).
+// Messages name the path in curly quotes (“path”) and end with the system's own description
+// of the failure (strerror), e.g. "Cannot write “a.ico”: No space left on device.".
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <optional>
+
+namespace glimmer {
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+// No icon or picture we can open (at most MAX_DECODED_PIXELS) needs more bytes than this.
+inline constexpr qint64 MAX_INPUT_FILE_BYTES = 1024LL * 1024 * 1024;
+
+// A regular file open for reading. open() opens the path first, without blocking (a FIFO
+// or a device would otherwise wait for a writer), and only then checks the opened
+// descriptor: a folder, a FIFO, a device or a socket is refused, as is a regular file of
+// more than `max_bytes`. Checking the descriptor rather than the path leaves no moment in
+// which the path could be swapped for something else.
+class InputFile {
+public:
+    bool open(const QString& path, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+
+    // The open file (read only, seekable); its size() is the file's size when it was opened.
+    QFile& device() { return file_; }
+    const QString& path() const { return path_; }
+
+    // The whole content from the start, read to the file's end, which may lie beyond the
+    // size it had when opened (a file still being written) but never beyond `max_bytes`.
+    bool read_all(QByteArray* data, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+
+private:
+    QString path_;
+    QFile file_;
+};
+
+// The whole content of the regular file at `path`: InputFile's open() and read_all().
+bool read_input_file(const QString& path, QByteArray* data, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+// What write_file_atomically does with a target that is an open stream rather than a file.
+enum class StreamTarget {
+    Refuse,        // an error: only regular files (new or existing) are written
+    WriteThrough,  // written directly, in order, never replaced (the converter's -o)
+};
+
+// The descriptor that `path` names when it stands for one of this process's own open
+// streams: "/dev/stdin", "/dev/stdout", "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N".
+// Such a name must be written through its descriptor: opening it anew would start at the
+// beginning of whatever file the stream goes to, and renaming over it would replace that file.
+std::optional<int> stream_descriptor(const QString& path);
+
+// Replaces the whole content of the regular file at `path` with `data`, or creates it.
+//
+// The data goes into a new temporary file in the same folder, written unbuffered, each write
+// checked, then flushed to the disk and checked again, and only then renamed over `path`: on
+// any failure (a full disk, a file size limit, a folder that cannot be written) the file that
+// was at `path` stays exactly as it was, no temporary file is left and `error` holds the
+// system's description ("File too large", "No space left on device"). A replaced file keeps
+// its permissions, and its owner and group where the process may set them. A symbolic link
+// at `path` stays a link: the file it leads to is replaced, or created where the link dangles.
+// Where the file system allows, the temporary file has no name until it is complete, and a
+// new file appears under its own name directly.
+//
+// A stream name (stream_descriptor) or an existing path that is neither a regular file nor a
+// folder (a FIFO, a device) is written directly when `streams` is WriteThrough and refused
+// otherwise.
+bool write_file_atomically(const QString& path, const QByteArray& data, QString* error,
+                           StreamTarget streams = StreamTarget::Refuse);
+
+// Whether write_file_atomically may write into a temporary file without a name (O_TMPFILE, on
+// by default). Tests turn it off to take the named temporary file that file systems refusing
+// O_TMPFILE get.
+void allow_unnamed_temporary_files(bool allowed);
+
+// Makes a write past the process's file size limit (RLIMIT_FSIZE, `ulimit -f`) fail with EFBIG,
+// which the writer reports as "File too large", instead of ending the process with SIGXFSZ
+// and taking unsaved work with it. Every program of ours calls it first thing in main().
+void ignore_file_size_signal();
+
+// Writes all of `data` to the open descriptor `fd`, in order, retrying after interruptions
+// and short writes. On failure `error` holds the system's description.
+bool write_to_descriptor(int fd, const QByteArray& data, QString* error);
+
+}  // namespace glimmer

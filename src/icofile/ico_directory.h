@@ -1,0 +1,36 @@
+#pragma once
+
+// The directory of an ICO/CUR file and the words for its faults, shared by the reader and
+// the listing.
+
+#include <QString>
+#include <vector>
+
+#include "codecs/byte_view.h"
+
+namespace glimmer::ico {
+
+struct DirEntry {
+    int index = 0;          // position in the directory
+    int dir_width = 0;      // width byte, 0 meaning 256
+    int dir_height = 0;     // height byte, 0 meaning 256
+    quint16 bit_count = 0;  // as the directory states (a hotspot for cursors, often 0 or wrong)
+    quint32 bytes = 0;      // bytes in resource, as the directory states (often wrong)
+    quint32 offset = 0;     // from the start of the file
+};
+
+struct Directory {
+    int type = 0;  // kTypeIcon or kTypeCursor
+    std::vector<DirEntry> entries;
+};
+
+// The header and every entry of the directory at the start of `file`. False with `error` set
+// when the data is no ICO/CUR container or ends inside the directory.
+bool read_directory(const ByteView& file, Directory* dir, QString* error);
+
+// "image 2 of 3", as messages name an entry.
+QString image_label(const DirEntry& e, int count);
+QString truncated_message(const DirEntry& e, int count);
+QString past_end_message(const DirEntry& e, int count, qint64 file_size);
+
+}  // namespace glimmer::ico

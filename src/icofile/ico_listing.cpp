@@ -1,0 +1,122 @@
+// The listing of an ICO/CUR directory (glimmerdraw-ico --list): only the directory and the
+// first bytes of each entry are read, never the pixels, so a listing takes as long for a huge
+// file as for a small one.
+#include <QBuffer>
+#include <algorithm>
+
+#include "codecs/bitmap_decoder.h"
+#include "codecs/bitmap_format.h"
+#include "codecs/ico_format.h"
+#include "codecs/png_format.h"
+#include "icofile/ico.h"
+#include "icofile/ico_directory.h"
+
+namespace glimmer {
+
+namespace {
+
+// The PNG signature and IHDR chunk take 33 bytes, the bitmap header's fields read below 16.
+constexpr qint64 kEntryHeadBytes = 64;
+
+// Up to `length` bytes from `offset` (fewer where the file ends); false on a read error.
+bool read_at(QIODevice& device, qint64 offset, qint64 length, QByteArray* out) {
+    out->resize(length);
+    if (!device.seek(offset)) return false;
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = device.read(out->data() + got, length - got);
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    out->resize(got);
+    return true;
+}
+
+QString read_failed(const QIODevice& device) {
+    return QStringLiteral("The file cannot be read: %1.").arg(device.errorString());
+}
+
+// The header, then as many directory entries as it counts.
+bool read_listed_directory(QIODevice& device, ico::Directory* dir, QString* error) {
+    QByteArray head;
+    if (!read_at(device, 0, ico::header::kSize, &head)) {
+        *error = read_failed(device);
+        return false;
+    }
+    quint16 count = 0;
+    ByteView(head).u16(ico::header::kCount, &count);
+    if (head.size() == ico::header::kSize && !read_at(device, 0, ico::entry_at(count), &head)) {
+        *error = read_failed(device);
+        return false;
+    }
+    return ico::read_directory(ByteView(head), dir, error);
+}
+
+// What the entry's own header says, over what the directory says: the decoder's rule for
+// the size of a bitmap entry, or the PNG's IHDR.
+IcoEntryInfo entry_info(const ico::DirEntry& e, const ByteView& head) {
+    IcoEntryInfo info;
+    info.width = e.dir_width;
+    info.height = e.dir_height;
+    info.bits_per_pixel = e.bit_count;
+    info.bytes = e.bytes;
+    png::Ihdr ihdr;
+    if (png::read_ihdr(head, &ihdr)) {
+        info.is_png = true;
+        info.width = int(std::min<quint32>(ihdr.width, 0x7fffffff));
+        info.height = int(std::min<quint32>(ihdr.height, 0x7fffffff));
+        info.bits_per_pixel = png::bits_per_pixel(ihdr);
+        return info;
+    }
+    qint32 w = 0, h = 0;
+    quint16 bpp = 0;
+    if (head.i32(bmp::info::kWidth, &w) && head.i32(bmp::info::kHeight, &h) && head.u16(bmp::info::kBitCount, &bpp)) {
+        const bmp::Geometry g = bmp::icon_geometry(w, h, e.dir_width, e.dir_height);
+        if (g.width > 0) {
+            info.width = int(g.width);
+            info.height = int(g.height);
+        }
+        info.bits_per_pixel = bpp;
+    }
+    return info;
+}
+
+}  // namespace
+
+bool list_ico_entries(QIODevice& device, std::vector<IcoEntryInfo>* entries, QString* error) {
+    entries->clear();
+    ico::Directory dir;
+    if (!read_listed_directory(device, &dir, error)) return false;
+    const qint64 file_size = device.size();
+    const int count = int(dir.entries.size());
+    std::vector<IcoEntryInfo> list;
+    for (const ico::DirEntry& e : dir.entries) {
+        // An entry that does not lie wholly inside the file is damage, as for Open.
+        if (qint64(e.offset) >= file_size) {
+            *error = ico::past_end_message(e, count, file_size);
+            return false;
+        }
+        if (qint64(e.offset) + qint64(e.bytes) > file_size) {
+            *error = ico::truncated_message(e, count);
+            return false;
+        }
+        QByteArray head;
+        if (!read_at(device, e.offset, kEntryHeadBytes, &head)) {
+            *error = read_failed(device);
+            return false;
+        }
+        list.push_back(entry_info(e, ByteView(head)));
+    }
+    *entries = std::move(list);
+    return true;
+}
+
+bool list_ico_entries(const QByteArray& data, std::vector<IcoEntryInfo>* entries, QString* error) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return list_ico_entries(buffer, entries, error);
+}
+
+}  // namespace glimmer

@@ -1,0 +1,244 @@
+// The reader of ICO/CUR containers: every entry, PNG (libpng) or bitmap (our bitmap reader
+// with the icon's AND mask).
+#include <algorithm>
+
+#include "codecs/bitmap_decoder.h"
+#include "codecs/bitmap_format.h"
+#include "codecs/ico_format.h"
+#include "codecs/limits.h"
+#include "codecs/png_format.h"
+#include "icofile/ico.h"
+#include "icofile/ico_directory.h"
+
+namespace glimmer {
+
+using ico::Directory;
+using ico::DirEntry;
+using ico::image_label;
+using ico::past_end_message;
+using ico::truncated_message;
+
+namespace {
+
+QString too_large_message(const DirEntry& e, int count, qint64 w, qint64 h) {
+    DecodeProblem p;
+    p.width = w;
+    p.height = h;
+    p.fail(DecodeProblem::Kind::TooLarge);
+    return describe(p, image_label(e, count));
+}
+
+// The entry's bytes: taken to run to the end of the file, since its stated size is often
+// wrong (too small) in real files and its own header says exactly what it needs.
+ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
+    return file.sub(e.offset, file.size() - e.offset);
+}
+
+// ---- Bitmap entries -----------------------------------------------------------------------------
+
+// A decoded entry, ranked by what it turned out to be.
+struct EntryResult {
+    QImage image;
+    IcoEntryRank rank;
+};
+
+void set_result(QImage image, int bits_per_pixel, bool is_png, const DirEntry& e, EntryResult* out) {
+    out->rank.index = e.index;
+    out->rank.width = image.width();
+    out->rank.height = image.height();
+    out->rank.bits_per_pixel = bits_per_pixel;
+    out->rank.is_png = is_png;
+    out->image = std::move(image);
+}
+
+// A bitmap entry that is cut short ends past the end of the file, whatever size it claims.
+QString entry_problem(const DecodeProblem& p, const DirEntry& e, int count) {
+    return p.kind == DecodeProblem::Kind::Truncated ? truncated_message(e, count) : describe(p, image_label(e, count));
+}
+
+// The AND mask (1 = transparent) gives the transparency of every entry below 32 bits and of
+// a 32-bit entry whose alpha is zero everywhere (0RGB, as Windows shows it). A mask cut short
+// by the end of the file counts as opaque where it is missing.
+void apply_mask(const ByteView& dib, const bmp::Header& h, const bmp::Layout& l, QImage* image) {
+    bool any_alpha = false;
+    if (l.alpha)
+        for (int y = 0; y < image->height() && !any_alpha; ++y) {
+            const uchar* p = image->constScanLine(y);
+            for (int x = 0; x < image->width(); ++x)
+                if (p[4 * x + 3]) {
+                    any_alpha = true;
+                    break;
+                }
+        }
+    if (any_alpha) return;
+    const qint64 width = l.geometry.width, height = l.geometry.height;
+    const qint64 mask_stride = ((width + 31) / 32) * 4;
+    const qint64 mask_offset = l.pixel_offset + l.stride * height;
+    qint64 mask_available = std::max<qint64>(0, dib.size() - mask_offset);
+    // A V5 header may place its ICC profile where the mask would be: no mask there.
+    if ((h.cs_type == bmp::info::kProfileEmbedded || h.cs_type == bmp::info::kProfileLinked) &&
+        h.profile_offset >= mask_offset)
+        mask_available = std::min<qint64>(mask_available, h.profile_offset - mask_offset);
+    // Every read below goes through this view and its own bounds check.
+    const ByteView mask = dib.sub(mask_offset, mask_available);
+    for (qint64 row = 0; row < height; ++row) {
+        const int y = int(l.geometry.top_down ? row : height - 1 - row);
+        uchar* dst = image->scanLine(y);
+        for (qint64 x = 0; x < width; ++x) {
+            quint8 byte = 0;
+            mask.u8(row * mask_stride + x / 8, &byte);
+            dst[4 * x + 3] = (byte >> (7 - x % 8)) & 1 ? 0 : 255;
+        }
+    }
+}
+
+bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
+                   QString* error) {
+    // The resource is taken to run to the end of the file: its stated size is often wrong
+    // (too small) in real files, and the bitmap header says exactly what it needs.
+    const ByteView dib = entry_bytes(file, e);
+    bmp::Header h;
+    DecodeProblem problem;
+    if (!bmp::read_header(dib, bmp::Container::Icon, &h, &problem)) {
+        *error = entry_problem(problem, e, count);
+        return false;
+    }
+    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
+    const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
+    ImageCollector collector;
+    if (!bmp::decode_pixels(dib, h, l, *pixel_budget, collector, &problem)) {
+        *error = entry_problem(problem, e, count);
+        return false;
+    }
+    QImage image = collector.image();
+    apply_mask(dib, h, l, &image);
+    *pixel_budget -= g.width * g.height;
+    set_result(std::move(image), h.bpp, false, e, out);
+    return true;
+}
+
+// ---- PNG entries ---------------------------------------------------------------------------------
+
+bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
+                      QString* error) {
+    // The PNG stream runs at most to the end of the file; the decoder stops at its last row.
+    const ByteView res = entry_bytes(file, e);
+    const bool claimed_past_end = qint64(e.offset) + qint64(e.bytes) > file.size();
+    const QString label = image_label(e, count);
+    png::Ihdr ph;
+    if (!png::read_ihdr(res, &ph)) {
+        *error = claimed_past_end
+                     ? truncated_message(e, count)
+                     : QStringLiteral("The file is damaged: %1 is a PNG image without a header.").arg(label);
+        return false;
+    }
+    // Decide on the header's size before anything is decoded or allocated.
+    if (!acceptable_size(ph.width, ph.height, *pixel_budget) ||
+        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size(), png::bits_per_pixel(ph))) {
+        *error = too_large_message(e, count, ph.width, ph.height);
+        return false;
+    }
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), res.size());
+    ImageCollector collector;
+    DecodeProblem problem;
+    if (!decode_png(bytes, collector, &problem)) {
+        if (problem.kind == DecodeProblem::Kind::Declined) {
+            *error = describe(problem, label);
+        } else if (claimed_past_end) {
+            *error = truncated_message(e, count);
+        } else {
+            QString sentence = describe(problem);
+            sentence.chop(1);  // its full stop
+            *error = QStringLiteral("%1 (%2).").arg(sentence, label);
+        }
+        return false;
+    }
+    *pixel_budget -= qint64(ph.width) * qint64(ph.height);
+    set_result(collector.image(), png::bits_per_pixel(ph), true, e, out);
+    return true;
+}
+
+// False when the header cannot be read; decoding the entry then gives the reason.
+bool rank_entry(const ByteView& file, const DirEntry& e, IcoEntryRank* r) {
+    if (qint64(e.offset) >= file.size()) return false;
+    const ByteView res = entry_bytes(file, e);
+    r->index = e.index;
+    if (png::starts_with_signature(res)) {
+        png::Ihdr ph;
+        if (!png::read_ihdr(res, &ph)) return false;
+        r->width = ph.width;
+        r->height = ph.height;
+        r->is_png = true;
+        r->bits_per_pixel = png::bits_per_pixel(ph);
+        return true;
+    }
+    bmp::Header h;
+    DecodeProblem problem;
+    if (!bmp::read_header(res, bmp::Container::Icon, &h, &problem)) return false;
+    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
+    r->width = g.width;
+    r->height = g.height;
+    r->bits_per_pixel = h.bpp;
+    return true;
+}
+
+}  // namespace
+
+int IcoEntryRank::richness() const {
+    int rank = is_png ? 1000 : bits_per_pixel;
+    if (width == height) rank += 10000;  // a square image beats a mis-shaped one
+    return rank;
+}
+
+std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data) {
+    const ByteView file(data);
+    Directory dir;
+    QString error;
+    if (!ico::read_directory(file, &dir, &error)) return std::nullopt;
+    std::vector<IcoEntryRank> ranks;
+    for (const DirEntry& e : dir.entries) {
+        IcoEntryRank r;
+        if (!rank_entry(file, e, &r)) return std::nullopt;
+        ranks.push_back(r);
+    }
+    return ranks;
+}
+
+DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed) {
+    DecodedImages out;
+    out.is_ico = true;
+    const ByteView file(data);
+    Directory dir;
+    if (!ico::read_directory(file, &dir, &out.error)) return out;
+    out.is_cursor = dir.type == ico::kTypeCursor;
+    const int count = int(dir.entries.size());
+
+    std::vector<EntryResult> decoded;
+    qint64 budget = MAX_DECODED_PIXELS;
+    for (const DirEntry& e : dir.entries) {
+        if (qint64(e.offset) >= file.size()) {
+            out.error = past_end_message(e, count, file.size());
+            return out;
+        }
+        if (!needed.empty() && !needed[e.index]) continue;
+        EntryResult result;
+        const bool ok = png::starts_with_signature(entry_bytes(file, e))
+                            ? decode_png_entry(file, e, count, &budget, &result, &out.error)
+                            : decode_bitmap(file, e, count, &budget, &result, &out.error);
+        if (!ok) return out;
+        decoded.push_back(std::move(result));
+    }
+    // Largest side first; within one side poorer first: the side map keeps the last, so the
+    // best entry wins; between equals the earlier in the directory wins, as Windows picks
+    // the first match.
+    std::stable_sort(decoded.begin(), decoded.end(), [](const EntryResult& a, const EntryResult& b) {
+        if (a.rank.side() != b.rank.side()) return a.rank.side() > b.rank.side();
+        const int ra = a.rank.richness(), rb = b.rank.richness();
+        if (ra != rb) return ra < rb;
+        return a.rank.index > b.rank.index;
+    });
+    for (EntryResult& r : decoded) out.images.push_back(std::move(r.image));
+    return out;
+}
+
+}  // namespace glimmer
