@@ -9,6 +9,7 @@
 #include "document/rgba.h"
 #include "open_save/frame_regenerator.h"
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 using namespace glimmer;
 

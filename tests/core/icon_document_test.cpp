@@ -7,6 +7,7 @@
 
 #include "document/icon_document.h"
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 using namespace glimmer;
 
