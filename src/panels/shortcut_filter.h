@@ -23,9 +23,10 @@ public:
     std::function<void(const QString& tool)> on_tool;
     // +1: the next larger frame; -1: the next smaller.
     std::function<void(int step)> on_frame_step;
-    // Control+a, Control+Shift+a, Escape, Enter, Delete, the arrows and Shift with them: the
-    // action ("select_all", "select_none", "drop", "delete", "left", "left8", ...). When it
-    // returns true the key has acted and goes no further.
+    // Control+a, Control+Shift+a, Escape, Enter, Delete, the arrows and Shift with them, and
+    // Control+c, Control+x, Control+v and Control+Shift+v: the action ("select_all",
+    // "select_none", "drop", "delete", "left", "left8", ..., "copy", "cut", "paste",
+    // "paste_new_frame"). When it returns true the key has acted and goes no further.
     std::function<bool(const QString& action)> on_edit;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
