@@ -8,12 +8,12 @@ class QWidget;
 
 namespace glimmer {
 
-// The editor's keys: Control+z, Control+y, the tool letters p, e, f, d, l, r, o, m, and Page Up
-// and Page Down, which select the next larger and smaller frame. They belong to the
-// main window: they act only while it is the active window and no text field in it has the
-// keyboard focus, so keys typed into a dialog or a field do only what they do there. Caps
-// Lock does not change which key is meant; Shift does (Shift+p and Control+Shift+z are no
-// shortcuts). It watches key presses on their way to the focused widget and stops only Page Up
+// The editor's keys: Control+z, Control+y, the tool letters p, e, f, d, l, r, o, m, the keys of
+// the selection and the clipboard (on_edit), and Page Up and Page Down, which select the next
+// larger and smaller frame. They belong to the main window: they act only while it is the
+// active window and no text field in it has the keyboard focus, so keys typed into a dialog or
+// a field do only what they do there. Caps Lock does not change which key is meant; Shift does
+// (Shift+p and Control+Shift+z are no shortcuts). It watches key presses on their way to the focused widget and stops only Page Up
 // and Page Down, which would scroll a view as well.
 class ShortcutFilter : public QObject {
 public:
