@@ -13,8 +13,9 @@ namespace glimmer {
 // larger and smaller frame. They belong to the main window: they act only while it is the
 // active window and no text field in it has the keyboard focus, so keys typed into a dialog or
 // a field do only what they do there. Caps Lock does not change which key is meant; Shift does
-// (Shift+p and Control+Shift+z are no shortcuts). It watches key presses on their way to the focused widget and stops only Page Up
-// and Page Down, which would scroll a view as well.
+// (Shift+p and Control+Shift+z are no shortcuts). It watches key presses on their way to the
+// focused widget and stops only Page Up and Page Down, which would scroll a view as well, and
+// the keys that on_edit says have acted.
 class ShortcutFilter : public QObject {
 public:
     QWidget* main_window = nullptr;
