@@ -187,6 +187,25 @@ public:
     // A key of the selection ("select_all", "select_none", "drop", "delete", "left", "left8",
     // ...): true when it acted, and the key goes no further.
     bool _on_edit_key(const QString& action);
+    // The clipboard (editing/clipboard_tools.cpp). Copy takes the floating pixels as they float,
+    // else the selected ones, else the whole frame, as a picture with its alpha; Cut copies and
+    // then clears what it copied, one undo step. Paste floats the clipboard's picture at the
+    // top-left of the visible part of the frame, at its own size, cut where it passes the
+    // frame's edge, with the select tool chosen. Paste as New Frame makes a frame of the
+    // picture (frame_from_picture), the active one; where a frame of that side exists, the
+    // status bar says so and the picture floats at that frame's top-left corner instead.
+    // With no picture on the clipboard, the status bar says so and nothing changes.
+    void copy_selection();
+    void cut_selection();
+    void paste();
+    void paste_as_new_frame();
+    QImage _selected_pixels() const;
+    QPoint _visible_top_left() const;  // the first image pixel shown whole in the view's corner
+    std::optional<QImage> _clipboard_picture();
+    void _float_picture(const QImage& picture, QPoint at);
+    void _show_message(const QString& text);
+    // "copy", "cut", "paste", "paste_new_frame": true when the key acted.
+    bool _on_clipboard_key(const QString& action);
     // What the canvas shows for image pixel `p` of colour `color` (the canvas image only; the
     // caller repaints).
     void _put_canvas_pixel(glimmer::PixelPos p, Rgba color);

@@ -114,13 +114,14 @@ int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>&
     return changed;
 }
 
-bool IconDocument::add_frame(int size, QImage image) {
+bool IconDocument::add_frame(int size, QImage image, bool locked) {
     if (size < 1 || size > MAX_FRAME_SIDE || frames_.count(size) || image.size() != QSize(size, size)) return false;
     begin_stroke();
     frames_[size] = to_rgba(image);
     // A frame larger than the master becomes the master, from which the others are made.
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
-    if (locked_frames_.erase(size)) flags |= DocumentChange::Locks;  // a new frame is unlocked
+    const bool lock_changed = locked ? locked_frames_.insert(size).second : locked_frames_.erase(size) > 0;
+    if (lock_changed) flags |= DocumentChange::Locks;
     settle(flags);
     notify({flags});
     return true;

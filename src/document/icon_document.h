@@ -117,9 +117,9 @@ public:
     // set_pixels does. Returns what `edit` returned.
     int edit_pixels(int size, const std::function<int(QImage& frame)>& edit);
 
-    // A frame of a size the document lacks (1 to 256), unlocked; and the removal of any frame
-    // but the last (its lock stays). One undo step each. False when refused.
-    bool add_frame(int size, QImage image);
+    // A frame of a size the document lacks (1 to 256), unlocked unless `locked`; and the removal
+    // of any frame but the last (its lock stays). One undo step each. False when refused.
+    bool add_frame(int size, QImage image, bool locked = false);
     bool remove_frame(int size);
 
     // Locking and unlocking are undo steps: they change what Save writes.

@@ -65,6 +65,8 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
     _shortcut_filter->on_frame_step = [this](int step) { _select_next_frame(step); };
-    _shortcut_filter->on_edit = [this](const QString& action) { return _on_edit_key(action); };
+    _shortcut_filter->on_edit = [this](const QString& action) {
+        return _on_edit_key(action) || _on_clipboard_key(action);
+    };
     qApp->installEventFilter(_shortcut_filter);
 }

@@ -19,10 +19,16 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
         if (event.key() == Qt::Key_Z) return QStringLiteral("undo");
         if (event.key() == Qt::Key_Y) return QStringLiteral("redo");
         if (event.key() == Qt::Key_A) return QStringLiteral("select_all");
+        if (event.key() == Qt::Key_C) return QStringLiteral("copy");
+        if (event.key() == Qt::Key_X) return QStringLiteral("cut");
+        if (event.key() == Qt::Key_V) return QStringLiteral("paste");
         return {};
     }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
-        return event.key() == Qt::Key_A ? QStringLiteral("select_none") : QString();
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (event.key() == Qt::Key_A) return QStringLiteral("select_none");
+        if (event.key() == Qt::Key_V) return QStringLiteral("paste_new_frame");
+        return {};
+    }
     const QString far = mods == Qt::ShiftModifier ? QStringLiteral("8") : QString();
     if (mods == Qt::ShiftModifier || mods == Qt::NoModifier) {
         switch (event.key()) {

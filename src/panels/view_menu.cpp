@@ -35,8 +35,9 @@ glimmer::Backdrop Glimmerdraw::_remembered_backdrop() {
     return glimmer::Backdrop::from_text(view_settings().value(kBackdropKey).toString());
 }
 
-// Undo and Redo. Their keys are the editor's keys (the shortcut filter, which leaves them to
-// a text field that has the focus); the menu shows them, and takes them only while it is open.
+// Undo, Redo, the clipboard and the selection. Their keys are the editor's keys (the shortcut
+// filter, which leaves them to a text field that has the focus); the menu shows them, and takes
+// them only while it is open.
 void Glimmerdraw::_setup_edit_menu() {
     edit_menu = root->menuBar()->addMenu(QStringLiteral("&Edit"));
     auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> act) {
@@ -46,6 +47,12 @@ void Glimmerdraw::_setup_edit_menu() {
     };
     add(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
     add(QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    edit_menu->addSeparator();
+    add(QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { cut_selection(); });
+    add(QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copy_selection(); });
+    add(QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste(); });
+    add(QStringLiteral("Paste as New Frame"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+        [this] { paste_as_new_frame(); });
     edit_menu->addSeparator();
     add(QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete), [this] { delete_selection(); });
     add(QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { select_all(); });

@@ -228,8 +228,9 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
         return out;
     };
     EXPECT_EQ(editor->edit_menu->title(), "&Edit");
-    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Delete Del",
-                                                       "Select All Ctrl+A", "Select None Ctrl+Shift+A"}));
+    EXPECT_EQ(entries(editor->edit_menu), (QStringList{"Undo Ctrl+Z", "Redo Ctrl+Y", "-", "Cut Ctrl+X", "Copy Ctrl+C",
+                                                       "Paste Ctrl+V", "Paste as New Frame Ctrl+Shift+V", "-",
+                                                       "Delete Del", "Select All Ctrl+A", "Select None Ctrl+Shift+A"}));
     EXPECT_EQ(editor->view_menu->title(), "&View");
     EXPECT_EQ(entries(editor->view_menu), (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0",
                                                        "Actual Size Ctrl+1", "-", "Background", "Show Grid"}));
