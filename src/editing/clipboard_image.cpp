@@ -1,15 +1,15 @@
 #include "editing/clipboard_image.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
 
+#include "codecs/png_encoder.h"
 #include "document/frame_set.h"
-#include "icofile/file_io.h"
-#include "icofile/icon_io.h"
+#include "fileio/file_io.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
 
 namespace glimmer {
 
@@ -42,12 +42,7 @@ QString named_file(const QMimeData& mime) {
 }  // namespace
 
 QByteArray png_with_alpha(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGBA8888))) return {};
-    return bytes;
+    return encode_png(image.convertToFormat(QImage::Format_RGBA8888));
 }
 
 QMimeData* mime_for_picture(const QImage& image) {
@@ -70,7 +65,8 @@ std::optional<QImage> picture_from_mime(const QMimeData& mime) {
     }
     const QString path = named_file(mime);
     QByteArray data;
-    if (!path.isEmpty() && read_input_file(path, &data, nullptr)) return decoded_picture(data);
+    QString unreadable;  // a file that cannot be read is no picture: the caller says so
+    if (!path.isEmpty() && read_input_file(path, &data, &unreadable)) return decoded_picture(data);
     return std::nullopt;
 }
 

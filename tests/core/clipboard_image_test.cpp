@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/ico_fixture_builder.h"
 #include "editing/clipboard_image.h"
-#include "icofile/icon_io.h"
+#include "icofile/ico.h"
+#include "open_save/open_save.h"
+#include "resample/resample.h"
+#include "support/ico_builder.h"
 #include "support/image_compare.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using glimmer::fixtures::random_rgba;

@@ -33,15 +33,10 @@ wait_for_colour() {
 cp icon.ico icon.before
 
 x11_start_editor "$work/stdout" "$work/stderr" "$work/icon.ico" || exit 1
-for _ in $(seq 100); do
-    import -window root shot.png
-    "$py" "$src/tests/e2e/find_frame.py" shot.png >/dev/null 2>&1 && break
-    sleep 0.2
-done
-
 # The frame manager's thumbnails are the black-outlined squares in the right half of the
 # window, largest frame at the top: the lowest is the 16 frame's.
-read -r tx ty < <("$py" - shot.png <<'PY'
+find_thumbnail() {
+    "$py" - shot.png <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
@@ -64,12 +59,20 @@ for y in range(1, h):
             side = outlined_square(x, y)
             if side:
                 boxes.append((y, x, side))
-if not boxes:
-    sys.exit("no thumbnail found")
+if len(boxes) < 5:
+    sys.exit("not every frame's thumbnail shows yet")
 y, x, side = max(boxes)
 print(x + side // 2, y + side // 2)
 PY
-)
+}
+thumb=""
+for _ in $(seq 100); do
+    import -window root shot.png
+    thumb="$(find_thumbnail 2>/dev/null)" && break
+    sleep 0.2
+done
+[ -n "$thumb" ] || fail "the thumbnails never showed"
+read -r tx ty <<<"$thumb"
 xdotool mousemove --sync "$tx" "$ty" click 1
 # The 16 frame, fitted when first shown, at scale 8: centred, 128 screen pixels a side.
 sleep 0.5
