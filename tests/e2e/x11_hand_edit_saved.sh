@@ -15,11 +15,7 @@ x11_on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 
 cd "$work"
 py=/usr/bin/python3
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$work/stderr" ] || { echo "the editor said:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
+fail() { x11_fail "$@"; }
 # wait_for_colour X Y #RRGGBB: watches the screen until it shows that colour at (X, Y).
 wait_for_colour() {
     for _ in $(seq 100); do

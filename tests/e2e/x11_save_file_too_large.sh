@@ -16,11 +16,7 @@ x11_on_exit '[ -z "${app:-}" ] || kill "$app" 2>/dev/null'
 
 cd "$work"
 py=/usr/bin/python3
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -s "$work/stderr" ] || { echo "the editor said:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
+fail() { x11_fail "$@"; }
 
 "$py" -c 'from PIL import Image; Image.new("RGBA", (256, 256), (255, 255, 255, 255)).save("white.png")'
 "$build/glimmerdraw-ico" white.png -o icon.ico

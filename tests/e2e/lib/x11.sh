@@ -209,3 +209,11 @@ x11_time_start() {
         (($(date +%s) - ${start%.*} < 120)) || return 1
     done
 }
+
+# x11_fail MESSAGE: ends the script with MESSAGE and what the editor said on standard error
+# (the file "$work/stderr" that x11_start_editor was given, when there is one).
+x11_fail() {
+    echo "FAIL: $*" >&2
+    [ ! -s "${work:-}/stderr" ] || { echo "the editor said:" >&2; cat "$work/stderr" >&2; }
+    exit 1
+}
