@@ -1,59 +1,12 @@
-// Our own ICO writer.
-//
-// Layout of what we write, one directory entry per image in the order given (largest first):
-// - the 256 entry is a PNG stream, 8-bit RGBA; its width and height bytes are 0 (= 256).
-//   Readers from before Vista cannot decode PNG at all, so only 256 uses it;
-// - every smaller entry is a 32-bit bitmap without file header: a 40-byte
-//   BITMAPINFOHEADER whose height is doubled (colour rows + mask rows), the colour rows
-//   bottom-up as B, G, R, A, then the 1-bit AND mask, bit set exactly where alpha is 0,
-//   each mask row padded to 32 bits. Windows ignores the mask of a 32-bit entry unless its
-//   alpha is zero everywhere, but older readers rely on it.
-// Every directory entry states 1 plane and 32 bits per pixel.
-#include "codecs/bitmap_decoder.h"
-#include "codecs/bitmap_format.h"
+// Our own ICO writer: the directory, then each entry's bytes (ico_storage.h) in the order
+// given. Every directory entry states 1 plane and 32 bits per pixel; width and height bytes of
+// 0 stand for 256.
 #include "codecs/byte_view.h"
 #include "codecs/ico_format.h"
-#include "codecs/png_encoder.h"
 #include "icofile/ico.h"
+#include "icofile/ico_storage.h"
 
 namespace glimmer {
-
-namespace {
-
-QByteArray encode_bitmap(const QImage& rgba) {
-    using namespace bmp::info;
-    const int w = rgba.width();
-    const int h = rgba.height();
-    const int mask_stride = ((w + 31) / 32) * 4;
-    const quint32 image_size = quint32(w) * 4 * h + quint32(mask_stride) * h;
-    // Every field not stored here is 0: resolution, colours used and important.
-    QByteArray out(kSize + qsizetype(image_size), '\0');
-    store_u32(out, kHeaderSize, quint32(kSize));
-    store_u32(out, kWidth, quint32(w));
-    store_u32(out, kHeight, quint32(2 * h));  // colour rows and mask rows
-    store_u16(out, kPlanes, 1);
-    store_u16(out, kBitCount, 32);
-    store_u32(out, kCompression, bmp::BI_RGB);
-    store_u32(out, kImageSize, image_size);
-    uchar* colour = reinterpret_cast<uchar*>(out.data()) + kSize;
-    uchar* mask = colour + qsizetype(w) * 4 * h;
-    // Rows bottom-up: file row r holds image row h - 1 - r.
-    for (int r = 0; r < h; ++r) {
-        const uchar* p = rgba.constScanLine(h - 1 - r);
-        uchar* c = colour + qsizetype(r) * w * 4;
-        uchar* m = mask + qsizetype(r) * mask_stride;
-        for (int x = 0; x < w; ++x, p += 4, c += 4) {
-            c[0] = p[2];
-            c[1] = p[1];
-            c[2] = p[0];
-            c[3] = p[3];
-            if (p[3] == 0) m[x / 8] |= uchar(0x80 >> (x % 8));
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 QByteArray encode_ico(const std::vector<QImage>& images) {
     if (images.empty() || images.size() > 0xffff) return {};
@@ -61,9 +14,8 @@ QByteArray encode_ico(const std::vector<QImage>& images) {
     payloads.reserve(images.size());
     for (const QImage& image : images) {
         if (image.isNull() || image.width() > ico::kMaxSide || image.height() > ico::kMaxSide) return {};
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        const bool png = rgba.width() == ico::kMaxSide || rgba.height() == ico::kMaxSide;
-        QByteArray payload = png ? encode_png(rgba) : encode_bitmap(rgba);
+        const int side = std::max(image.width(), image.height());
+        QByteArray payload = encode_ico_entry(image, default_storage(side));
         if (payload.isEmpty()) return {};
         payloads.push_back(std::move(payload));
     }

@@ -1,0 +1,47 @@
+#pragma once
+
+// How one ICO/CUR entry stores its picture, and the encoding of one entry's bytes.
+
+#include <QByteArray>
+#include <QImage>
+#include <QRgb>
+#include <vector>
+
+namespace glimmer {
+
+struct EntryStorage {
+    enum class Format { Png, Bmp };
+    Format format = Format::Bmp;
+    // BMP: 32, 24, 8, 4 or 1. PNG entries are always 8-bit RGBA, stated as 32.
+    int bits_per_pixel = 32;
+    // BMP at 8 bits or fewer: the colour table. Empty: choose one when encoding. A palette
+    // read from a file is kept here, so that an entry made again keeps its colours.
+    std::vector<QRgb> palette;
+
+    static EntryStorage png() { return {Format::Png, 32, {}}; }
+    static EntryStorage bmp(int bits) { return {Format::Bmp, bits, {}}; }
+    bool is_png() const { return format == Format::Png; }
+    bool operator==(const EntryStorage&) const = default;
+};
+
+// The storage of a frame that no file gave: PNG for 256, a 32-bit bitmap below.
+EntryStorage default_storage(int side);
+
+struct EntryEncodeOptions {
+    // Palette formats: spread the quantisation error (Floyd-Steinberg).
+    bool dither = false;
+};
+
+// The bytes of one entry holding `image` (any format; converted to RGBA, up to 256 wide and
+// high) stored as `storage`:
+// - PNG: an 8-bit RGBA PNG stream;
+// - BMP: a BITMAPINFOHEADER whose height is doubled, the colour table (at 8 bits or fewer),
+//   the colour rows bottom-up, then the 1-bit AND mask, each row padded to 32 bits. The mask
+//   bit is set exactly where alpha is below 128 (0 for 32-bit entries, whose alpha says it);
+//   masked pixels are black in colour data without alpha.
+// Where `used` is given it receives the storage with the palette really used. Empty when the
+// image is null or too large or the storage is not one of those above.
+QByteArray encode_ico_entry(const QImage& image, const EntryStorage& storage, const EntryEncodeOptions& options = {},
+                            EntryStorage* used = nullptr);
+
+}  // namespace glimmer
