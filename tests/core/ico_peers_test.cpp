@@ -49,13 +49,6 @@ bool has_pillow() {
     return QFile::exists("/usr/bin/python3") && run("/usr/bin/python3", {"-c", "import PIL.IcoImagePlugin"}).ok;
 }
 
-QImage from_raw(const QByteArray& bytes, int w, int h) {
-    if (bytes.size() != qint64(w) * h * 4) return {};
-    QImage img(w, h, QImage::Format_RGBA8888);
-    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), bytes.constData() + qint64(y) * w * 4, size_t(w) * 4);
-    return img;
-}
-
 // For peers that define no colour for a fully transparent pixel (they store or return it as
 // (0, 0, 0, 0)): compare alpha there, and all four channels everywhere else.
 ::testing::AssertionResult SameVisible(const QImage& actual, const QImage& expected) {
@@ -108,7 +101,7 @@ std::map<int, QImage> pillow_read(const QString& path) {
         if (nl < 0) break;
         const QList<QByteArray> wh = r.out.mid(at, nl - at).split(' ');
         const int w = wh.value(0).toInt(), h = wh.value(1).toInt();
-        out[w] = from_raw(r.out.mid(nl + 1, qint64(w) * h * 4), w, h);
+        out[w] = glimmer::testing::image_from_rgba_bytes(r.out.mid(nl + 1, qint64(w) * h * 4), w, h);
         at = nl + 1 + qint64(w) * h * 4;
     }
     return out;
@@ -117,7 +110,7 @@ std::map<int, QImage> pillow_read(const QString& path) {
 // ImageMagick's reading of entry `index` (file order) as raw RGBA.
 QImage magick_read(const QString& path, int index, int w, int h) {
     const PeerRun r = run("convert", {QStringLiteral("%1[%2]").arg(path).arg(index), "-depth", "8", "rgba:-"});
-    return r.ok ? from_raw(r.out, w, h) : QImage();
+    return r.ok ? glimmer::testing::image_from_rgba_bytes(r.out, w, h) : QImage();
 }
 
 }  // namespace

@@ -44,13 +44,6 @@ QByteArray raw(const QImage& rgba) {
     return out;
 }
 
-QImage from_raw(const QByteArray& bytes, int w, int h) {
-    QImage img(w, h, QImage::Format_RGBA8888);
-    if (bytes.size() != qint64(w) * h * 4) return {};
-    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), bytes.constData() + qint64(y) * w * 4, size_t(w) * 4);
-    return img;
-}
-
 // Runs every job through Pillow in one process, raw RGBA in and out; the results in job
 // order, or an empty list with `log` set.
 std::vector<QImage> pillow_resize(const std::vector<PillowJob>& jobs, QString* log) {
@@ -90,7 +83,7 @@ std::vector<QImage> pillow_resize(const std::vector<PillowJob>& jobs, QString* l
     for (size_t i = 0; i < jobs.size(); ++i) {
         QFile f(dir.filePath(QStringLiteral("out%1.raw").arg(i)));
         if (!f.open(QIODevice::ReadOnly)) return {};
-        out.push_back(from_raw(f.readAll(), jobs[i].out.width(), jobs[i].out.height()));
+        out.push_back(glimmer::testing::image_from_rgba_bytes(f.readAll(), jobs[i].out.width(), jobs[i].out.height()));
     }
     return out;
 }

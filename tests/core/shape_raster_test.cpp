@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EllipseRaster, IsSymmetricConnectedAndFillsItsBoxInEverySize) {
     for (int w = 1; w <= 40; ++w) {
         for (int h = 1; h <= 40; ++h) {
-            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            SCOPED_TRACE(::testing::Message() << w << " x " << h);
             const auto g = draw(Shape::Ellipse, {0, 0}, {w - 1, h - 1}, false);
             const auto f = draw(Shape::Ellipse, {0, 0}, {w - 1, h - 1}, true);
             ASSERT_NE(g[0][0], '!');
@@ -130,7 +130,7 @@ TEST(EllipseRaster, HasNoDoubledCornersAwayFromFlatEnds) {
     for (int w = 4; w <= 48; ++w) {
         for (int h = 4; h <= 48; ++h) {
             if (std::max(w, h) > 2 * std::min(w, h)) continue;  // the flat ones
-            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            SCOPED_TRACE(::testing::Message() << w << " x " << h);
             const auto g = draw(Shape::Ellipse, {0, 0}, {w - 1, h - 1}, false);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)

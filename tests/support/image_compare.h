@@ -1,10 +1,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cstring>
 
 namespace glimmer::testing {
+
+// An RGBA8888 image of w x h from tightly packed RGBA bytes (a peer's raw output); null when
+// the byte count is not w * h * 4.
+inline QImage image_from_rgba_bytes(const QByteArray& bytes, int w, int h) {
+    if (bytes.size() != qint64(w) * h * 4) return {};
+    QImage img(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), bytes.constData() + qint64(y) * w * 4, size_t(w) * 4);
+    return img;
+}
 
 // Compares two images channel by channel (both converted to RGBA8888) and reports the first
 // differing pixel with both colours.
