@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;  // 8-bit RGBA
 constexpr int kFilterTypes = 5;    // none, sub, up, average, Paeth
+constexpr qsizetype kLargeScanlines = 200'000;
 
 int paeth(int a, int b, int c) {
     const int p = a + b - c;
@@ -130,6 +131,9 @@ QByteArray encode_png_smallest(const QImage& rgba) {
     }
     ZopfliOptions options;
     ZopfliInitOptions(&options);
+    // zopfli's 15 iterations, 5 on large pictures (as zopflipng does): the last iterations
+    // win a few bytes at a time there, for seconds.
+    if (scanlines.size() > kLargeScanlines) options.numiterations = 5;
     unsigned char* compressed = nullptr;
     size_t compressed_size = 0;
     ZopfliZlibCompress(&options, reinterpret_cast<const unsigned char*>(scanlines.constData()),

@@ -80,7 +80,7 @@ EntryFacts read_facts(const ByteView& file, const DirEntry& e, int count) {
     }
     f.width = f.header.width;
     f.rows = f.header.height < 0 ? -qint64(f.header.height) : qint64(f.header.height);
-    f.height = f.rows / 2;
+    f.height = height_not_doubled(e, f) ? f.rows : f.rows / 2;
     f.bits_per_pixel = f.header.bpp;
     f.readable = true;
     return f;
@@ -234,13 +234,17 @@ private:
     // Overlaps between entries that lie in the file, and bytes after the last of them.
     void check_layout(const Directory& dir, int count) {
         std::vector<const DirEntry*> placed;
-        for (const DirEntry& e : dir.entries)
-            if (e.bytes > 0 && qint64(e.offset) + e.bytes <= file_.size()) placed.push_back(&e);
+        qint64 end = ico::entry_at(count);
+        for (const DirEntry& e : dir.entries) {
+            if (e.bytes > 0 && qint64(e.offset) + e.bytes <= file_.size())
+                placed.push_back(&e);
+            else if (qint64(e.offset) < file_.size())
+                end = file_.size();  // an image that runs past the end leaves no bytes after it
+        }
         std::sort(placed.begin(), placed.end(), [](const DirEntry* a, const DirEntry* b) {
             return std::tie(a->offset, a->index) < std::tie(b->offset, b->index);
         });
         const DirEntry* reaching = nullptr;  // the entry that reaches furthest so far
-        qint64 end = ico::entry_at(count);
         for (const DirEntry* e : placed) {
             if (reaching && e->offset < qint64(reaching->offset) + reaching->bytes)
                 error_(
@@ -248,8 +252,7 @@ private:
             if (!reaching || qint64(e->offset) + e->bytes > qint64(reaching->offset) + reaching->bytes) reaching = e;
             end = std::max(end, qint64(e->offset) + e->bytes);
         }
-        if (!placed.empty() && end < file_.size())
-            warning_(QStringLiteral("%1 bytes after the last image").arg(file_.size() - end));
+        if (end < file_.size()) warning_(QStringLiteral("%1 bytes after the last image").arg(file_.size() - end));
     }
 
     ByteView file_;
