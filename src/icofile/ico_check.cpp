@@ -39,6 +39,12 @@ struct EntryFacts {
     QString problem;  // why the header cannot be read
 };
 
+// What makes two entries the same for Windows: size, bits per pixel, PNG or not.
+using EntryKey = std::tuple<qint64, qint64, int, bool>;
+EntryKey key_of(const EntryFacts& f) {
+    return {f.width, f.height, f.bits_per_pixel, f.is_png};
+}
+
 // A bitmap whose height field counts its colour rows alone, as the directory's height.
 bool height_not_doubled(const DirEntry& e, const EntryFacts& f) {
     return !f.is_png && f.rows == e.dir_height;
@@ -129,7 +135,7 @@ public:
         const int count = int(dir.entries.size());
         const bool cursor = dir.type == ico::kTypeCursor;
         const qint64 directory_end = ico::entry_at(count);
-        std::map<std::tuple<qint64, qint64, int, bool>, int> first_of;
+        std::map<EntryKey, int> first_of;
         bool any_small = false;
         for (const DirEntry& e : dir.entries) {
             const QString label = ico::image_label(e, count);
@@ -162,8 +168,7 @@ public:
                 continue;
             }
             check_entry(e, f, label, cursor);
-            const auto key = std::make_tuple(f.width, f.height, f.bits_per_pixel, f.is_png);
-            const auto [first, inserted] = first_of.emplace(key, e.index);
+            const auto [first, inserted] = first_of.emplace(key_of(f), e.index);
             if (!inserted)
                 warning_(QStringLiteral("%1 repeats image %2: both are %3x%4 at %5 bits per pixel")
                              .arg(label)
@@ -284,16 +289,18 @@ EntryStorage storage_for(const ByteView& file, const DirEntry& e, const EntryFac
     return storage;
 }
 
-// `data` with its directory cut to entry `e` alone (the other entries' bytes stay where
-// they are), so that the reader decodes that entry whatever the others are; a bitmap height
+// A file of entry `e` alone (its bytes to the end of `data`, as the reader takes them), so
+// that the reader decodes that entry whatever the others are; a bitmap height
 // that was not doubled is doubled, so that the colour rows are read as rows and the mask as mask.
 QByteArray single_entry_file(const QByteArray& data, const DirEntry& e, const EntryFacts& f) {
-    QByteArray one = data;
+    QByteArray one(ico::entry_at(1), '\0');
+    one.replace(0, ico::entry_at(1), data.left(ico::entry_at(1)));
     store_u16(one, ico::header::kCount, 1);
-    const QByteArray entry = data.mid(ico::entry_at(e.index), ico::entry::kSize);
-    one.replace(ico::entry_at(0), ico::entry::kSize, entry);
+    one.replace(ico::entry_at(0), ico::entry::kSize, data.mid(ico::entry_at(e.index), ico::entry::kSize));
+    store_u32(one, ico::entry_at(0) + ico::entry::kOffset, quint32(one.size()));
+    one.append(data.mid(e.offset));
     if (height_not_doubled(e, f))
-        store_u32(one, qint64(e.offset) + bmp::info::kHeight, quint32(f.header.height < 0 ? -2 * f.rows : 2 * f.rows));
+        store_u32(one, ico::entry_at(1) + bmp::info::kHeight, quint32(f.header.height < 0 ? -2 * f.rows : 2 * f.rows));
     return one;
 }
 
@@ -310,9 +317,10 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
     const int count = int(dir.entries.size());
     const bool cursor = dir.type == ico::kTypeCursor;
     std::vector<EncodedIcoEntry> entries;
-    std::map<std::tuple<qint64, qint64, int, bool>, int> first_of;
+    std::map<EntryKey, int> first_of;
     for (const DirEntry& e : dir.entries) {
         const EntryFacts f = qint64(e.offset) < file.size() ? read_facts(file, e, count) : EntryFacts{};
+        if (f.readable && first_of.count(key_of(f))) continue;  // a repeat of an image kept
         const DecodedImages decoded = f.readable ? decode_ico(single_entry_file(data, e, f)) : DecodedImages{};
         if (!f.readable || !decoded.error.isEmpty() || decoded.images.size() != 1) {
             QString reason = decoded.error.isEmpty() ? f.problem : decoded.error;
@@ -320,7 +328,7 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
             dropped->push_back(reason.replace(QStringLiteral("image 1 of 1"), ico::image_label(e, count)));
             continue;
         }
-        if (!first_of.emplace(std::make_tuple(f.width, f.height, f.bits_per_pixel, f.is_png), e.index).second) continue;
+        first_of.emplace(key_of(f), e.index);
         const QImage& image = decoded.images.front();
         const EntryStorage storage = storage_for(file, e, f, image);
         EncodedIcoEntry out;
