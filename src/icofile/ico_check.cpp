@@ -45,9 +45,10 @@ EntryKey key_of(const EntryFacts& f) {
     return {f.width, f.height, f.bits_per_pixel, f.is_png};
 }
 
-// A bitmap whose height field counts its colour rows alone, as the directory's height.
+// A bitmap whose height field counts its colour rows alone, as the directory's height (but
+// not one that is twice its width: that is a square whose directory states the wrong height).
 bool height_not_doubled(const DirEntry& e, const EntryFacts& f) {
-    return !f.is_png && f.rows == e.dir_height;
+    return !f.is_png && f.rows == e.dir_height && f.rows != 2 * qint64(f.header.width);
 }
 
 // The entry's bytes: to the end of the file, as the reader takes them (the size that the
