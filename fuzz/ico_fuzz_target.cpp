@@ -1,12 +1,14 @@
 // The ICO/CUR container with every entry (bitmaps of every kind, PNG entries), without
 // resampling: every image it gives is a whole RGBA picture within the limits, or it gives a
-// reason and nothing; the listing gives entries or a reason.
+// reason and nothing; the listing gives entries or a reason; the checker gives findings, and
+// what it fixes has no error left.
 #include <cstdint>
 #include <cstdlib>
 
 #include "codecs/limits.h"
 #include "codecs/sniff.h"
 #include "icofile/ico.h"
+#include "icofile/ico_check.h"
 #include "open_save/open_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,5 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // decoder reads: it takes a too-large bytes-in-resource for damage, the decoder goes by the
     // entry's own header.)
     if (d.is_ico && d.error.isEmpty() && !entries.empty() && entries.size() != d.images.size()) std::abort();
+    // The checker reads every header and mask itself: it finds something or nothing, each
+    // finding in words; a file that the directory alone refuses is an error.
+    const std::vector<IcoFinding> findings = check_ico(bytes);
+    for (const IcoFinding& f : findings)
+        if (f.message.isEmpty()) std::abort();
+    if (!listed && error.contains(QLatin1String("not an icon")) &&
+        (findings.empty() || findings.front().severity != IcoFinding::Severity::Error))
+        std::abort();
+    // A fixed file has no error left.
+    std::vector<QString> dropped;
+    QString fix_error;
+    const QByteArray fixed = fix_ico(bytes, &dropped, &fix_error);
+    if (fixed.isEmpty() == fix_error.isEmpty()) std::abort();
+    for (const IcoFinding& f : check_ico(fixed))
+        if (!fixed.isEmpty() && f.severity == IcoFinding::Severity::Error) std::abort();
     return 0;
 }

@@ -2,6 +2,8 @@
 // file that the editor's Save would write, for build scripts and CI.
 #include "cli/cli.h"
 
+#include "cli/check_command.h"
+
 #include <QFile>
 #include <limits>
 #include <optional>
@@ -21,6 +23,7 @@ const QString kProgram = QStringLiteral("glimmerdraw-ico");
 const char* const kUsage =
     "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST] [--regenerate]\n"
     "       glimmerdraw-ico --list FILE\n"
+    "       glimmerdraw-ico --check FILE... | --check --fix FILE -o OUTPUT\n"
     "       glimmerdraw-ico --help | --version\n";
 
 const char* const kHelp =
@@ -49,6 +52,20 @@ const char* const kHelp =
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource, separated by tabs.\n"
+    "  --check FILE...     Check each ICO or CUR file and print one line per finding,\n"
+    "                      \"FILE: error: ...\" or \"FILE: warning: ...\". Errors: directory and\n"
+    "                      image header disagreeing on size or depth, 256 stored as 255, an\n"
+    "                      image outside the file or overlapping another, a PNG image that is\n"
+    "                      not 8-bit RGBA, a bitmap whose height is not doubled, a 256 image\n"
+    "                      of 8 bits per pixel or fewer, an image that cannot be read.\n"
+    "                      Warnings: a 32-bit image whose AND mask is all zero under its\n"
+    "                      transparent pixels, repeated images, no 16, 32 or 48 image, sizes\n"
+    "                      Windows does not use, bytes after the last image. Exit status 0\n"
+    "                      without errors, 1 with one.\n"
+    "  --fix -o OUTPUT     With --check and one FILE: write FILE made right to OUTPUT (each\n"
+    "                      image stored again as it was, a 256 bitmap of 8 bits or fewer as\n"
+    "                      PNG, repeated images left out), print OUTPUT's findings; exit\n"
+    "                      status 0 when OUTPUT was written without errors.\n"
     "  -h, --help          Print this help and exit.\n"
     "  --version           Print the version and exit.\n"
     "\n"
@@ -230,6 +247,7 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
 }  // namespace
 
 int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (is_check_command(args)) return run_check_command(args, out, err);
     Options options;
     if (const std::optional<int> status = parse_arguments(args, &options, out, err)) return *status;
     if (options.list_file) {

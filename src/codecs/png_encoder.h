@@ -11,4 +11,10 @@ namespace glimmer {
 // of 96 dpi (3780 pixels per metre). Empty when libpng fails.
 QByteArray encode_png(const QImage& rgba);
 
+// `rgba` (Format_RGBA8888) as the smallest PNG stream we can make: still 8-bit RGBA and
+// 96 dpi, each row filtered as compresses best, the image data compressed by zopfli. The
+// same pixels as encode_png's in far more time (a few seconds for 256 x 256). Empty when
+// the image is null or of another format.
+QByteArray encode_png_smallest(const QImage& rgba);
+
 }  // namespace glimmer

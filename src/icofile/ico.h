@@ -64,4 +64,20 @@ bool list_ico_entries(const QByteArray& data, std::vector<IcoEntryInfo>* entries
 // larger than 256 or there are none.
 QByteArray encode_ico(const std::vector<QImage>& images);
 
+// One entry of an ICO or CUR file, already encoded (encode_ico_entry in ico_storage.h).
+struct EncodedIcoEntry {
+    QByteArray bytes;
+    int width = 0;  // 1 to 256
+    int height = 0;
+    int bits_per_pixel = 32;  // as the directory states it: 32 for PNG entries
+    int hotspot_x = 0;        // cursors only
+    int hotspot_y = 0;
+};
+
+// An ICO file (a CUR file with `cursor`, each entry's hotspot in place of planes and bit
+// count) holding `entries` in the given order, their bytes unchanged, one after the other
+// right after the directory. Empty when there are none or more than 65535, a side lies
+// outside 1 to 256 or an entry has no bytes.
+QByteArray encode_ico_entries(const std::vector<EncodedIcoEntry>& entries, bool cursor = false);
+
 }  // namespace glimmer

@@ -30,6 +30,13 @@ EntryStorage default_storage(int side);
 struct EntryEncodeOptions {
     // Palette formats: spread the quantisation error (Floyd-Steinberg).
     bool dither = false;
+    // The palette of 4-bit entries that bring none of their own: the standard 16 colours of
+    // Windows, or the 16 that suit the picture best.
+    enum class FourBitPalette { Windows, Optimal };
+    FourBitPalette four_bit_palette = FourBitPalette::Windows;
+    // PNG entries compressed as hard as zopfli can (the "Smallest" preset, `--smallest`): the
+    // same pixels, still 8-bit RGBA, in fewer bytes and far more time.
+    bool smallest_png = false;
 };
 
 // The bytes of one entry holding `image` (any format; converted to RGBA, up to 256 wide and
@@ -39,8 +46,12 @@ struct EntryEncodeOptions {
 //   the colour rows bottom-up, then the 1-bit AND mask, each row padded to 32 bits. The mask
 //   bit is set exactly where alpha is below 128 (0 for 32-bit entries, whose alpha says it);
 //   masked pixels are black in colour data without alpha.
-// Where `used` is given it receives the storage with the palette really used. Empty when the
-// image is null or too large or the storage is not one of those above.
+// The colour table of an 8-, 4- or 1-bit entry is `storage.palette` when given (its first
+// 1 << bits colours), else: 8 bits, the optimal palette of the opaque pixels; 4 bits, as
+// `options.four_bit_palette` says; 1 bit, black and white. It is written whole, padded with
+// black to 1 << bits colours. Pixels take their nearest colour (dithered as `options` says).
+// Where `used` is given it receives the storage with the colour table really written. Empty
+// when the image is null or too large or the storage is not one of those above.
 QByteArray encode_ico_entry(const QImage& image, const EntryStorage& storage, const EntryEncodeOptions& options = {},
                             EntryStorage* used = nullptr);
 

@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 
 #include "document/rgba.h"
+#include "icofile/ico.h"
+#include "icofile/ico_storage.h"
 #include "open_save/open_save.h"
+#include "support/entry_bytes.h"
+#include "support/files.h"
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
@@ -160,6 +164,64 @@ TEST_F(Peers, IcotoolListsAndExtractsOurFilesWithIdenticalPixels) {
         const QImage img(png);
         ASSERT_FALSE(img.isNull()) << png.toStdString();
         EXPECT_TRUE(SameRgba(img, frames.at(s)));
+    }
+}
+
+// Every storage we write, one file each, read by every peer with the pixels meant: at 8 bits
+// and fewer the picture that the entry's own palette and indices show, read byte by byte.
+TEST_F(Peers, EveryStorageReadsBackInEveryPeer) {
+    const bool pillow = has_pillow(), magick = has_program("convert"), icotool = has_program("icotool");
+    if (!pillow && !magick && !icotool) GTEST_SKIP() << "no peer is installed";
+    EntryEncodeOptions dither, optimal, smallest;
+    dither.dither = true;
+    optimal.four_bit_palette = EntryEncodeOptions::FourBitPalette::Optimal;
+    smallest.smallest_png = true;
+    struct Case {
+        const char* name;
+        EntryStorage storage;
+        EntryEncodeOptions options;
+    };
+    const Case cases[] = {
+        {"bmp24", EntryStorage::bmp(24), {}},
+        {"bmp8", EntryStorage::bmp(8), {}},
+        {"bmp8-dithered", EntryStorage::bmp(8), dither},
+        {"bmp4-windows", EntryStorage::bmp(4), dither},
+        {"bmp4-optimal", EntryStorage::bmp(4), optimal},
+        {"bmp1", EntryStorage::bmp(1), {}},
+        {"png", EntryStorage::png(), {}},
+        {"png-smallest", EntryStorage::png(), smallest},
+    };
+    const int side = 48;
+    const QImage source = gradient_pattern(side, side, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = encode_ico_entry(source, c.storage, c.options);
+        ASSERT_FALSE(bytes.isEmpty());
+        QImage meant = source;
+        if (!c.storage.is_png()) {
+            const BitmapEntry e = read_bitmap_entry(bytes);
+            ASSERT_TRUE(e.ok);
+            meant = e.shown;
+        }
+        const QString path = dir.filePath(QStringLiteral("%1.ico").arg(c.name));
+        ASSERT_TRUE(write_file(path, encode_ico_entries({{bytes, side, side, c.storage.bits_per_pixel}})));
+        if (pillow) {
+            const std::map<int, QImage> read = pillow_read(path);
+            ASSERT_EQ(read.count(side), 1u);
+            EXPECT_TRUE(SameVisible(read.at(side), meant)) << "Pillow";
+        }
+        if (magick) {
+            EXPECT_TRUE(SameVisible(magick_read(path, 0, side, side), meant)) << "ImageMagick";
+        }
+        if (icotool) {
+            const QString out = dir.filePath(c.name);
+            QDir().mkpath(out);
+            const PeerRun x = run("icotool", {"-x", "-o", out, path});
+            ASSERT_TRUE(x.ok) << x.err.toStdString();
+            const QStringList pngs = QDir(out).entryList({"*.png"});
+            ASSERT_EQ(pngs.size(), 1);
+            EXPECT_TRUE(SameVisible(QImage(out + "/" + pngs[0]), meant)) << "icotool";
+        }
     }
 }
 

@@ -1,0 +1,120 @@
+// glimmerdraw-ico --check: the checker of ICO and CUR files, and --fix.
+#include "cli/check_command.h"
+
+#include <optional>
+
+#include "cli/cli.h"
+#include "fileio/file_io.h"
+#include "fileio/printable_text.h"
+#include "icofile/ico_check.h"
+#include "open_save/open_save.h"
+
+namespace glimmer {
+namespace {
+
+struct CheckOptions {
+    QStringList files;
+    bool fix = false;
+    std::optional<QString> output;
+};
+
+int check_usage_error(QTextStream& err, const QString& message) {
+    err << "glimmerdraw-ico: " << printable_text(message) << '\n'
+        << "Usage: glimmerdraw-ico --check FILE... | --check --fix FILE -o OUTPUT\n";
+    err.flush();
+    return kCliUsage;
+}
+
+// The exit status when the command line is wrong.
+std::optional<int> parse_check_arguments(const QStringList& args, CheckOptions* options, QTextStream& err) {
+    bool only_operands = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (only_operands || !arg.startsWith(QLatin1Char('-'))) {
+            if (arg.isEmpty()) return check_usage_error(err, QStringLiteral("empty file name"));
+            options->files << arg;
+        } else if (arg == QLatin1String("--")) {
+            only_operands = true;
+        } else if (arg == QLatin1String("--check")) {
+            continue;
+        } else if (arg == QLatin1String("--fix")) {
+            options->fix = true;
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
+                   arg.startsWith(QLatin1String("--output="))) {
+            if (options->output) return check_usage_error(err, QStringLiteral("more than one output given"));
+            if (arg.startsWith(QLatin1String("--output="))) {
+                options->output = arg.section(QLatin1Char('='), 1);
+            } else {
+                if (i + 1 >= args.size())
+                    return check_usage_error(err, QStringLiteral("option '%1' needs a value").arg(arg));
+                options->output = args.at(++i);
+            }
+            if (options->output->isEmpty()) return check_usage_error(err, QStringLiteral("empty output file name"));
+        } else {
+            return check_usage_error(err, QStringLiteral("unknown option '%1' with --check").arg(arg));
+        }
+    }
+    if (options->files.isEmpty()) return check_usage_error(err, QStringLiteral("--check needs a file"));
+    if (options->fix && (options->files.size() != 1 || !options->output))
+        return check_usage_error(err, QStringLiteral("--fix takes one file and an output (-o OUTPUT)"));
+    if (!options->fix && options->output) return check_usage_error(err, QStringLiteral("-o with --check needs --fix"));
+    return std::nullopt;
+}
+
+// Prints the findings about `path`; true when one of them is an error.
+bool print_findings(QTextStream& out, const QString& path, const std::vector<IcoFinding>& findings) {
+    bool any_error = false;
+    for (const IcoFinding& f : findings) {
+        const bool error = f.severity == IcoFinding::Severity::Error;
+        any_error = any_error || error;
+        out << printable_text(path) << (error ? ": error: " : ": warning: ") << printable_text(f.message) << '\n';
+    }
+    return any_error;
+}
+
+int fix(const QString& path, const QByteArray& data, const QString& output, QTextStream& out, QTextStream& err) {
+    std::vector<QString> dropped;
+    QString error;
+    const QByteArray fixed = fix_ico(data, &dropped, &error);
+    for (const QString& reason : dropped)
+        err << "glimmerdraw-ico: " << printable_text(path) << ": left out: " << printable_text(reason) << '\n';
+    if (fixed.isEmpty()) {
+        err << "glimmerdraw-ico: " << printable_text(path) << ": " << printable_text(error) << '\n';
+        return kCliFailure;
+    }
+    if (!write_file_atomically(output, fixed, &error, StreamTarget::Refuse)) {
+        err << "glimmerdraw-ico: " << printable_text(output) << ": " << printable_text(error) << '\n';
+        return kCliFailure;
+    }
+    return print_findings(out, output, check_ico(fixed)) ? kCliFailure : kCliOk;
+}
+
+}  // namespace
+
+bool is_check_command(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--")) return false;
+        if (arg == QLatin1String("--check")) return true;
+    }
+    return false;
+}
+
+int run_check_command(const QStringList& args, QTextStream& out, QTextStream& err) {
+    CheckOptions options;
+    if (const std::optional<int> status = parse_check_arguments(args, &options, err)) return *status;
+    bool any_error = false;
+    for (const QString& path : options.files) {
+        QByteArray data;
+        QString error;
+        if (!read_input_file(path, &data, &error)) {
+            out << printable_text(path) << ": error: " << printable_text(error) << '\n';
+            any_error = true;
+            continue;
+        }
+        any_error = print_findings(out, path, check_ico(data)) || any_error;
+        if (options.fix) return fix(path, data, *options.output, out, err);
+    }
+    return any_error ? kCliFailure : kCliOk;
+}
+
+}  // namespace glimmer
