@@ -51,12 +51,6 @@ bool height_not_doubled(const DirEntry& e, const EntryFacts& f) {
     return !f.is_png && f.rows == e.dir_height && f.rows != 2 * qint64(f.header.width);
 }
 
-// The entry's bytes: to the end of the file, as the reader takes them (the size that the
-// directory states is often too small in real files, and the headers say what they need).
-ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
-    return file.sub(e.offset, file.size() - e.offset);
-}
-
 QString describe_problem(const DecodeProblem& p, const QString& label) {
     QString sentence = describe(p, label);
     if (sentence.endsWith(QLatin1Char('.'))) sentence.chop(1);

@@ -28,6 +28,13 @@ struct Directory {
 // when the data is no ICO/CUR container or ends inside the directory.
 bool read_directory(const ByteView& file, Directory* dir, QString* error);
 
+// The entry's bytes as the reader and the checker take them: to the end of the file, since the
+// size that the directory states is often wrong (too small) in real files and the entry's own
+// header says exactly what it needs.
+inline ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
+    return file.sub(e.offset, file.size() - e.offset);
+}
+
 // "image 2 of 3", as messages name an entry.
 QString image_label(const DirEntry& e, int count);
 QString truncated_message(const DirEntry& e, int count);

@@ -28,12 +28,6 @@ QString too_large_message(const DirEntry& e, int count, qint64 w, qint64 h) {
     return describe(p, image_label(e, count));
 }
 
-// The entry's bytes: taken to run to the end of the file, since its stated size is often
-// wrong (too small) in real files and its own header says exactly what it needs.
-ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
-    return file.sub(e.offset, file.size() - e.offset);
-}
-
 // ---- Bitmap entries -----------------------------------------------------------------------------
 
 // A decoded entry, ranked by what it turned out to be.
