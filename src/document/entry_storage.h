@@ -59,6 +59,15 @@ using StorageMap = std::map<int, SizeStorage, std::greater<int>>;
 // A cursor's hotspot per size, in that size's pixels.
 using HotspotMap = std::map<int, QPoint, std::greater<int>>;
 
+// The entries of `old` (a size's record; empty for none) stored as `frame` with `variants`
+// beside it: an entry whose storage is one of `old` keeps its bytes as read; `read_image`
+// stays.
+SizeStorage restored(const SizeStorage& old, const EntryStorage& frame, const std::vector<EntryStorage>& variants);
+
+// `hotspots` with one for each of `sizes` that lacks it: the hotspot of the largest size that
+// has one, scaled; (0, 0) when none has.
+HotspotMap completed_hotspots(HotspotMap hotspots, const std::vector<int>& sizes);
+
 // `hotspot` of a frame of side `from` moved to a frame of side `to`: the pixel under the
 // centre of the original pixel, inside the frame.
 QPoint scaled_hotspot(QPoint hotspot, int from, int to);

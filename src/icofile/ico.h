@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct IcoEntryRank {
     // beats a mis-shaped one, PNG beats a bitmap, more bits per pixel beat fewer.
     int richness() const;
 };
+
+// Of each side, the richest of `ranks` (the earlier of equals, as Windows picks the first
+// match): side -> position in `ranks`.
+std::map<qint64, size_t> richest_by_side(const std::vector<IcoEntryRank>& ranks);
 
 // Every entry of an ICO/CUR container ranked from its header, in directory order; nothing
 // when the data is no container or some header cannot be read (decoding then gives the reason).
@@ -77,7 +82,8 @@ struct IcoEntryInfo {
     int height = 0;
     int bits_per_pixel = 0;
     bool is_png = false;
-    quint32 bytes = 0;  // bytes in resource, as the directory states
+    quint32 bytes = 0;              // bytes in resource, as the directory states
+    std::optional<QPoint> hotspot;  // a cursor's (the directory's planes and bit count fields)
 };
 
 // The directory of an ICO/CUR file in directory order; false with `error` set when the data

@@ -246,6 +246,15 @@ int IcoEntryRank::richness() const {
     return rank;
 }
 
+std::map<qint64, size_t> richest_by_side(const std::vector<IcoEntryRank>& ranks) {
+    std::map<qint64, size_t> best;
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        auto [it, fresh] = best.try_emplace(ranks[i].side(), i);
+        if (!fresh && ranks[i].richness() > ranks[it->second].richness()) it->second = i;
+    }
+    return best;
+}
+
 std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data) {
     const ByteView file(data);
     Directory dir;
