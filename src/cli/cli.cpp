@@ -14,6 +14,7 @@
 #include "glimmer_version.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 namespace glimmer {
 namespace {
@@ -208,6 +209,14 @@ int convert(const Options& options, QTextStream& err) {
         for (int size : ALL_SIZES) frames.try_emplace(size);
     if (options.sizes)
         for (int size : *options.sizes) frames.try_emplace(size);
+    // A size larger than every image of the input is made from the largest of them; it is
+    // then the largest frame, from which the others are made.
+    if (frames.begin()->second.isNull()) {
+        const auto source =
+            std::find_if(frames.begin(), frames.end(), [](const auto& f) { return !f.second.isNull(); });
+        const int side = frames.begin()->first;
+        frames.begin()->second = resize_lanczos(source->second, side, side);
+    }
     frames = regenerate_frames(frames, kept);
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
 
