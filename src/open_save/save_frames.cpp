@@ -12,7 +12,8 @@ namespace glimmer {
 namespace {
 
 QString storage_name(const EntryStorage& storage) {
-    return storage.is_png() ? QStringLiteral("PNG") : QStringLiteral("a %1-bit bitmap").arg(storage.bits_per_pixel);
+    return storage.is_png() ? QStringLiteral("PNG")
+                            : QStringLiteral("a bitmap of %1 bits per pixel").arg(storage.bits_per_pixel);
 }
 
 }  // namespace
