@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/cli_export.h"
 #include "document/frame_set.h"
 #include "fileio/printable_text.h"
 #include "glimmer_version.h"
@@ -20,6 +21,8 @@ const QString kProgram = QStringLiteral("glimmerdraw-ico");
 
 const char* const kUsage =
     "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST] [--regenerate]\n"
+    "       glimmerdraw-ico INPUT --target LIST -o OUTPUT [--name NAME] [--background #rrggbb]\n"
+    "                       [--macos-inset] [--iconset]\n"
     "       glimmerdraw-ico --list FILE\n"
     "       glimmerdraw-ico --help | --version\n";
 
@@ -46,6 +49,32 @@ const char* const kHelp =
     "                      icon lacks is made from its largest image.\n"
     "  --regenerate        Make every size but the largest from the largest image, even the\n"
     "                      sizes that INPUT supplies.\n"
+    "  --target LIST       Export INPUT to every platform's icon files instead: LIST is\n"
+    "                      comma-separated targets, or all:\n"
+    "                        windows  NAME.ico: 16, 20, 24, 32, 40, 48, 64, 96 and 256, and\n"
+    "                                 every other size of INPUT up to 256\n"
+    "                        macos    NAME.icns: 16 to 1024\n"
+    "                        web      favicon.ico (16, 32, 48), icon.svg (from an SVG),\n"
+    "                                 apple-touch-icon.png, icon-192.png, icon-512.png,\n"
+    "                                 icon-maskable-512.png, site.webmanifest, favicon.html\n"
+    "                        linux    hicolor/NxN/apps/NAME.png for 16, 22, 24, 32, 48, 64,\n"
+    "                                 128, 256 and 512, hicolor/scalable/apps/NAME.svg\n"
+    "                                 (from an SVG)\n"
+    "                        png      NAME-N.png for every size of INPUT\n"
+    "                      OUTPUT is the folder the files go into, created when missing;\n"
+    "                      with one target and a name ending in .ico, .icns or .png, that\n"
+    "                      file alone (the PNG of INPUT's largest size). Every size comes\n"
+    "                      from INPUT's image of that size, else from the vector of an\n"
+    "                      SVG, else from the largest image with Lanczos; a size larger\n"
+    "                      than the largest image is named on standard error. The files\n"
+    "                      are written as one set: on failure none of them is left.\n"
+    "  --name NAME         The base of the files' names (default: INPUT's name without\n"
+    "                      its extension); a file name, never a path.\n"
+    "  --background #rrggbb  What apple-touch-icon.png and the maskable icon lie on\n"
+    "                      (default #ffffff).\n"
+    "  --macos-inset       Scale the art of NAME.icns to Apple's grid: 824 of 1024,\n"
+    "                      centred, with a transparent margin.\n"
+    "  --iconset           Also write NAME.iconset/, the folder Apple's iconutil reads.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource, separated by tabs.\n"
@@ -61,6 +90,9 @@ struct Options {
     std::optional<QString> list_file;
     bool regenerate = false;
     std::optional<std::set<int>> sizes;
+    std::optional<std::set<ExportTarget>> targets;
+    TargetOptions export_options;
+    bool export_option_given = false;  // --name, --background, --macos-inset or --iconset
 };
 
 // One line about a file: "glimmerdraw-ico: PATH: DESCRIPTION", without repeating the path
@@ -172,6 +204,20 @@ std::optional<int> take_value(const QString& name, const QString& value, Options
         QString problem;
         options->sizes = parse_sizes(value, &problem);
         if (!options->sizes) return usage_error(err, problem);
+    } else if (name == QLatin1String("--target")) {
+        if (options->targets) return usage_error(err, QStringLiteral("--target given more than once"));
+        QString problem;
+        options->targets = parse_targets(value, &problem);
+        if (!options->targets) return usage_error(err, problem);
+    } else if (name == QLatin1String("--name")) {
+        if (options->export_options.name) return usage_error(err, QStringLiteral("--name given more than once"));
+        options->export_options.name = value;
+        options->export_option_given = true;
+    } else if (name == QLatin1String("--background")) {
+        const std::optional<QColor> colour = parse_background(value);
+        if (!colour) return usage_error(err, QStringLiteral("--background: '%1' is no colour #rrggbb").arg(value));
+        options->export_options.background = *colour;
+        options->export_option_given = true;
     } else {
         if (options->list_file) return usage_error(err, QStringLiteral("--list given more than once"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
@@ -203,6 +249,12 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             options->regenerate = true;
             continue;
         }
+        if (arg == QLatin1String("--macos-inset") || arg == QLatin1String("--iconset")) {
+            (arg == QLatin1String("--iconset") ? options->export_options.iconset
+                                               : options->export_options.macos_inset) = true;
+            options->export_option_given = true;
+            continue;
+        }
         if (arg == QLatin1String("--version")) {
             out << kProgram << ' ' << GLIMMER_VERSION << '\n';
             return kCliOk;
@@ -216,7 +268,9 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             value = arg.section(QLatin1Char('='), 1);
         }
         const bool takes_value = name == QLatin1String("-o") || name == QLatin1String("--output") ||
-                                 name == QLatin1String("--sizes") || name == QLatin1String("--list");
+                                 name == QLatin1String("--sizes") || name == QLatin1String("--list") ||
+                                 name == QLatin1String("--target") || name == QLatin1String("--name") ||
+                                 name == QLatin1String("--background");
         if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
         if (!value) {
             if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
@@ -236,11 +290,22 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
         if (options.output || options.sizes || options.regenerate)
             return usage_error(err, QStringLiteral("--list cannot be combined with -o, --sizes or --regenerate"));
+        if (options.targets || options.export_option_given)
+            return usage_error(err, QStringLiteral("--list cannot be combined with --target or its options"));
         return list(*options.list_file, out, err);
     }
     if (!options.input) return usage_error(err, QStringLiteral("no input file given"));
     if (options.input->isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
     if (!options.output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
+    if (options.targets) {
+        if (options.sizes || options.regenerate)
+            return usage_error(err, QStringLiteral("--target cannot be combined with --sizes or --regenerate"));
+        TargetOptions export_options = options.export_options;
+        export_options.targets = *options.targets;
+        return export_targets(*options.input, *options.output, export_options, err);
+    }
+    if (options.export_option_given)
+        return usage_error(err, QStringLiteral("--name, --background, --macos-inset and --iconset need --target"));
     return convert(options, err);
 }
 

@@ -1,0 +1,119 @@
+// glimmerdraw-ico --target: every platform's icon files from one picture.
+#include "cli/cli_export.h"
+
+#include <unistd.h>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "cli/cli.h"
+#include "fileio/printable_text.h"
+#include "open_save/open_save.h"
+
+namespace glimmer {
+
+namespace {
+
+void say(QTextStream& err, const QString& line) {
+    err << "glimmerdraw-ico: " << printable_text(line) << '\n';
+}
+
+// The one target whose file `output` names by its ending, when the request is for that target
+// alone.
+bool names_single_file(const QString& output, const std::set<ExportTarget>& targets) {
+    if (targets.size() != 1) return false;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    switch (*targets.begin()) {
+        case ExportTarget::Windows:
+            return suffix == QLatin1String("ico");
+        case ExportTarget::MacOS:
+            return suffix == QLatin1String("icns");
+        case ExportTarget::Png:
+            return suffix == QLatin1String("png");
+        case ExportTarget::Web:
+        case ExportTarget::Linux:
+            return false;
+    }
+    return false;
+}
+
+QString side_list(const std::vector<int>& sides) {
+    QStringList names;
+    for (int side : sides) names << QString::number(side);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::optional<std::set<ExportTarget>> parse_targets(const QString& list, QString* problem) {
+    std::set<ExportTarget> targets;
+    for (const QString& raw : list.split(QLatin1Char(','))) {
+        const QString name = raw.trimmed().toLower();
+        if (name == QLatin1String("all")) {
+            targets.insert(ALL_EXPORT_TARGETS.begin(), ALL_EXPORT_TARGETS.end());
+        } else if (const std::optional<ExportTarget> target = export_target_from_name(name)) {
+            targets.insert(*target);
+        } else {
+            *problem = QStringLiteral("--target: '%1' is none of windows, macos, web, linux, png, all").arg(raw);
+            return std::nullopt;
+        }
+    }
+    return targets;
+}
+
+std::optional<QColor> parse_background(const QString& text) {
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!rgb.match(text).hasMatch()) return std::nullopt;
+    return QColor::fromString(text);
+}
+
+int export_targets(const QString& input, const QString& output, const TargetOptions& options, QTextStream& err) {
+    OpenResult opened = open_frames(input);
+    if (!opened.ok()) {
+        say(err, name_open_error(input, opened.error));
+        return kCliFailure;
+    }
+    ExportSource source{std::move(opened.frames), {}};
+    if (opened.is_vector) {
+        QString error;
+        if (!read_input_file(input, &source.vector, &error)) {
+            say(err, name_open_error(input, error));
+            return kCliFailure;
+        }
+    }
+
+    ExportRequest request;
+    request.targets = options.targets;
+    request.destination = output;
+    request.single_file = names_single_file(output, options.targets);
+    request.name = options.name.value_or(QFileInfo(input).completeBaseName());
+    request.background = options.background;
+    request.macos_inset = options.macos_inset;
+    request.iconset = options.iconset;
+    const ExportPlan plan = plan_export(source, request);
+    if (!plan.ok()) {
+        say(err, plan.error);
+        return kCliFailure;
+    }
+    if (const std::vector<int> enlarged = plan.enlarged(); !enlarged.empty())
+        say(err, QStringLiteral("enlarging the largest frame (%1 × %1) to make %2: no frame or vector has their detail")
+                     .arg(source.frames.begin()->first)
+                     .arg(side_list(enlarged)));
+
+    ExportProgress progress;
+    if (::isatty(STDERR_FILENO)) {
+        progress = [&](int done, int total, const QString& file) {
+            err << "\rglimmerdraw-ico: " << done << '/' << total << ' ' << printable_text(file) << "\x1b[K";
+            if (done == total) err << '\n';
+            err.flush();
+        };
+    }
+    const ExportResult result = write_export(source, request, plan, progress);
+    if (!result.ok()) {
+        if (progress) err << '\n';
+        say(err, result.error);
+        return kCliFailure;
+    }
+    return kCliOk;
+}
+
+}  // namespace glimmer
