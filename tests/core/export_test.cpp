@@ -155,7 +155,7 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
             EXPECT_EQ(file.target, c.target);
             std::vector<int> sides;
             for (const ExportImage& image : file.images) {
-                EXPECT_EQ(image.art, image.side) << file.path.toStdString();
+                if (!image.on_background) EXPECT_EQ(image.art, image.side) << file.path.toStdString();
                 sides.push_back(image.side);
             }
             got.emplace_back(file.path, sides);
@@ -173,7 +173,9 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
     EXPECT_EQ(plan.art.at(100), SizeOrigin::Frame);
     EXPECT_EQ(plan.art.at(22), SizeOrigin::Resampled);
     EXPECT_EQ(plan.art.at(192), SizeOrigin::Resampled);
-    EXPECT_EQ(plan.enlarged(), (std::vector<int>{512, 1024}));
+    const int maskable = maskable_art_side(source.frames.at(256), 512);
+    ASSERT_GT(maskable, 256);
+    EXPECT_EQ(plan.enlarged(), (std::vector<int>{maskable, 512, 1024}));
     ExportSource vector = source;
     vector.vector = kLinesSvg;
     const ExportPlan from_vector = plan_export(vector, all);
@@ -554,9 +556,9 @@ TEST_F(CliTargets, ExportsEveryTargetIntoAFolderOrOneFile) {
         cli_run({logo, "--target", "windows,web,linux,png", "-o", dir.filePath("icons"), "--background", "#102030"});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
     // 512 is larger than the largest frame: said on standard error.
-    EXPECT_EQ(
-        messages(run),
-        "glimmerdraw-ico: enlarging the largest frame (256 × 256) to make 512: no frame or vector has their detail");
+    EXPECT_EQ(messages(run), QString("glimmerdraw-ico: enlarging the largest frame (256 × 256) to make %1, 512: no "
+                                     "frame or vector has their detail")
+                                 .arg(maskable_art_side(gradient_pattern(256, 256, 2), 512)));
     const QStringList files = files_under(dir.filePath("icons"));
     for (const char* file :
          {"logo.ico", "favicon.ico", "hicolor/22x22/apps/logo.png", "logo-256.png", "site.webmanifest"})
