@@ -11,19 +11,29 @@
 
 namespace glimmer {
 
+ExportFileMaker::ExportFileMaker(const ExportSource& source, const ExportRequest& request, const ExportPlan& plan,
+                                 const ExportArt& art)
+    : source_(source), request_(request), art_(art) {
+    for (const ExportFile& file : plan.files)
+        for (const ExportImage& image : file.images)
+            made_.try_emplace({image.side, image.art, image.on_background}, std::make_unique<Made>());
+}
+
+ExportFileMaker::Made& ExportFileMaker::made(const ExportImage& image) {
+    return *made_.at({image.side, image.art, image.on_background});
+}
+
 const QImage& ExportFileMaker::image(const ExportImage& image) {
-    const ImageKey key{image.side, image.art, image.on_background};
-    auto found = images_.find(key);
-    if (found == images_.end())
-        found = images_.emplace(key, compose_image(image, art_.art.at(image.art), request_.background)).first;
-    return found->second;
+    Made& made = this->made(image);
+    std::call_once(made.composed,
+                   [&] { made.image = compose_image(image, art_.art.at(image.art), request_.background); });
+    return made.image;
 }
 
 const QByteArray& ExportFileMaker::png(const ExportImage& image) {
-    const ImageKey key{image.side, image.art, image.on_background};
-    auto found = pngs_.find(key);
-    if (found == pngs_.end()) found = pngs_.emplace(key, encode_png(this->image(image))).first;
-    return found->second;
+    Made& made = this->made(image);
+    std::call_once(made.encoded, [&] { made.png = encode_png(this->image(image)); });
+    return made.png;
 }
 
 QByteArray ExportFileMaker::bytes(const ExportFile& file, QString* error) {

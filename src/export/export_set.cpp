@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "export/export.h"
 #include "export/export_art.h"
@@ -100,6 +105,65 @@ private:
     bool committed_ = false;
 };
 
+// The files' bytes, made by a few threads in the plan's order while the caller writes them out
+// in the same order. Once stopped, or once `cancel` is requested, the files not begun are
+// skipped.
+class FileQueue {
+public:
+    struct Made {
+        QByteArray bytes;
+        QString error;
+        bool skipped = false;
+    };
+
+    FileQueue(ExportFileMaker& maker, const std::vector<ExportFile>& files, std::stop_token cancel)
+        : maker_(maker), files_(files), cancel_(std::move(cancel)), made_(files.size()), done_(files.size()) {
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    }
+    FileQueue(const FileQueue&) = delete;
+    FileQueue& operator=(const FileQueue&) = delete;
+    ~FileQueue() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // File `index`, once made.
+    Made take(size_t index) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return bool(done_[index]); });
+        return std::move(made_[index]);
+    }
+
+private:
+    void work() {
+        for (size_t index; (index = next_++) < files_.size();) {
+            Made made;
+            if (stop_ || cancel_.stop_requested())
+                made.skipped = true;
+            else
+                made.bytes = maker_.bytes(files_[index], &made.error);
+            {
+                std::lock_guard lock(mutex_);
+                made_[index] = std::move(made);
+                done_[index] = true;
+            }
+            ready_.notify_all();
+        }
+    }
+
+    ExportFileMaker& maker_;
+    const std::vector<ExportFile>& files_;
+    std::stop_token cancel_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<Made> made_;
+    std::vector<char> done_;
+    std::atomic<size_t> next_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 ExportResult failed(const QString& error) {
     ExportResult result;
     result.error = error;
@@ -113,9 +177,9 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
     if (!plan.ok()) return failed(plan.error);
     const ExportArt art = make_art(source, plan, cancel);
     if (!art.ok()) return failed(art.error);
-    ExportFileMaker maker(source, request, art);
+    ExportFileMaker maker(source, request, plan, art);
     const int total = int(plan.files.size());
-    auto made = [&](int done, const QString& path) {
+    auto report = [&](int done, const QString& path) {
         if (progress) progress(done, total, path);
     };
 
@@ -125,7 +189,7 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
         const QByteArray bytes = maker.bytes(file, &result.error);
         if (bytes.isEmpty()) return failed(cannot_write(file.path, result.error));
         if (!write_file_atomically(file.path, bytes, &result.error)) return result;
-        made(1, file.path);
+        report(1, file.path);
         result.files.push_back(file.path);
         return result;
     }
@@ -145,17 +209,19 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
     const QString staged = staging.filePath(QStringLiteral("set"));
     if (!QDir().mkdir(staged)) return failed(cannot_write(destination, system_error(EACCES)));
 
+    FileQueue queue(maker, plan.files, cancel);
     for (int i = 0; i < total; ++i) {
-        if (cancel.stop_requested()) return failed(kExportCancelled);
         const ExportFile& file = plan.files[size_t(i)];
         const QString shown = destination + QLatin1Char('/') + file.path;
-        QString error;
-        const QByteArray bytes = maker.bytes(file, &error);
+        FileQueue::Made made = queue.take(size_t(i));
+        if (made.skipped || cancel.stop_requested()) return failed(kExportCancelled);
+        QString& error = made.error;
+        const QByteArray& bytes = made.bytes;
         if (bytes.isEmpty()) return failed(cannot_write(shown, error));
         const QString path = staged + QLatin1Char('/') + file.path;
         if (!QDir().mkpath(QFileInfo(path).path()) || !write_file_atomically(path, bytes, &error))
             return failed(error.isEmpty() ? cannot_write(shown, system_error(EACCES)) : error.replace(path, shown));
-        made(i + 1, file.path);
+        report(i + 1, file.path);
     }
     if (cancel.stop_requested()) return failed(kExportCancelled);
 
