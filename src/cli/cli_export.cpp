@@ -36,10 +36,12 @@ bool names_single_file(const QString& output, const std::set<ExportTarget>& targ
     return false;
 }
 
+// "512", "397 and 512", "285, 512 and 1024".
 QString side_list(const std::vector<int>& sides) {
     QStringList names;
     for (int side : sides) names << QString::number(side);
-    return names.join(QStringLiteral(", "));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 }  // namespace
@@ -95,9 +97,10 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
         return kCliFailure;
     }
     if (const std::vector<int> enlarged = plan.enlarged(); !enlarged.empty())
-        say(err, QStringLiteral("enlarging the largest frame (%1 × %1) to make %2: no frame or vector has their detail")
-                     .arg(source.frames.begin()->first)
-                     .arg(side_list(enlarged)));
+        say(err,
+            QStringLiteral("%1: %2 %3 larger than its largest image (%4 × %4): made by enlarging it")
+                .arg(input, side_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                .arg(source.frames.begin()->first));
 
     ExportProgress progress;
     if (::isatty(STDERR_FILENO)) {

@@ -556,8 +556,9 @@ TEST_F(CliTargets, ExportsEveryTargetIntoAFolderOrOneFile) {
         cli_run({logo, "--target", "windows,web,linux,png", "-o", dir.filePath("icons"), "--background", "#102030"});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
     // 512 is larger than the largest frame: said on standard error.
-    EXPECT_EQ(messages(run), QString("glimmerdraw-ico: enlarging the largest frame (256 × 256) to make %1, 512: no "
-                                     "frame or vector has their detail")
+    EXPECT_EQ(messages(run), QString("glimmerdraw-ico: %1: %2 and 512 are larger than its largest image (256 × 256): "
+                                     "made by enlarging it")
+                                 .arg(logo)
                                  .arg(maskable_art_side(gradient_pattern(256, 256, 2), 512)));
     const QStringList files = files_under(dir.filePath("icons"));
     for (const char* file :
