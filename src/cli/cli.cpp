@@ -11,6 +11,9 @@
 #include "document/frame_set.h"
 #include "fileio/printable_text.h"
 #include "glimmer_version.h"
+#include "codecs/icns_format.h"
+#include "codecs/sniff.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 
@@ -27,8 +30,8 @@ const char* const kUsage =
     "       glimmerdraw-ico --help | --version\n";
 
 const char* const kHelp =
-    "Converts a picture into a multi-resolution Windows icon, exactly as Glimmerdraw's\n"
-    "Open followed by Save would, without a window.\n"
+    "Converts a picture into a multi-resolution Windows or macOS icon, exactly as\n"
+    "Glimmerdraw's Open followed by Save would, without a window.\n"
     "\n"
     "  INPUT -o OUTPUT     Open INPUT (ICO, CUR, PNG, BMP, JPEG, GIF, ...; the format is\n"
     "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
@@ -41,12 +44,17 @@ const char* const kHelp =
     "                      OUTPUT is replaced; the file is written atomically. OUTPUT may\n"
     "                      also be a stream, written directly: - or /dev/stdout for standard\n"
     "                      output, /dev/fd/N, a pipe or a device.\n"
+    "                      An OUTPUT whose name ends in .icns is written as a macOS icon\n"
+    "                      (ICNS) instead: the sizes 16, 32, 64, 128, 256, 512 and 1024 that\n"
+    "                      the icon has, 512 and 1024 when INPUT is at least that large.\n"
+    "                      An ICO file holds sizes up to 256: larger ones are left out.\n"
     "                      An SVG or SVGZ INPUT is rendered from the vector at each size\n"
     "                      (with --sizes, at each listed size): nothing is resampled.\n"
     "  --output OUTPUT     Same as -o.\n"
-    "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 256\n"
+    "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 1024\n"
     "                      (for example 48,32,16), largest first. A size that the opened\n"
-    "                      icon lacks is made from its largest image.\n"
+    "                      icon lacks is made from its largest image; a size larger than\n"
+    "                      that image is enlarged, and a line on standard error says so.\n"
     "  --regenerate        Make every size but the largest from the largest image, even the\n"
     "                      sizes that INPUT supplies.\n"
     "  --target LIST       Export INPUT to every platform's icon files instead: LIST is\n"
@@ -77,7 +85,9 @@ const char* const kHelp =
     "  --iconset           Also write NAME.iconset/, the folder Apple's iconutil reads.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
-    "                      bytes in resource, separated by tabs.\n"
+    "                      bytes in resource, separated by tabs. Of an ICNS file, one line\n"
+    "                      per element in file order: index, type, width x height (- for\n"
+    "                      no image), storage (PNG, RLE, raw, mask, JPEG 2000, -), bytes.\n"
     "  -h, --help          Print this help and exit.\n"
     "  --version           Print the version and exit.\n"
     "\n"
@@ -125,7 +135,7 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
         bool ok = false;
         const int size = part.toInt(&ok);
         if (!ok || size < 1 || size > MAX_FRAME_SIDE) {
-            *problem = QStringLiteral("--sizes: '%1' is not a side from 1 to 256").arg(part);
+            *problem = QStringLiteral("--sizes: '%1' is not a side from 1 to %2").arg(part).arg(MAX_FRAME_SIDE);
             return std::nullopt;
         }
         sizes.insert(size);
@@ -133,16 +143,29 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
     return sizes;
 }
 
+// "512 and 1024", "256, 512 and 1024".
+QString size_list(const std::vector<int>& sizes) {
+    QString out;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) out += i + 1 == sizes.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        out += QString::number(sizes[i]);
+    }
+    return out;
+}
+
 int convert(const Options& options, QTextStream& err) {
     // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
     // locks what it takes from the file and Save regenerates every other frame but the
     // largest, so the open builds only what the save keeps; the rest is made once, below.
     // A vector picture is rendered, and locked, at the five standard sizes and every size
-    // asked for.
+    // asked for (for an ICNS file without --sizes, every size ICNS holds).
+    const bool icns = options.output->endsWith(QLatin1String(".icns"), Qt::CaseInsensitive);
+    std::set<int> wanted = options.sizes ? *options.sizes : std::set<int>{};
+    if (icns && !options.sizes) wanted.insert(icns_sides().begin(), icns_sides().end());
     std::vector<int> vector_sizes;
-    if (options.sizes) {
+    if (!wanted.empty()) {
         std::set<int> all(ALL_SIZES.begin(), ALL_SIZES.end());
-        all.insert(options.sizes->begin(), options.sizes->end());
+        all.insert(wanted.begin(), wanted.end());
         vector_sizes.assign(all.rbegin(), all.rend());
     }
     OpenResult opened = open_frames(*options.input, FrameScope::ForSave, vector_sizes);
@@ -150,35 +173,71 @@ int convert(const Options& options, QTextStream& err) {
         report(err, *options.input, opened.error);
         return kCliFailure;
     }
+    if (!opened.note.isEmpty()) report(err, *options.input, opened.note);
     FrameMap frames = std::move(opened.frames);
     const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
     // Null images stand for the sizes that the regeneration makes from the largest frame:
-    // the standard sizes the open left out, and the asked-for sizes the document lacks.
+    // the standard sizes the open left out, and the asked-for sizes the document lacks. The
+    // ICNS sizes that were not asked for are made only where nothing is enlarged.
+    const int largest = frames.begin()->first;
+    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > std::max(largest, 256); });
+    const std::vector<int> enlarged =
+        enlarged_sizes(frames, std::vector<int>(wanted.rbegin(), wanted.rend()), opened.is_vector);
+    if (!enlarged.empty())
+        report(err, *options.input,
+               QStringLiteral("%1 is larger than its largest image (%2 × %2): made by enlarging it")
+                   .arg(size_list(enlarged))
+                   .arg(largest));
     for (int size : ALL_SIZES) frames.try_emplace(size);
-    if (options.sizes)
-        for (int size : *options.sizes) frames.try_emplace(size);
+    for (int size : wanted) frames.try_emplace(size);
     frames = regenerate_frames(frames, kept);
-    if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+    if (!wanted.empty()) std::erase_if(frames, [&](const auto& entry) { return !wanted.count(entry.first); });
+    if (!icns && !frames.empty() && frames.begin()->first > ICO_MAX_SIDE && options.sizes)
+        report(err, *options.output, QStringLiteral("sizes above 256 are left out: an ICO file cannot hold them"));
 
     // A stream (standard output, a pipe, a device) is written straight through, in order; a
     // file is replaced atomically.
     const QString target = *options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : *options.output;
     QString error;
-    if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough)) {
+    const bool written = icns ? write_icns_file(target, frames, &error, StreamTarget::WriteThrough)
+                              : write_ico_file(target, frames, &error, StreamTarget::WriteThrough);
+    if (!written) {
         report(err, *options.output, error);
         return kCliFailure;
     }
     return kCliOk;
 }
 
+// The elements of an ICNS file, read whole (within the cap of every input).
+int list_icns(InputFile& file, QTextStream& out, QTextStream& err) {
+    QByteArray data;
+    QString error;
+    std::vector<IcnsEntryInfo> entries;
+    if (!file.read_all(&data, &error) || !list_icns_entries(data, &entries, &error)) {
+        report(err, file.path(), name_open_error(file.path(), error));
+        return kCliFailure;
+    }
+    int index = 1;
+    for (const IcnsEntryInfo& entry : entries) {
+        out << index++ << '\t' << printable_text(entry.type) << '\t';
+        if (entry.side > 0)
+            out << entry.side << 'x' << entry.side;
+        else
+            out << '-';
+        out << '\t' << entry.storage << '\t' << entry.bytes << '\n';
+    }
+    return kCliOk;
+}
+
 int list(const QString& path, QTextStream& out, QTextStream& err) {
-    // Only the directory and the entries' headers are read: no cap on the file's size.
+    // Of an ICO, only the directory and the entries' headers are read: no cap on the file's size.
     InputFile file;
     QString error;
     if (!file.open(path, &error, std::numeric_limits<qint64>::max())) {
         report(err, path, name_open_error(path, error));
         return kCliFailure;
     }
+    if (starts_like_icns(file.device().peek(icns::header::kSize))) return list_icns(file, out, err);
     std::vector<IcoEntryInfo> entries;
     if (!list_ico_entries(file.device(), &entries, &error)) {
         report(err, path, name_open_error(path, error));

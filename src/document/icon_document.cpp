@@ -25,11 +25,14 @@ void IconDocument::_init_frames(int master) {
 
 void IconDocument::new_document(int master) {
     _init_frames(master);
+    vector_.clear();
     reset({}, file_path_, FileKind::None);
 }
 
-void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind) {
+void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
+                                     QByteArray vector) {
     frames_ = std::move(frames);
+    vector_ = std::move(vector);
     master_size_ = frames_.begin()->first;
     active_frame_ = master_size_;
     reset(std::move(locked), path, kind);
@@ -188,7 +191,7 @@ void IconDocument::step_history(std::deque<Snapshot>& from, std::deque<Snapshot>
     notify({flags});
 }
 
-void IconDocument::mark_saved(const QString& path, FrameMap written) {
+void IconDocument::mark_saved(const QString& path, FrameMap written, FileKind kind) {
     DocumentChange::Flags flags = DocumentChange::Pixels;
     if (!same_sizes(written, frames_)) flags |= DocumentChange::FrameSet;
     frames_ = std::move(written);
@@ -199,9 +202,9 @@ void IconDocument::mark_saved(const QString& path, FrameMap written) {
     saved_ = snapshot();  // shares the pixels; the next edit detaches the live frame
     if (modified_) flags |= DocumentChange::Modified;
     modified_ = false;
-    if (path != file_path_ || file_kind_ != FileKind::Icon) flags |= DocumentChange::File;
+    if (path != file_path_ || file_kind_ != kind) flags |= DocumentChange::File;
     file_path_ = path;
-    file_kind_ = FileKind::Icon;
+    file_kind_ = kind;
     notify({flags});
 }
 

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "codecs/sniff.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // The entries that the frames need, by directory index: of each side the richest entry (the
 // earlier of equals, as Windows picks the first match); of those, the ones that can be frames
-// (side 1 to 256) and, when a standard size is missing among them, the one of the greatest
+// (side 1 to MAX_FRAME_SIDE) and, when a standard size is missing among them, the one of the greatest
 // side, which is the source of the missing sizes. Empty when some header cannot be read:
 // every entry is decoded then, and the first that fails gives the reason.
 std::vector<bool> entries_needed(const QByteArray& data) {
@@ -53,6 +54,7 @@ DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
     const ImageFormat format = sniff_format(data);
     if (format == ImageFormat::Ico)
         return decode_ico(data, which == IconEntries::ForFrames ? entries_needed(data) : std::vector<bool>{});
+    if (format == ImageFormat::Icns) return decode_icns(data);
     if (const PictureDecoder decode = picture_decoder(format)) return decode_picture(data, decode);
     out.error = QStringLiteral("The file is not in an image format that can be read.");
     return out;

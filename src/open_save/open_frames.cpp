@@ -162,6 +162,7 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
         result.frames[side] = std::move(frame);
     }
     result.is_vector = true;
+    result.vector = svg.text;
     return result;
 }
 }  // namespace
@@ -185,6 +186,8 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     }
     result.is_ico = decoded.is_ico;
     result.is_cursor = decoded.is_cursor;
+    result.is_icns = decoded.is_icns;
+    result.note = decoded.note;
     result.frames = frames_from_images(decoded.images, scope, &result.locked);
     return result;
 }

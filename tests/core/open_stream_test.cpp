@@ -100,29 +100,30 @@ TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
 // side, and the widest only while it must make missing sizes. A damaged entry that is not
 // needed therefore cannot fail the open; one that is needed still does.
 TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
-    const QImage i32 = random_rgba(32, 32, 11), i320 = random_rgba(320, 320, 12);
-    QByteArray cut_png = png_bytes(random_rgba(300, 300, 13));
+    // The sides above MAX_FRAME_SIDE are no frames: of them only the widest is needed.
+    const QImage i32 = random_rgba(32, 32, 11), wide = random_rgba(1100, 1100, 12);
+    QByteArray cut_png = png_bytes(random_rgba(1050, 1050, 13));
     cut_png.truncate(60);  // the header is whole, the pixel data is not
     QByteArray cut_bitmap = bitmap_entry(patterned(32, 32, 200, false, 14), 8);
     cut_bitmap.truncate(cut_bitmap.size() / 2);  // the last entry of the file: the file ends in it
-    const Entry good32{bitmap_entry(i32, 32), 32, 32}, good320{png_bytes(i320), 0, 0};
-    const Entry damaged300{cut_png, 0, 0}, damaged320{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
+    const Entry good32{bitmap_entry(i32, 32), 32, 32}, good_wide{png_bytes(wide), 0, 0};
+    const Entry damaged_narrower{cut_png, 0, 0}, damaged_widest{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
     std::vector<Entry> standard;
     for (int s : {256, 128, 64, 16})
         standard.push_back({bitmap_entry(random_rgba(s, s, quint32(s)), 32), s % 256, s % 256});
     std::vector<Entry> all_sizes_damaged_widest = standard;
     all_sizes_damaged_widest.push_back(good32);
-    all_sizes_damaged_widest.push_back(damaged320);
+    all_sizes_damaged_widest.push_back(damaged_widest);
 
     {
-        SCOPED_TRACE("a poorer 32 and a narrower 300, both damaged");
-        const OpenResult r = open_frames_from_data(make_ico({damaged300, good32, good320, poorer32}));
+        SCOPED_TRACE("a poorer 32 and a narrower 1050, both damaged");
+        const OpenResult r = open_frames_from_data(make_ico({damaged_narrower, good32, good_wide, poorer32}));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.locked, (std::set<int>{32}));
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
-        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(r.frames.at(s), resize_lanczos(i320, s, s))) << s;
+        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(r.frames.at(s), resize_lanczos(wide, s, s))) << s;
         // Asked for every entry, the decoder still reads them all and refuses the file.
-        EXPECT_FALSE(decode_image_data(make_ico({damaged300, good32, good320, poorer32})).error.isEmpty());
+        EXPECT_FALSE(decode_image_data(make_ico({damaged_narrower, good32, good_wide, poorer32})).error.isEmpty());
     }
     {
         SCOPED_TRACE("every standard size present: the damaged widest is not needed");
@@ -133,7 +134,7 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
     }
     {
         SCOPED_TRACE("a size missing: the damaged widest is needed");
-        const OpenResult r = open_frames_from_data(make_ico({good32, damaged320}));
+        const OpenResult r = open_frames_from_data(make_ico({good32, damaged_widest}));
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains(QStringLiteral("image 2 of 2"))) << r.error.toStdString();
     }
