@@ -74,14 +74,8 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
         say(err, name_open_error(input, opened.error));
         return kCliFailure;
     }
-    ExportSource source{std::move(opened.frames), {}};
-    if (opened.is_vector) {
-        QString error;
-        if (!read_input_file(input, &source.vector, &error)) {
-            say(err, name_open_error(input, error));
-            return kCliFailure;
-        }
-    }
+    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
+    const ExportSource source{std::move(opened.frames), std::move(opened.vector)};
 
     ExportRequest request;
     request.targets = options.targets;

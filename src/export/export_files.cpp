@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "codecs/png_encoder.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "svg/common/svg_checks.h"
 
@@ -37,20 +38,22 @@ const QByteArray& ExportFileMaker::png(const ExportImage& image) {
 }
 
 QByteArray ExportFileMaker::bytes(const ExportFile& file, QString* error) {
+    const auto images = [&] {
+        std::vector<QImage> images;
+        for (const ExportImage& each : file.images) images.push_back(image(each));
+        return images;
+    };
     QByteArray bytes;
     switch (file.content) {
         case ExportContent::Png:
             bytes = png(file.images.front());
             break;
-        case ExportContent::Ico: {
-            std::vector<QImage> images;
-            for (const ExportImage& each : file.images) images.push_back(image(each));
-            bytes = encode_ico(images);
+        case ExportContent::Ico:
+            bytes = encode_ico(images());
             break;
-        }
         case ExportContent::Icns:
-            *error = QStringLiteral("macOS icons cannot be written yet.");
-            return {};
+            bytes = encode_icns(images());
+            break;
         case ExportContent::Svg:
             bytes = svg_text_of(source_.vector);
             if (bytes.isEmpty()) *error = QStringLiteral("The SVGZ data cannot be inflated.");

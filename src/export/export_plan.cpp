@@ -1,9 +1,8 @@
 // Planning an export: each target's files, the images in them, and where every size of art
 // comes from.
-#include <QHash>
-
 #include "export/export.h"
 #include "export/export_art.h"
+#include "icnsfile/icns.h"
 #include "svg/common/svg_protocol.h"
 
 namespace glimmer {
@@ -12,10 +11,6 @@ namespace {
 
 // The sizes Windows asks an icon for at its scale factors and in its views, largest first.
 constexpr std::array<int, 9> kWindowsSizes{256, 96, 64, 48, 40, 32, 24, 20, 16};
-// The largest image an ICO directory entry can state.
-constexpr int kIcoMaxSide = 256;
-// The images of an ICNS file, largest first.
-constexpr std::array<int, 7> kIcnsSides{1024, 512, 256, 128, 64, 32, 16};
 // The .iconset folder's files: the name's size and the image's side.
 struct IconsetEntry {
     const char* file;
@@ -125,7 +120,7 @@ private:
     void plan_windows() {
         std::set<int, std::greater<int>> sides(kWindowsSizes.begin(), kWindowsSizes.end());
         for (const auto& [side, frame] : source_.frames)
-            if (side <= kIcoMaxSide) sides.insert(side);
+            if (side <= ICO_MAX_SIDE) sides.insert(side);
         std::vector<ExportImage> images;
         for (int side : sides) images.push_back(plain(side));
         add(ExportTarget::Windows, ExportContent::Ico, request_.name + QStringLiteral(".ico"), std::move(images));
@@ -137,7 +132,7 @@ private:
 
     void plan_macos() {
         std::vector<ExportImage> images;
-        for (int side : kIcnsSides) images.push_back(macos_image(side));
+        for (int side : icns_sides()) images.push_back(macos_image(side));
         add(ExportTarget::MacOS, ExportContent::Icns, request_.name + QStringLiteral(".icns"), std::move(images));
         if (!request_.iconset) return;
         const QString folder = request_.name + QStringLiteral(".iconset/");

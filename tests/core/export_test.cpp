@@ -18,6 +18,7 @@
 #include "document/rgba.h"
 #include "export/export.h"
 #include "export/export_art.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "resample/resample.h"
 #include "support/file_size_limit.h"
@@ -78,9 +79,10 @@ QImage read_png(const QString& path) {
     return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
-// The images of an ICO file by side, as our reader decodes them.
-std::map<int, QImage> ico_images(const QString& path) {
-    const DecodedImages decoded = decode_ico(read_all(path));
+// The images of an ICO or ICNS file by side, as our readers decode them.
+std::map<int, QImage> icon_images(const QString& path) {
+    const QByteArray bytes = read_all(path);
+    const DecodedImages decoded = path.endsWith(".icns") ? decode_icns(bytes) : decode_ico(bytes);
     EXPECT_TRUE(decoded.ok()) << path.toStdString();
     std::map<int, QImage> by_side;
     for (const QImage& image : decoded.images) by_side[image.width()] = image;
@@ -232,8 +234,8 @@ TEST(ExportSet, WritesEveryFileOfThePlanAndNothingElse) {
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
     const ExportSource source = drawn_document();
-    const ExportRequest asked =
-        request({ExportTarget::Windows, ExportTarget::Web, ExportTarget::Linux, ExportTarget::Png}, out);
+    ExportRequest asked = request({ALL_EXPORT_TARGETS.begin(), ALL_EXPORT_TARGETS.end()}, out);
+    asked.iconset = true;
     const ExportPlan plan = plan_export(source, asked);
     std::vector<int> progress;
     const ExportResult result = write_export(source, asked, plan, [&](int done, int total, const QString&) {
@@ -261,16 +263,16 @@ TEST(ExportSet, WritesEveryFileOfThePlanAndNothingElse) {
             EXPECT_EQ(int(uchar(bytes[24])), 8);  // IHDR bit depth
             EXPECT_EQ(int(uchar(bytes[25])), 6);  // IHDR colour type: RGBA
             EXPECT_EQ(read_png(path).size(), QSize(file.images.front().side, file.images.front().side));
-        } else if (file.content == ExportContent::Ico) {
+        } else if (file.content == ExportContent::Ico || file.content == ExportContent::Icns) {
             std::set<int> sides;
-            for (const auto& [side, image] : ico_images(path)) sides.insert(side);
+            for (const auto& [side, image] : icon_images(path)) sides.insert(side);
             std::set<int> want;
             for (const ExportImage& image : file.images) want.insert(image.side);
             EXPECT_EQ(sides, want);
         }
     }
     // The 100 frame and the 128 frame go into the icon as they are.
-    const std::map<int, QImage> ico = ico_images(out + "/app.ico");
+    const std::map<int, QImage> ico = icon_images(out + "/app.ico");
     EXPECT_TRUE(SameRgba(ico.at(100), source.frames.at(100)));
     EXPECT_TRUE(SameRgba(ico.at(20), resize_lanczos(source.frames.at(256), 20, 20)));
 }
@@ -279,14 +281,36 @@ TEST(ExportSet, HandMadeSmallFramesAreKeptInEveryTarget) {
     QTemporaryDir dir;
     const ExportSource source = drawn_document();
     const QImage& hand = source.frames.at(16);
-    const ExportRequest asked = request(
-        {ExportTarget::Windows, ExportTarget::Web, ExportTarget::Linux, ExportTarget::Png}, dir.filePath("out"));
+    ExportRequest asked = request({ALL_EXPORT_TARGETS.begin(), ALL_EXPORT_TARGETS.end()}, dir.filePath("out"));
+    asked.iconset = true;
     ASSERT_TRUE(write_export(source, asked, plan_export(source, asked)).ok());
     const QString out = dir.filePath("out/");
-    EXPECT_TRUE(SameRgba(ico_images(out + "app.ico").at(16), hand));
-    EXPECT_TRUE(SameRgba(ico_images(out + "favicon.ico").at(16), hand));
+    EXPECT_TRUE(SameRgba(icon_images(out + "app.icns").at(16), hand));
+    EXPECT_TRUE(SameRgba(read_png(out + "app.iconset/icon_16x16.png"), hand));
+    EXPECT_TRUE(SameRgba(icon_images(out + "app.ico").at(16), hand));
+    EXPECT_TRUE(SameRgba(icon_images(out + "favicon.ico").at(16), hand));
     EXPECT_TRUE(SameRgba(read_png(out + "hicolor/16x16/apps/app.png"), hand));
     EXPECT_TRUE(SameRgba(read_png(out + "app-16.png"), hand));
+}
+
+TEST(ExportSet, TheMacOSInsetPutsTheArtOnApplesGrid) {
+    QTemporaryDir dir;
+    const ExportSource source = drawn_document();
+    ExportRequest asked = request({ExportTarget::MacOS}, dir.filePath("out"));
+    asked.macos_inset = true;
+    asked.iconset = true;
+    ASSERT_TRUE(write_export(source, asked, plan_export(source, asked)).ok());
+    const QImage big = read_png(dir.filePath("out/app.iconset/icon_512x512@2x.png"));
+    const QImage art = resize_lanczos(source.frames.at(256), 824, 824);
+    EXPECT_TRUE(SameRgba(big.copy(100, 100, 824, 824), art));
+    const QImage clear = filled(1024, {});
+    for (const QRect margin :
+         {QRect(0, 0, 1024, 100), QRect(0, 924, 1024, 100), QRect(0, 0, 100, 1024), QRect(924, 0, 100, 1024)})
+        EXPECT_TRUE(SameRgba(big.copy(margin), clear.copy(margin)));
+    EXPECT_TRUE(SameRgba(icon_images(dir.filePath("out/app.icns")).at(1024), big));
+    // The 16 on the grid is the 13 made from the largest frame, at (1, 1).
+    const QImage small = icon_images(dir.filePath("out/app.icns")).at(16);
+    EXPECT_TRUE(SameRgba(small.copy(1, 1, 13, 13), resize_lanczos(source.frames.at(256), 13, 13)));
 }
 
 TEST(ExportWeb, ManifestAndLinksNameFilesThatExistAtTheirSizes) {
@@ -572,7 +596,7 @@ TEST_F(CliTargets, ExportsEveryTargetIntoAFolderOrOneFile) {
 
     const CliRun ico = cli_run({logo, "--target", "windows", "-o", dir.filePath("one.ico")});
     ASSERT_EQ(ico.status, kCliOk) << ico.err.toStdString();
-    EXPECT_EQ(ico_images(dir.filePath("one.ico")).size(), 10u);  // the nine sizes and the 128 frame
+    EXPECT_EQ(icon_images(dir.filePath("one.ico")).size(), 10u);  // the nine sizes and the 128 frame
     const CliRun png = cli_run({logo, "--target", "png", "-o", dir.filePath("one.png")});
     ASSERT_EQ(png.status, kCliOk);
     EXPECT_TRUE(SameRgba(read_png(dir.filePath("one.png")), gradient_pattern(256, 256, 2)));
