@@ -64,9 +64,8 @@ PY
 
 # icns2png reads the RLE entries with their masks: the same pixels as the iconset's 16 and 32.
 mkdir x
-for side in 16 32; do
-    icns2png -x -s "$side" -d 32 -o x out/logo.icns >/dev/null || fail "icns2png cannot read the $side entry"
-done
+# (libicns 0.8.1 names the PNG elements it cannot parse on standard error and goes on.)
+icns2png -x -o x out/logo.icns >/dev/null 2>&1 || fail "icns2png cannot read the .icns"
 "$py" - <<'PY' || fail "icns2png reads other pixels"
 from PIL import Image
 for side, name in ((16, "icon_16x16.png"), (32, "icon_32x32.png")):
