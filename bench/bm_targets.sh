@@ -10,7 +10,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-corpus="${2:-$root/../shared/svg-corpus}"
+corpus="${2:-}"
+if [ -z "$corpus" ]; then
+    for candidate in "$root/../shared/svg-corpus" /work/shared/svg-corpus; do
+        [ -f "$candidate/MANIFEST.tsv" ] && corpus="$candidate" && break
+    done
+fi
 logo="$corpus/logos_emacs.svg"  # square (256 x 256 in the corpus's manifest), with gradients
 [ -f "$logo" ] || { echo "no SVG corpus at $corpus" >&2; exit 1; }
 for tool in rsvg-convert png2icns convert; do

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes docs/targets.png for the README: one logo exported to every target by glimmerdraw-ico
-(--target all, with the macOS inset), the files of each target side by side at their own size
-(the large ones reduced to 128), on a light checkerboard where they are transparent.
+(--target all, with the macOS inset and a dark background for the web's opaque icons), the
+files of each target side by side at their own size (the large ones reduced to 128), on a
+light checkerboard where they are transparent.
 
 Usage: tools/targets_figure.py BUILD_DIR SVG [OUT]   (needs python3-pil)"""
 import os, subprocess, sys, tempfile
@@ -9,8 +10,9 @@ from PIL import Image, ImageDraw
 
 build, svg = sys.argv[1], sys.argv[2]
 out = sys.argv[3] if len(sys.argv) > 3 else os.path.join(os.path.dirname(__file__), "..", "docs", "targets.png")
-work = tempfile.mkdtemp(prefix="targets-figure.")
+work = os.path.join(tempfile.mkdtemp(prefix="targets-figure."), "icons")
 subprocess.run([os.path.join(build, "glimmerdraw-ico"), svg, "--target", "all", "--macos-inset", "--iconset",
+                "--background", "#2b3440",
                 "--name", "logo", "-o", work], check=True)
 
 
@@ -29,7 +31,7 @@ targets = [
     ("macOS: logo.icns (inset to Apple's grid)",
      [("16", png("logo.iconset/icon_16x16.png")), ("32", png("logo.iconset/icon_32x32.png")),
       ("128", png("logo.iconset/icon_128x128.png")), ("1024", png("logo.iconset/icon_512x512@2x.png"))]),
-    ("Web", [("favicon 16", ico("favicon.ico", 16)), ("favicon 32", ico("favicon.ico", 32)),
+    ("Web (on --background #2b3440)", [("favicon 16", ico("favicon.ico", 16)), ("favicon 32", ico("favicon.ico", 32)),
              ("apple-touch-icon", png("apple-touch-icon.png")), ("icon-192", png("icon-192.png")),
              ("maskable 512", png("icon-maskable-512.png"))]),
     ("Linux: hicolor", [(f"{s}", png(f"hicolor/{s}x{s}/apps/logo.png")) for s in (16, 22, 24, 32, 48, 256)]),
