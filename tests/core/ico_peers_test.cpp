@@ -15,46 +15,13 @@
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
+#include "support/peers.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
 using glimmer::testing::SameRgba;
 
 namespace {
-
-struct PeerRun {
-    bool ok = false;
-    QByteArray out;
-    QByteArray err;
-};
-
-PeerRun run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    PeerRun r;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) return r;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    r.ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-bool has_program(const QString& name) {
-    return !QStandardPaths::findExecutable(name).isEmpty();
-}
-
-bool has_pillow() {
-    return QFile::exists("/usr/bin/python3") && run("/usr/bin/python3", {"-c", "import PIL.IcoImagePlugin"}).ok;
-}
-
-QImage from_raw(const QByteArray& bytes, int w, int h) {
-    if (bytes.size() != qint64(w) * h * 4) return {};
-    QImage img(w, h, QImage::Format_RGBA8888);
-    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), bytes.constData() + qint64(y) * w * 4, size_t(w) * 4);
-    return img;
-}
 
 // For peers that define no colour for a fully transparent pixel (they store or return it as
 // (0, 0, 0, 0)): compare alpha there, and all four channels everywhere else.
