@@ -22,7 +22,7 @@ const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;macOS Icon (*
 // A name ending in .icns saves the document as ICNS; every other name as ICO.
 glimmer::FileKind save_kind(const QString& path) {
     return path.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive) ? glimmer::FileKind::Icns
-                                                                         : glimmer::FileKind::Icon;
+                                                                      : glimmer::FileKind::Icon;
 }
 
 // Save writes over an icon without asking; a cursor's hotspots would be lost and a picture
@@ -131,7 +131,7 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
     QString error;
     const bool written = kind == glimmer::FileKind::Icns ? glimmer::write_icns_file(path, regenerated, &error)
-                                                          : glimmer::write_ico_file(path, regenerated, &error);
+                                                         : glimmer::write_ico_file(path, regenerated, &error);
     if (!written) {
         dialogs.show_error(root, QStringLiteral("Save Error"), error);
         return false;

@@ -8,14 +8,15 @@
 #include <set>
 
 #include "cli/cli_export.h"
+#include "codecs/icns_format.h"
+#include "codecs/sniff.h"
 #include "document/frame_set.h"
 #include "fileio/printable_text.h"
 #include "glimmer_version.h"
-#include "codecs/icns_format.h"
-#include "codecs/sniff.h"
 #include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 namespace glimmer {
 namespace {
@@ -189,8 +190,13 @@ int convert(const Options& options, QTextStream& err) {
                    .arg(size_list(enlarged))
                    .arg(largest));
     for (int size : ALL_SIZES) frames.try_emplace(size);
-    for (int size : wanted) frames.try_emplace(size);
+    for (int size : wanted)
+        if (size <= largest) frames.try_emplace(size);
     frames = regenerate_frames(frames, kept);
+    // The enlarged sizes come from the largest frame too, but only once the others are made:
+    // none of them is made from an enlarged one.
+    const QImage source = frames.begin()->second;
+    for (int size : enlarged) frames[size] = resize_lanczos(source, size, size);
     if (!wanted.empty()) std::erase_if(frames, [&](const auto& entry) { return !wanted.count(entry.first); });
     if (!icns && !frames.empty() && frames.begin()->first > ICO_MAX_SIDE && options.sizes)
         report(err, *options.output, QStringLiteral("sizes above 256 are left out: an ICO file cannot hold them"));

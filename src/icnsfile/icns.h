@@ -27,9 +27,9 @@ DecodedImages decode_icns(const QByteArray& data);
 
 // One element of an ICNS file, as listed by `glimmerdraw-ico --list`.
 struct IcnsEntryInfo {
-    QString type;     // the four characters, as printable text
-    int side = 0;     // pixels of the image's width and height; 0 for an element with no image
-    QString storage;  // "PNG", "JPEG 2000", "RLE", "raw", "mask" or "-" (no image)
+    QString type;       // the four characters, as printable text
+    int side = 0;       // pixels of the image's width and height; 0 for an element with no image
+    QString storage;    // "PNG", "JPEG 2000", "RLE", "raw", "mask" or "-" (no image)
     quint32 bytes = 0;  // of the element's data, without its 8-byte header
 };
 

@@ -81,7 +81,8 @@ bool read_elements(const ByteView& file, std::vector<Element>* elements, QString
             return false;
         }
         if (length < element::kSize) {
-            *error = damaged(QStringLiteral("the element “%1” states a length of %2 bytes").arg(type_name(type)).arg(length));
+            *error = damaged(
+                QStringLiteral("the element “%1” states a length of %2 bytes").arg(type_name(type)).arg(length));
             return false;
         }
         if (!icns.has(at, length)) {

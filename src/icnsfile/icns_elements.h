@@ -11,11 +11,11 @@
 namespace glimmer::icns {
 
 enum class Kind {
-    Rgb,   // 24-bit RGB, each channel packed (it32: after 4 zero bytes); its mask is `mask`
-    Mask,  // 8-bit alpha, w x h bytes
-    Argb,  // "ARGB" then the four channels packed, or a PNG stream
-    Png,   // a PNG (or JPEG 2000) stream
-    Other, // no image: TOC, info, name, icnV, dark, ...
+    Rgb,    // 24-bit RGB, each channel packed (it32: after 4 zero bytes); its mask is `mask`
+    Mask,   // 8-bit alpha, w x h bytes
+    Argb,   // "ARGB" then the four channels packed, or a PNG stream
+    Png,    // a PNG (or JPEG 2000) stream
+    Other,  // no image: TOC, info, name, icnV, dark, ...
 };
 
 struct ElementType {

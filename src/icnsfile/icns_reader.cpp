@@ -174,13 +174,15 @@ DecodedImages decode_icns(const QByteArray& data) {
         decoded.push_back({std::move(image), rank});
     }
     if (decoded.empty()) {
-        out.error = skipped_jpeg2000 ? QStringLiteral("The ICNS file holds only JPEG 2000 images, which cannot be read.")
-                                     : QStringLiteral("The file contains no images.");
+        out.error = skipped_jpeg2000
+                        ? QStringLiteral("The ICNS file holds only JPEG 2000 images, which cannot be read.")
+                        : QStringLiteral("The file contains no images.");
         return out;
     }
     if (skipped_jpeg2000)
         out.note = QStringLiteral("The JPEG 2000 images of the ICNS file were skipped: they cannot be read.");
-    std::stable_sort(decoded.begin(), decoded.end(), [](const Decoded& a, const Decoded& b) { return a.rank < b.rank; });
+    std::stable_sort(decoded.begin(), decoded.end(),
+                     [](const Decoded& a, const Decoded& b) { return a.rank < b.rank; });
     for (Decoded& d : decoded) out.images.push_back(std::move(d.image));
     return out;
 }

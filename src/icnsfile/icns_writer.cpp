@@ -21,9 +21,8 @@ struct Slot {
     int side;
 };
 constexpr Slot kSlots[] = {
-    {fourcc("is32"), 16},  {fourcc("il32"), 32},  {fourcc("ic07"), 128}, {fourcc("ic08"), 256},
-    {fourcc("ic09"), 512}, {fourcc("ic10"), 1024}, {fourcc("ic11"), 32},  {fourcc("ic12"), 64},
-    {fourcc("ic13"), 256}, {fourcc("ic14"), 512},
+    {fourcc("is32"), 16},   {fourcc("il32"), 32}, {fourcc("ic07"), 128}, {fourcc("ic08"), 256}, {fourcc("ic09"), 512},
+    {fourcc("ic10"), 1024}, {fourcc("ic11"), 32}, {fourcc("ic12"), 64},  {fourcc("ic13"), 256}, {fourcc("ic14"), 512},
 };
 
 // The three channels packed one after the other. Readers take data of exactly 3 bytes a pixel
