@@ -86,7 +86,7 @@ public:
     void _push_undo();
     void undo();
     void redo();
-    // A frame of `size` (1 to 256) that the document lacks, made from the largest frame with
+    // A frame of `size` (1 to 1024) that the document lacks, made from the largest frame with
     // Lanczos, unlocked; and the removal of any frame but the last. One undo step each.
     void add_frame(int size);
     void remove_frame(int size);
@@ -241,7 +241,8 @@ public:
     // Both return true when the file was written.
     bool save_icon();
     bool save_as_icon();
-    bool _save_multi_res_ico(const QString& path);
+    // Writes the document to `path` as an ICO file, or as an ICNS file when `kind` is Icns.
+    bool _save_multi_res_ico(const QString& path, glimmer::FileKind kind);
     // Asks "Unsaved Changes" when the document is modified; true when the action that is
     // about to drop the document (Quit, close, New, Open, a dropped file) may go on.
     bool _confirm_discard();
