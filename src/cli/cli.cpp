@@ -149,13 +149,13 @@ int convert(const Options& options, QTextStream& err) {
     // the standard sizes the open left out, and the asked-for sizes the document lacks. The
     // ICNS sizes that were not asked for are made only where nothing is enlarged.
     const int largest = frames.begin()->first;
-    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > std::max(largest, 256); });
+    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > largest; });
     const std::vector<int> enlarged =
         enlarged_sizes(frames, std::vector<int>(wanted.rbegin(), wanted.rend()), opened.is_vector);
     if (!enlarged.empty())
         report(err, *options.input,
-               QStringLiteral("%1 is larger than its largest image (%2 × %2): made by enlarging it")
-                   .arg(size_list(enlarged))
+               QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
+                   .arg(size_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                    .arg(largest));
     for (int size : ALL_SIZES) frames.try_emplace(size);
     for (int size : wanted)
