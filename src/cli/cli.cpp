@@ -276,15 +276,15 @@ int convert(const Options& options, QTextStream& err) {
     // asked-for sizes the document lacks. The ICNS sizes that were not asked for are made only
     // where nothing is enlarged.
     const int largest = frames.begin()->first;
-    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > std::max(largest, 256); });
+    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > largest; });
     std::set<int> added = wanted;
     if (!opened.is_ico || options.standard_sizes) added.insert(ALL_SIZES.begin(), ALL_SIZES.end());
     const std::vector<int> enlarged =
         enlarged_sizes(frames, std::vector<int>(added.rbegin(), added.rend()), opened.is_vector);
     if (!enlarged.empty())
         report(err, *options.input,
-               QStringLiteral("%1 is larger than its largest image (%2 × %2): made by enlarging it")
-                   .arg(size_list(enlarged))
+               QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
+                   .arg(size_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                    .arg(largest));
     for (int size : added)
         if (size <= largest) frames.try_emplace(size);
