@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <set>
 
 #include "cli/cli.h"
 #include "fileio/printable_text.h"
@@ -69,14 +70,6 @@ std::optional<QColor> parse_background(const QString& text) {
 }
 
 int export_targets(const QString& input, const QString& output, const TargetOptions& options, QTextStream& err) {
-    OpenResult opened = open_frames(input);
-    if (!opened.ok()) {
-        say(err, name_open_error(input, opened.error));
-        return kCliFailure;
-    }
-    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
-    const ExportSource source{std::move(opened.frames), std::move(opened.vector)};
-
     ExportRequest request;
     request.targets = options.targets;
     request.destination = output;
@@ -85,6 +78,27 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
     request.background = options.background;
     request.macos_inset = options.macos_inset;
     request.iconset = options.iconset;
+
+    // An SVG is rendered once, at the standard sizes (the document the editor would open) and
+    // at every size the targets take from it: one run of the renderer for the whole export.
+    std::set<int, std::greater<int>> sides(ALL_SIZES.begin(), ALL_SIZES.end());
+    for (int side : planned_sides(request))
+        if (side <= MAX_FRAME_SIDE) sides.insert(side);
+    OpenResult opened = open_frames(input, FrameScope::All, std::vector<int>(sides.begin(), sides.end()));
+    if (!opened.ok()) {
+        say(err, name_open_error(input, opened.error));
+        return kCliFailure;
+    }
+    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
+    ExportSource source;
+    source.vector = std::move(opened.vector);
+    if (opened.is_vector) {
+        for (auto& [side, frame] : opened.frames)
+            (is_standard_size(side) ? source.frames : source.rendered)[side] = frame;
+    } else {
+        source.frames = std::move(opened.frames);
+    }
+
     const ExportPlan plan = plan_export(source, request);
     if (!plan.ok()) {
         say(err, plan.error);

@@ -39,6 +39,9 @@ std::optional<ExportTarget> export_target_from_name(const QString& name);
 struct ExportSource {
     FrameMap frames;
     QByteArray vector;
+    // Sizes already rendered from `vector` (the converter renders them with its open, in one
+    // run of the renderer); a size planned from the vector is taken from here when it is here.
+    FrameMap rendered;
 };
 
 struct ExportRequest {
@@ -103,6 +106,10 @@ struct ExportPlan {
 // "..", or holds a path separator or a control character; a single file with other than one
 // Windows, macOS or PNG file; an .iconset with a single file.
 ExportPlan plan_export(const ExportSource& source, const ExportRequest& request);
+
+// The plain sides (art as wide as the file's image) that the targets of `request` take from
+// the document, largest first: what a converter may render from a vector in advance.
+std::vector<int> planned_sides(const ExportRequest& request);
 
 // How far an export is: `done` of `total` files are made; `file` is the one made last.
 using ExportProgress = std::function<void(int done, int total, const QString& file)>;

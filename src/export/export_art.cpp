@@ -54,13 +54,34 @@ ExportArt make_art(const ExportSource& source, const ExportPlan& plan, std::stop
                 result.art[side] = source.frames.at(side);
                 break;
             case SizeOrigin::Vector:
-                rendered.push_back(side);
+                if (const auto done = source.rendered.find(side); done != source.rendered.end())
+                    result.art[side] = done->second;
+                else
+                    rendered.push_back(side);
                 break;
             case SizeOrigin::Resampled:
             case SizeOrigin::Enlarged:
                 resampled.emplace_back(side, side);
                 break;
         }
+    }
+    // What was not rendered in advance (the maskable icon's art, whose side depends on the
+    // art's own shape) comes from the largest rendering when there is a larger one: starting
+    // the renderer again would cost more than the whole rest of the export, and Lanczos from a
+    // rendering twice as wide or more gives the same picture to the eye.
+    if (!rendered.empty() && !source.rendered.empty() &&
+        source.rendered.begin()->first >= 2 * *std::max_element(rendered.begin(), rendered.end())) {
+        std::vector<QSize> sides;
+        for (int side : rendered) sides.emplace_back(side, side);
+        LanczosSink from_rendering(sides);
+        feed_image(source.rendered.begin()->second, from_rendering);
+        std::vector<QImage> made = from_rendering.finish();
+        if (made.size() != sides.size()) {
+            result.error = QStringLiteral("There is not enough memory to make the icon's sizes.");
+            return result;
+        }
+        for (size_t i = 0; i < made.size(); ++i) result.art[rendered[i]] = std::move(made[i]);
+        rendered.clear();
     }
     if (!rendered.empty()) {
         SvgFrames frames = render_svg(source.vector, rendered, cancel);

@@ -214,6 +214,31 @@ std::vector<int> ExportPlan::enlarged() const {
     return sides;
 }
 
+std::vector<int> planned_sides(const ExportRequest& request) {
+    std::set<int, std::greater<int>> sides;
+    const auto add = [&](auto list) { sides.insert(list.begin(), list.end()); };
+    for (ExportTarget target : request.targets) {
+        switch (target) {
+            case ExportTarget::Windows:
+                add(kWindowsSizes);
+                break;
+            case ExportTarget::MacOS:
+                for (int side : icns_sides()) sides.insert(request.macos_inset ? inset_art(side) : side);
+                break;
+            case ExportTarget::Web:
+                add(kFaviconSizes);
+                add(std::array<int, 3>{kAppleTouchSide, 192, 512});
+                break;
+            case ExportTarget::Linux:
+                add(kHicolorSizes);
+                break;
+            case ExportTarget::Png:
+                break;  // the document's own frames
+        }
+    }
+    return {sides.begin(), sides.end()};
+}
+
 ExportPlan plan_export(const ExportSource& source, const ExportRequest& request) {
     return Planner(source, request).plan();
 }

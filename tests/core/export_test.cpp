@@ -457,6 +457,14 @@ TEST(ExportSet, TheVectorRendersTheSizesTheDocumentLacks) {
         EXPECT_LE(worst, 2);
         EXPECT_FALSE(SameRgba(got, resize_lanczos(opened.frames.at(256), side, side)));
     }
+
+    // The converter renders those sizes with its open, in one run: the same files, byte for byte.
+    const CliRun run = cli_run({svg_path, "--target", "linux,web", "-o", dir.filePath("cli"), "--name", "app"});
+    ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+    const QStringList written = files_under(dir.filePath("out"));
+    EXPECT_EQ(files_under(dir.filePath("cli")), written);
+    for (const QString& file : written)
+        EXPECT_EQ(read_all(dir.filePath("cli/" + file)), read_all(dir.filePath("out/" + file))) << file.toStdString();
 }
 
 TEST(ExportSet, AnSvgzDocumentGivesPlainSvgText) {
