@@ -192,9 +192,9 @@ struct RendererRun {
 // ends, the wall clock runs out, its answer grows too long or `cancel` is requested.
 RendererRun run_renderer(const QString& program, const SvgRendererSettings& settings, const QByteArray& svg_text,
                          const std::vector<int>& sides, std::stop_token cancel) {
-    qint64 expected = sizeof proto::kAnswerMagic + 8;
-    for (int side : sides) expected += 4 + qint64(side) * side * 4;
-    expected = std::max<qint64>(expected, sizeof proto::kAnswerMagic + 8 + proto::kMaxMessageBytes);
+    qint64 pixels_answer = sizeof proto::kAnswerMagic + 8;
+    for (int side : sides) pixels_answer += 4 + qint64(side) * side * 4;
+    const qint64 expected = std::max<qint64>(pixels_answer, sizeof proto::kAnswerMagic + 8 + proto::kMaxMessageBytes);
 
     QProcess process;
     process.setProgram(program);
@@ -203,6 +203,7 @@ RendererRun run_renderer(const QString& program, const SvgRendererSettings& sett
     process.setChildProcessModifier([limits] { limits.apply(); });
 
     RendererRun run;
+    run.answer.reserve(pixels_answer);  // the usual answer, received without copying it again
     QEventLoop loop;
     // A cancel, requested on another thread, reaches this one as a queued call.
     const std::stop_callback on_cancel(cancel, [&] {
