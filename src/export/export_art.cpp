@@ -44,10 +44,29 @@ int maskable_art_side(const QImage& largest, int side) {
     return std::clamp(int(std::floor((0.4 * side - kMaskableMargin) / radius)), 1, most);
 }
 
+namespace {
+
+// `from` resized with Lanczos to each of `sides` (squares) in one pass, into `art`; false when
+// memory ran out.
+bool resample_into(const QImage& from, const std::vector<int>& sides, std::map<int, QImage, std::greater<int>>& art) {
+    std::vector<QSize> sizes;
+    for (int side : sides) sizes.emplace_back(side, side);
+    LanczosSink sink(sizes);
+    feed_image(from, sink);
+    std::vector<QImage> made = sink.finish();
+    if (made.size() != sizes.size()) return false;
+    for (size_t i = 0; i < made.size(); ++i) art[sides[i]] = std::move(made[i]);
+    return true;
+}
+
+const QString kOutOfMemory = QStringLiteral("There is not enough memory to make the icon's sizes.");
+
+}  // namespace
+
 ExportArt make_art(const ExportSource& source, const ExportPlan& plan, std::stop_token cancel) {
     ExportArt result;
     std::vector<int> rendered;
-    std::vector<QSize> resampled;
+    std::vector<int> resampled;
     for (const auto& [side, origin] : plan.art) {
         switch (origin) {
             case SizeOrigin::Frame:
@@ -61,7 +80,7 @@ ExportArt make_art(const ExportSource& source, const ExportPlan& plan, std::stop
                 break;
             case SizeOrigin::Resampled:
             case SizeOrigin::Enlarged:
-                resampled.emplace_back(side, side);
+                resampled.push_back(side);
                 break;
         }
     }
@@ -71,16 +90,10 @@ ExportArt make_art(const ExportSource& source, const ExportPlan& plan, std::stop
     // rendering twice as wide or more gives the same picture to the eye.
     if (!rendered.empty() && !source.rendered.empty() &&
         source.rendered.begin()->first >= 2 * *std::max_element(rendered.begin(), rendered.end())) {
-        std::vector<QSize> sides;
-        for (int side : rendered) sides.emplace_back(side, side);
-        LanczosSink from_rendering(sides);
-        feed_image(source.rendered.begin()->second, from_rendering);
-        std::vector<QImage> made = from_rendering.finish();
-        if (made.size() != sides.size()) {
-            result.error = QStringLiteral("There is not enough memory to make the icon's sizes.");
+        if (!resample_into(source.rendered.begin()->second, rendered, result.art)) {
+            result.error = kOutOfMemory;
             return result;
         }
-        for (size_t i = 0; i < made.size(); ++i) result.art[rendered[i]] = std::move(made[i]);
         rendered.clear();
     }
     if (!rendered.empty()) {
@@ -95,16 +108,8 @@ ExportArt make_art(const ExportSource& source, const ExportPlan& plan, std::stop
         }
         result.art.merge(frames.frames);
     }
-    if (!resampled.empty()) {
-        LanczosSink sink(resampled);
-        feed_image(source.frames.begin()->second, sink);
-        std::vector<QImage> made = sink.finish();
-        if (made.size() != resampled.size()) {
-            result.error = QStringLiteral("There is not enough memory to make the icon's sizes.");
-            return result;
-        }
-        for (size_t i = 0; i < made.size(); ++i) result.art[resampled[i].width()] = std::move(made[i]);
-    }
+    if (!resampled.empty() && !resample_into(source.frames.begin()->second, resampled, result.art))
+        result.error = kOutOfMemory;
     return result;
 }
 
