@@ -465,6 +465,26 @@ TEST(ExportSet, TheVectorRendersTheSizesTheDocumentLacks) {
     EXPECT_EQ(files_under(dir.filePath("cli")), written);
     for (const QString& file : written)
         EXPECT_EQ(read_all(dir.filePath("cli/" + file)), read_all(dir.filePath("out/" + file))) << file.toStdString();
+
+    // With macOS's 1024 rendered too, the maskable icon's art is resized from that rendering
+    // rather than rendered on its own: the same picture to the eye.
+    const CliRun both = cli_run({svg_path, "--target", "web,macos", "-o", dir.filePath("both"), "--name", "app"});
+    ASSERT_EQ(both.status, kCliOk) << both.err.toStdString();
+    const QImage direct = read_png(dir.filePath("out/icon-maskable-512.png"));
+    const QImage resized = read_png(dir.filePath("both/icon-maskable-512.png"));
+    ASSERT_EQ(resized.size(), direct.size());
+    int worst = 0;
+    qint64 total = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            const Rgba a = pixel_at(resized, x, y), b = pixel_at(direct, x, y);
+            const int d =
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            worst = std::max(worst, d);
+            total += d;
+        }
+    EXPECT_LE(worst, 32);
+    EXPECT_LT(double(total) / (direct.width() * direct.height()), 1.0);
 }
 
 TEST(ExportSet, AnSvgzDocumentGivesPlainSvgText) {
