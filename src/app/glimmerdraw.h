@@ -43,6 +43,7 @@ class PreviewStrip;
 class SelectionOverlay;
 class ShortcutFilter;
 class FileDropFilter;
+class FindingsBar;
 class FrameRegenerator;
 class ModalWait;
 class OpenWorker;
@@ -242,11 +243,20 @@ public:
     bool save_icon();
     bool save_as_icon();
     bool _save_multi_res_ico(const QString& path);
+    // Export Frame as PNG (export_commands.cpp): the active frame as the canvas shows it, an
+    // 8-bit RGBA PNG picture at `path`. The document and its file stay as they were. True when
+    // the file was written; a failure is shown as "Export Error".
+    bool export_frame_png_dialog();
+    bool export_frame_png(const QString& path);
+    // A name Save takes for a picture of the active frame rather than an icon: it ends in ".png".
+    static bool is_png_name(const QString& path);
     // Asks "Unsaved Changes" when the document is modified; true when the action that is
     // about to drop the document (Quit, close, New, Open, a dropped file) may go on.
     bool _confirm_discard();
     QString _document_name() const;  // the file's name, or "Untitled"
     QLabel* file_status = nullptr;   // in the status bar: the name and the modified state
+    // Above the canvas: what the checker found in the icon file last opened, until closed.
+    glimmer::FindingsBar* findings_bar = nullptr;
     void _update_file_status();
     bool _closing = false;  // the window may close without asking again
     void _quit();

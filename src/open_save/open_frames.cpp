@@ -186,6 +186,7 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     result.is_ico = decoded.is_ico;
     result.is_cursor = decoded.is_cursor;
     result.frames = frames_from_images(decoded.images, scope, &result.locked);
+    if (scope == FrameScope::All) result.findings = check_ico(data);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/image_decoders.h"
 #include "document/frame_set.h"
 #include "fileio/file_io.h"
+#include "icofile/ico_check.h"
 
 namespace glimmer {
 
@@ -39,7 +40,10 @@ struct OpenResult {
     bool is_ico = false;     // the content was an ICO or CUR container
     bool is_cursor = false;  // ... a CUR: saving icon data over it needs the user's choice
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
-    QString error;           // the description shown in "Open Error"; empty on success
+    // What the checker finds in an ICO or CUR file (check_ico), for an open of FrameScope::All;
+    // the frames are made as well as they can be regardless.
+    std::vector<IcoFinding> findings;
+    QString error;  // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 

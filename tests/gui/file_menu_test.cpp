@@ -25,14 +25,14 @@ using FileMenu = EditorTest;
 
 TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     const QList<QAction*> menus = root->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);  // File, Edit, View, Tools
+    ASSERT_EQ(menus.size(), 4);            // File, Edit, View, Tools
     EXPECT_EQ(menus[0]->text(), "&File");  // shown as "File", with Alt+F to open it
     EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
     QStringList entries;
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
     EXPECT_EQ(entries, (QStringList{"New Ctrl+N", "Open Ctrl+O", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
-                                    "Quit Ctrl+Q"}));
+                                    "Export Frame as PNG... ", "-", "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }
 
