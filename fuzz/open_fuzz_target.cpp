@@ -13,10 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const OpenResult result = open_frames_from_data(bytes);
     if (result.ok()) {
-        // A successful open always ends with the five standard sizes among its frames, and
-        // every frame square, 1 to 256 pixels wide, RGBA8888; only frames can be locked.
-        for (int s : ALL_SIZES)
-            if (!result.frames.count(s)) std::abort();
+        // A successful open ends with at least one frame: an icon's own sizes, a picture's
+        // five standard sizes among its frames; every frame square, 1 to 256 pixels wide,
+        // RGBA8888; only frames can be locked, and only an icon's sizes have a storage record.
+        if (result.frames.empty()) std::abort();
+        if (!result.is_ico)
+            for (int s : ALL_SIZES)
+                if (!result.frames.count(s)) std::abort();
+        for (const auto& [size, record] : result.storage)
+            if (!result.frames.count(size) || !result.is_ico) std::abort();
         for (const auto& [size, image] : result.frames) {
             if (size < 1 || size > MAX_FRAME_SIDE || image.width() != size || image.height() != size ||
                 image.format() != QImage::Format_RGBA8888)

@@ -18,10 +18,10 @@ namespace {
 const QString kOpenFilters = QStringLiteral(
     "All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
     "Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
-const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;All Files (*)");
+const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;Windows Cursor (*.cur);;All Files (*)");
 
-// Save writes over an icon without asking; a cursor's hotspots would be lost and a picture
-// replaced by icon data, so for those it asks for a name.
+// Save writes over an icon or a cursor without asking; a picture would be replaced by icon
+// data, so for that it asks for a name.
 glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
     if (result.is_vector) return glimmer::FileKind::Vector;
     if (result.is_cursor) return glimmer::FileKind::Cursor;
@@ -55,7 +55,8 @@ void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult re
     findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
     // (Every frame rendered from an SVG counts as held by it.)
-    document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result));
+    document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result),
+                               std::move(result.storage), std::move(result.hotspots));
 }
 
 bool Glimmerdraw::is_opening() const {
@@ -103,9 +104,11 @@ void Glimmerdraw::open_from_cli(const QString& path) {
 }
 
 bool Glimmerdraw::save_icon() {
-    // Without a path, or when the path holds a picture of another format (a PNG or a cursor
-    // the user opened), ask for a name rather than write icon data over it.
-    if (document.file_path().isEmpty() || document.file_kind() != glimmer::FileKind::Icon) return save_as_icon();
+    // Without a path, or when the path holds a picture of another format (a PNG or an SVG the
+    // user opened), ask for a name rather than write icon data over it.
+    const glimmer::FileKind kind = document.file_kind();
+    if (document.file_path().isEmpty() || (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor))
+        return save_as_icon();
     return _save_multi_res_ico(document.file_path());
 }
 
@@ -126,12 +129,19 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
     // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
     // once the file is safely written.
     FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    // A cursor stays a cursor where it is; any file may become one under a ".cur" name.
+    glimmer::IconFileOptions options;
+    options.storage = document.storage_records();
+    options.hotspots = document.hotspots();
+    options.cursor = glimmer::is_cursor_name(path) ||
+                     (path == document.file_path() && document.file_kind() == glimmer::FileKind::Cursor);
     QString error;
-    if (!glimmer::write_ico_file(path, regenerated, &error)) {
+    if (!glimmer::write_ico_file(path, regenerated, &error, glimmer::StreamTarget::Refuse, options)) {
         dialogs.show_error(root, QStringLiteral("Save Error"), error);
         return false;
     }
-    document.mark_saved(path, std::move(regenerated));
+    document.mark_saved(path, std::move(regenerated),
+                        options.cursor ? glimmer::FileKind::Cursor : glimmer::FileKind::Icon);
     return true;
 }
 

@@ -5,15 +5,19 @@
 #include "cli/check_command.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <set>
 
+#include "codecs/ico_format.h"
 #include "document/frame_set.h"
 #include "fileio/printable_text.h"
 #include "glimmer_version.h"
 #include "icofile/ico.h"
+#include "icofile/ico_presets.h"
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 namespace glimmer {
 namespace {
@@ -21,7 +25,8 @@ namespace {
 const QString kProgram = QStringLiteral("glimmerdraw-ico");
 
 const char* const kUsage =
-    "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST] [--regenerate]\n"
+    "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST | --standard-sizes] [--regenerate]\n"
+    "                       [--storage png|bmp|auto] [--classic | --smallest] [--hotspot X,Y]\n"
     "       glimmerdraw-ico --list FILE\n"
     "       glimmerdraw-ico --check FILE... | --check --fix FILE -o OUTPUT\n"
     "       glimmerdraw-ico --help | --version\n";
@@ -32,12 +37,13 @@ const char* const kHelp =
     "\n"
     "  INPUT -o OUTPUT     Open INPUT (ICO, CUR, PNG, BMP, JPEG, GIF, ...; the format is\n"
     "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
-    "                      file, largest image first. Every image of INPUT from 1 to 256\n"
-    "                      pixels wide and high is written back unchanged at its own size\n"
-    "                      (an image that is not square is first centred on a transparent\n"
-    "                      square); the standard sizes 256, 128, 64, 32 and 16 that INPUT\n"
-    "                      lacks are added, the 256 image from INPUT's widest image and the\n"
-    "                      others from the 256 image, with Lanczos resampling. An existing\n"
+    "                      file, largest image first. An ICO or CUR INPUT gives exactly its\n"
+    "                      own sizes from 1 to 256, and every entry of it (variants of\n"
+    "                      other depths too) is written back byte for byte. A picture gives\n"
+    "                      its own side (up to 256) and the standard sizes 256, 128, 64, 32\n"
+    "                      and 16, the 256 image from the picture and the others from the\n"
+    "                      256 image, with Lanczos resampling; an image that is not square\n"
+    "                      is first centred on a transparent square. An existing\n"
     "                      OUTPUT is replaced; the file is written atomically. OUTPUT may\n"
     "                      also be a stream, written directly: - or /dev/stdout for standard\n"
     "                      output, /dev/fd/N, a pipe or a device.\n"
@@ -47,11 +53,23 @@ const char* const kHelp =
     "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 256\n"
     "                      (for example 48,32,16), largest first. A size that the opened\n"
     "                      icon lacks is made from its largest image.\n"
+    "  --standard-sizes    Add the standard sizes that an ICO or CUR INPUT lacks, made\n"
+    "                      from its largest image.\n"
     "  --regenerate        Make every size but the largest from the largest image, even the\n"
     "                      sizes that INPUT supplies.\n"
+    "  --storage KIND      How each size's image is stored: png, bmp (32 bits per pixel) or\n"
+    "                      auto (PNG for 256, 32-bit BMP below; the default for sizes that\n"
+    "                      INPUT does not hold, which otherwise keep their own storage).\n"
+    "  --classic           Add 8- and 4-bit variants of the sizes 48, 32 and 16, for remote\n"
+    "                      desktop sessions and old software.\n"
+    "  --smallest          Store every size as PNG alone, without variants.\n"
+    "  --hotspot X,Y       Write a cursor whose hotspot is X,Y in the largest size's pixels,\n"
+    "                      scaled for the other sizes. An OUTPUT named *.cur is a cursor\n"
+    "                      too, with the hotspots of a CUR INPUT (else 0,0).\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
-    "                      bytes in resource, separated by tabs.\n"
+    "                      bytes in resource and, for a cursor, the hotspot X,Y, separated\n"
+    "                      by tabs.\n"
     "  --check FILE...     Check each ICO or CUR file and print one line per finding,\n"
     "                      \"FILE: error: ...\" or \"FILE: warning: ...\". Errors: directory and\n"
     "                      image header disagreeing on size or depth, 256 stored as 255, an\n"
@@ -72,11 +90,19 @@ const char* const kHelp =
     "Exit status: 0 on success, 1 when INPUT cannot be opened or OUTPUT cannot be\n"
     "written (OUTPUT is then left as it was), 2 when the command line is wrong.\n";
 
+// How --storage stores each size.
+enum class StorageChoice { Png, Bmp, Auto };
+
 struct Options {
     std::optional<QString> input;
     std::optional<QString> output;
     std::optional<QString> list_file;
     bool regenerate = false;
+    bool standard_sizes = false;
+    bool classic = false;
+    bool smallest = false;
+    std::optional<StorageChoice> storage;
+    std::optional<QPoint> hotspot;
     std::optional<std::set<int>> sizes;
 };
 
@@ -118,6 +144,58 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
     return sizes;
 }
 
+// "5,7" -> (5, 7); std::nullopt on any other content.
+std::optional<QPoint> parse_hotspot(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2) return std::nullopt;
+    bool ok_x = false, ok_y = false;
+    const int x = parts[0].trimmed().toInt(&ok_x);
+    const int y = parts[1].trimmed().toInt(&ok_y);
+    if (!ok_x || !ok_y || x < 0 || y < 0 || x > 0xffff || y > 0xffff) return std::nullopt;
+    return QPoint(x, y);
+}
+
+// Each size's storage as the options ask, starting from what the input held.
+StorageMap chosen_storage(const FrameMap& frames, const StorageMap& held, const Options& options) {
+    StorageMap storage = held;
+    for (const auto& [size, image] : frames) {
+        if (size > ico::kMaxSide) continue;
+        const auto found = held.find(size);
+        const SizeStorage old = found == held.end() ? SizeStorage{} : found->second;
+        EntryStorage frame = found == held.end() ? default_storage(size) : old.frame.storage;
+        std::vector<EntryStorage> variants;
+        for (const StoredEntry& v : old.variants) variants.push_back(v.storage);
+        if (options.smallest) {
+            frame = EntryStorage::png();
+            variants.clear();
+        } else if (options.storage) {
+            switch (*options.storage) {
+                case StorageChoice::Png:
+                    frame = EntryStorage::png();
+                    break;
+                case StorageChoice::Bmp:
+                    frame = EntryStorage::bmp(32);
+                    break;
+                case StorageChoice::Auto:
+                    frame = default_storage(size);
+                    break;
+            }
+        }
+        // --classic: the preset's variants of this size that it lacks (the first of the
+        // preset's storages is the frame's own).
+        if (options.classic) {
+            const std::vector<EntryStorage> classic = preset_storages(IcoPreset::Classic, size);
+            for (auto it = classic.begin() + 1; it < classic.end(); ++it)
+                if (std::none_of(variants.begin(), variants.end(), [&](const EntryStorage& v) {
+                        return v.format == it->format && v.bits_per_pixel == it->bits_per_pixel;
+                    }))
+                    variants.push_back(*it);
+        }
+        storage[size] = restored(old, frame, variants);
+    }
+    return storage;
+}
+
 int convert(const Options& options, QTextStream& err) {
     // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
     // locks what it takes from the file and Save regenerates every other frame but the
@@ -138,18 +216,48 @@ int convert(const Options& options, QTextStream& err) {
     FrameMap frames = std::move(opened.frames);
     const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
     // Null images stand for the sizes that the regeneration makes from the largest frame:
-    // the standard sizes the open left out, and the asked-for sizes the document lacks.
-    for (int size : ALL_SIZES) frames.try_emplace(size);
+    // the standard sizes the open left out (an icon's only with --standard-sizes), and the
+    // asked-for sizes the document lacks.
+    if (!opened.is_ico || options.standard_sizes)
+        for (int size : ALL_SIZES) frames.try_emplace(size);
     if (options.sizes)
         for (int size : *options.sizes) frames.try_emplace(size);
+    // A size larger than every image of the input is made from the largest of them; it is
+    // then the largest frame, from which the others are made.
+    if (frames.begin()->second.isNull()) {
+        const auto source =
+            std::find_if(frames.begin(), frames.end(), [](const auto& f) { return !f.second.isNull(); });
+        const int side = frames.begin()->first;
+        frames.begin()->second = resize_lanczos(source->second, side, side);
+    }
     frames = regenerate_frames(frames, kept);
     if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+
+    IconFileOptions file;
+    file.storage = chosen_storage(frames, opened.storage, options);
+    if (options.smallest) file.encode = preset_encode_options(IcoPreset::Smallest);
+    file.cursor = options.hotspot || is_cursor_name(*options.output);
+    if (file.cursor) {
+        std::vector<int> sizes;
+        for (const auto& [size, image] : frames)
+            if (size <= ico::kMaxSide) sizes.push_back(size);
+        HotspotMap known = opened.hotspots;
+        if (options.hotspot) {
+            if (sizes.empty() || !QRect(0, 0, sizes.front(), sizes.front()).contains(*options.hotspot))
+                return usage_error(err, QStringLiteral("--hotspot: %1,%2 lies outside the largest image (%3 x %3)")
+                                            .arg(options.hotspot->x())
+                                            .arg(options.hotspot->y())
+                                            .arg(sizes.empty() ? 0 : sizes.front()));
+            known = {{sizes.front(), *options.hotspot}};
+        }
+        file.hotspots = completed_hotspots(std::move(known), sizes);
+    }
 
     // A stream (standard output, a pipe, a device) is written straight through, in order; a
     // file is replaced atomically.
     const QString target = *options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : *options.output;
     QString error;
-    if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough)) {
+    if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough, file)) {
         report(err, *options.output, error);
         return kCliFailure;
     }
@@ -172,7 +280,9 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     int index = 1;
     for (const IcoEntryInfo& entry : entries) {
         out << index++ << '\t' << entry.width << 'x' << entry.height << '\t' << entry.bits_per_pixel << '\t'
-            << (entry.is_png ? "PNG" : "BMP") << '\t' << entry.bytes << '\n';
+            << (entry.is_png ? "PNG" : "BMP") << '\t' << entry.bytes;
+        if (entry.hotspot) out << '\t' << entry.hotspot->x() << ',' << entry.hotspot->y();
+        out << '\n';
     }
     return kCliOk;
 }
@@ -184,6 +294,20 @@ std::optional<int> take_value(const QString& name, const QString& value, Options
         if (options->output) return usage_error(err, QStringLiteral("more than one output given"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty output file name"));
         options->output = value;
+    } else if (name == QLatin1String("--storage")) {
+        if (options->storage) return usage_error(err, QStringLiteral("--storage given more than once"));
+        if (value == QLatin1String("png"))
+            options->storage = StorageChoice::Png;
+        else if (value == QLatin1String("bmp"))
+            options->storage = StorageChoice::Bmp;
+        else if (value == QLatin1String("auto"))
+            options->storage = StorageChoice::Auto;
+        else
+            return usage_error(err, QStringLiteral("--storage: '%1' is not png, bmp or auto").arg(value));
+    } else if (name == QLatin1String("--hotspot")) {
+        if (options->hotspot) return usage_error(err, QStringLiteral("--hotspot given more than once"));
+        options->hotspot = parse_hotspot(value);
+        if (!options->hotspot) return usage_error(err, QStringLiteral("--hotspot: '%1' is not X,Y").arg(value));
     } else if (name == QLatin1String("--sizes")) {
         if (options->sizes) return usage_error(err, QStringLiteral("--sizes given more than once"));
         QString problem;
@@ -220,6 +344,18 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             options->regenerate = true;
             continue;
         }
+        if (arg == QLatin1String("--standard-sizes")) {
+            options->standard_sizes = true;
+            continue;
+        }
+        if (arg == QLatin1String("--classic")) {
+            options->classic = true;
+            continue;
+        }
+        if (arg == QLatin1String("--smallest")) {
+            options->smallest = true;
+            continue;
+        }
         if (arg == QLatin1String("--version")) {
             out << kProgram << ' ' << GLIMMER_VERSION << '\n';
             return kCliOk;
@@ -233,7 +369,8 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             value = arg.section(QLatin1Char('='), 1);
         }
         const bool takes_value = name == QLatin1String("-o") || name == QLatin1String("--output") ||
-                                 name == QLatin1String("--sizes") || name == QLatin1String("--list");
+                                 name == QLatin1String("--sizes") || name == QLatin1String("--list") ||
+                                 name == QLatin1String("--storage") || name == QLatin1String("--hotspot");
         if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
         if (!value) {
             if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
@@ -252,13 +389,18 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (const std::optional<int> status = parse_arguments(args, &options, out, err)) return *status;
     if (options.list_file) {
         if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
-        if (options.output || options.sizes || options.regenerate)
-            return usage_error(err, QStringLiteral("--list cannot be combined with -o, --sizes or --regenerate"));
+        if (options.output || options.sizes || options.regenerate || options.standard_sizes || options.storage ||
+            options.classic || options.smallest || options.hotspot)
+            return usage_error(err, QStringLiteral("--list cannot be combined with any other option"));
         return list(*options.list_file, out, err);
     }
     if (!options.input) return usage_error(err, QStringLiteral("no input file given"));
     if (options.input->isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
     if (!options.output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
+    if (options.smallest && (options.classic || options.storage))
+        return usage_error(err, QStringLiteral("--smallest cannot be combined with --classic or --storage"));
+    if (options.sizes && options.standard_sizes)
+        return usage_error(err, QStringLiteral("--sizes cannot be combined with --standard-sizes"));
     return convert(options, err);
 }
 

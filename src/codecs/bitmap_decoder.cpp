@@ -388,19 +388,27 @@ bool decode_rle(const ByteView& data, const Header& h, const Layout& l, const Pa
 }
 
 void read_palette(const ByteView& dib, const Layout& l, Palette* palette) {
+    for (QRgb colour : read_colour_table(dib, l)) {
+        uchar* rgb = palette->rgb[palette->count++];
+        rgb[0] = uchar(qRed(colour));
+        rgb[1] = uchar(qGreen(colour));
+        rgb[2] = uchar(qBlue(colour));
+    }
+}
+
+}  // namespace
+
+std::vector<QRgb> read_colour_table(const ByteView& dib, const Layout& l) {
+    std::vector<QRgb> table;
     for (int i = 0; i < l.palette_count; ++i) {
         const qint64 at = l.palette_offset + qint64(i) * l.palette_entry;
         // Entries are B, G, R (and a reserved byte); the table may be cut short by the data.
         quint8 b = 0, g = 0, r = 0;
         if (!dib.u8(at, &b) || !dib.u8(at + 1, &g) || !dib.u8(at + 2, &r)) break;
-        palette->rgb[i][0] = r;
-        palette->rgb[i][1] = g;
-        palette->rgb[i][2] = b;
-        palette->count = i + 1;
+        table.push_back(qRgb(r, g, b));
     }
+    return table;
 }
-
-}  // namespace
 
 bool decode_pixels(const ByteView& dib, const Header& h, const Layout& l, qint64 budget, RowSink& sink,
                    DecodeProblem* problem) {

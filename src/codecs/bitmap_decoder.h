@@ -5,7 +5,9 @@
 // palette and pixels lie, then the pixels (one row reader per depth, or RLE) into a RowSink.
 // The AND mask of icon entries is the ICO reader's own step.
 
+#include <QRgb>
 #include <QString>
+#include <vector>
 
 #include "codecs/byte_view.h"
 #include "codecs/decode_problem.h"
@@ -70,6 +72,10 @@ struct Layout {
 // `pixels_at` is where the file header says the pixels start (BMP files), or -1 (icons: they
 // follow the palette).
 Layout plan_layout(const Header& h, const Geometry& g, Container container, qint64 pixels_at);
+
+// The colour table that `layout` places in `dib`, as opaque colours (the entries the data
+// holds, at most layout.palette_count).
+std::vector<QRgb> read_colour_table(const ByteView& dib, const Layout& layout);
 
 // Step 4: checks the size against `budget` and the data against the layout, then decodes the
 // pixels and hands them to `sink` top row first (RGB when opaque, else RGBA). False with

@@ -23,6 +23,22 @@ bool read_ihdr(const ByteView& v, Ihdr* h) {
     return true;
 }
 
+qint64 stream_length(const ByteView& v) {
+    if (!starts_with_signature(v)) return -1;
+    // Each chunk: length (u32, big-endian), type, data, CRC.
+    constexpr qint64 kChunkFrame = 12;
+    static const char kIend[4] = {'I', 'E', 'N', 'D'};
+    qint64 at = sizeof kSignature;
+    quint32 length = 0;
+    while (v.u32_be(at, &length) && v.has(at + 4, 4)) {
+        const bool last = std::memcmp(v.data() + at + 4, kIend, sizeof kIend) == 0;
+        at += kChunkFrame + qint64(length);
+        if (at > v.size()) return -1;
+        if (last) return at;
+    }
+    return -1;
+}
+
 int bits_per_pixel(int color_type, int bit_depth) {
     int channels = 1;  // grey, palette
     switch (color_type) {

@@ -42,4 +42,8 @@ inline int bits_per_pixel(const Ihdr& h) {
     return bits_per_pixel(h.color_type, h.bit_depth);
 }
 
+// Bytes from the start of `v` to the end of the IEND chunk, walking the chunks' lengths; -1
+// when the stream has no signature or ends before IEND does.
+qint64 stream_length(const ByteView& v);
+
 }  // namespace glimmer::png

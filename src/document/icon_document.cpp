@@ -25,11 +25,16 @@ void IconDocument::_init_frames(int master) {
 
 void IconDocument::new_document(int master) {
     _init_frames(master);
+    storage_.clear();
+    hotspots_.clear();
     reset({}, file_path_, FileKind::None);
 }
 
-void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind) {
+void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
+                                     StorageMap storage, HotspotMap hotspots) {
     frames_ = std::move(frames);
+    storage_ = std::move(storage);
+    hotspots_ = std::move(hotspots);
     master_size_ = frames_.begin()->first;
     active_frame_ = master_size_;
     reset(std::move(locked), path, kind);
@@ -117,9 +122,14 @@ int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>&
 bool IconDocument::add_frame(int size, QImage image, bool locked) {
     if (size < 1 || size > MAX_FRAME_SIDE || frames_.count(size) || image.size() != QSize(size, size)) return false;
     begin_stroke();
+    // A cursor's new frame points where its largest frame does.
+    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
+    if (!hotspots_.empty()) {
+        hotspots_ = completed_hotspots(std::move(hotspots_), {size});
+        flags |= DocumentChange::Hotspots;
+    }
     frames_[size] = to_rgba(image);
     // A frame larger than the master becomes the master, from which the others are made.
-    DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     const bool lock_changed = locked ? locked_frames_.insert(size).second : locked_frames_.erase(size) > 0;
     if (lock_changed) flags |= DocumentChange::Locks;
     settle(flags);
@@ -132,6 +142,9 @@ bool IconDocument::remove_frame(int size) {
     begin_stroke();
     frames_.erase(size);
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
+    // A frame added again later is a new one: stored as new frames are.
+    if (storage_.erase(size)) flags |= DocumentChange::Storage;
+    if (hotspots_.erase(size)) flags |= DocumentChange::Hotspots;
     settle(flags);
     if (active_frame_ == size) {
         active_frame_ = frames_.begin()->first;
@@ -176,9 +189,13 @@ void IconDocument::step_history(std::deque<Snapshot>& from, std::deque<Snapshot>
     DocumentChange::Flags flags = DocumentChange::Pixels | DocumentChange::Regenerate;
     if (!same_sizes(from.back().frames, frames_)) flags |= DocumentChange::FrameSet;
     if (from.back().locked_frames != locked_frames_) flags |= DocumentChange::Locks;
-    to.push_back({std::move(frames_), std::move(locked_frames_)});
+    if (from.back().storage != storage_) flags |= DocumentChange::Storage;
+    if (from.back().hotspots != hotspots_) flags |= DocumentChange::Hotspots;
+    to.push_back({std::move(frames_), std::move(locked_frames_), std::move(storage_), std::move(hotspots_)});
     frames_ = std::move(from.back().frames);
     locked_frames_ = std::move(from.back().locked_frames);
+    storage_ = std::move(from.back().storage);
+    hotspots_ = std::move(from.back().hotspots);
     from.pop_back();
     if (!frames_.count(active_frame_)) {
         active_frame_ = frames_.begin()->first;
@@ -188,7 +205,7 @@ void IconDocument::step_history(std::deque<Snapshot>& from, std::deque<Snapshot>
     notify({flags});
 }
 
-void IconDocument::mark_saved(const QString& path, FrameMap written) {
+void IconDocument::mark_saved(const QString& path, FrameMap written, FileKind kind) {
     DocumentChange::Flags flags = DocumentChange::Pixels;
     if (!same_sizes(written, frames_)) flags |= DocumentChange::FrameSet;
     frames_ = std::move(written);
@@ -199,9 +216,9 @@ void IconDocument::mark_saved(const QString& path, FrameMap written) {
     saved_ = snapshot();  // shares the pixels; the next edit detaches the live frame
     if (modified_) flags |= DocumentChange::Modified;
     modified_ = false;
-    if (path != file_path_ || file_kind_ != FileKind::Icon) flags |= DocumentChange::File;
+    if (path != file_path_ || file_kind_ != kind) flags |= DocumentChange::File;
     file_path_ = path;
-    file_kind_ = FileKind::Icon;
+    file_kind_ = kind;
     notify({flags});
 }
 
@@ -235,7 +252,72 @@ bool IconDocument::take_regenerated(const QImage& master, const FrameMap& made) 
 }
 
 bool IconDocument::unchanged_since(const Snapshot& snapshot) const {
-    return snapshot.locked_frames == locked_frames_ && same_frames(snapshot.frames, frames_);
+    return snapshot.locked_frames == locked_frames_ && snapshot.hotspots == hotspots_ && snapshot.storage == storage_ &&
+           same_frames(snapshot.frames, frames_);
+}
+
+std::optional<EntryStorage> IconDocument::storage(int size) const {
+    const auto found = storage_.find(size);
+    if (found == storage_.end()) return std::nullopt;
+    return found->second.frame.storage;
+}
+
+std::vector<EntryStorage> IconDocument::variants(int size) const {
+    std::vector<EntryStorage> out;
+    if (const auto found = storage_.find(size); found != storage_.end())
+        for (const StoredEntry& v : found->second.variants) out.push_back(v.storage);
+    return out;
+}
+
+bool IconDocument::size_unchanged(int size) const {
+    const auto record = storage_.find(size);
+    const auto frame = frames_.find(size);
+    return record != storage_.end() && frame != frames_.end() && record->second.unchanged(frame->second);
+}
+
+bool IconDocument::record_step(DocumentChange::Flag flag, const std::function<bool()>& change) {
+    settle_stroke();
+    const Snapshot before = snapshot();
+    if (!change()) return false;
+    undo_stack_.push_back(before);
+    redo_stack_.clear();
+    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+    DocumentChange::Flags flags = flag;
+    update_modified(flags);
+    notify({flags});
+    return true;
+}
+
+bool IconDocument::set_storage(int size, EntryStorage frame, std::vector<EntryStorage> variants) {
+    if (!frames_.count(size)) return false;
+    return record_step(DocumentChange::Storage, [&] {
+        const auto old = storage_.find(size);
+        SizeStorage made = restored(old == storage_.end() ? SizeStorage{} : old->second, frame, variants);
+        if (old != storage_.end() && made == old->second) return false;
+        storage_[size] = std::move(made);
+        return true;
+    });
+}
+
+QPoint IconDocument::hotspot(int size) const {
+    const auto found = hotspots_.find(size);
+    return found == hotspots_.end() ? QPoint() : found->second;
+}
+
+bool IconDocument::set_hotspot(int size, QPoint at) {
+    const auto frame = frames_.find(size);
+    if (frame == frames_.end() || !frame->second.rect().contains(at)) return false;
+    return record_step(DocumentChange::Hotspots, [&] {
+        if (hotspots_.count(size) && hotspots_.at(size) == at) return false;
+        const bool first = hotspots_.empty();
+        hotspots_[size] = at;
+        if (first) {
+            std::vector<int> sizes;
+            for (const auto& [other, image] : frames_) sizes.push_back(other);
+            hotspots_ = completed_hotspots({{size, at}}, sizes);
+        }
+        return true;
+    });
 }
 
 void IconDocument::update_modified(DocumentChange::Flags& flags) {

@@ -5,10 +5,12 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "document/entry_storage.h"
 #include "document/frame_set.h"
 #include "document/pixel_pos.h"
 #include "document/rgba.h"
@@ -31,10 +33,12 @@ struct DocumentChange {
         // The frames that Save makes from the master (every unlocked one but the master) may
         // now differ from what the master would give: make them again (take_regenerated).
         Regenerate = 0x40,
+        Storage = 0x80,    // how sizes are stored: storage(), variants()
+        Hotspots = 0x100,  // a cursor's hotspots
     };
     Q_DECLARE_FLAGS(Flags, Flag)
     static constexpr Flags everything() {
-        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate};
+        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots};
     }
 
     Flags flags;
@@ -45,11 +49,14 @@ struct DocumentChange {
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(DocumentChange::Flags)
 
-// One state of the undo history: the frames, and the sizes locked with them (a lock decides
-// what Save writes, so taking one back is part of the step).
+// One state of the undo history: the frames, and with them what decides how Save writes them
+// (the locked sizes, each size's storage, a cursor's hotspots), so that taking one back is
+// part of the step.
 struct Snapshot {
     FrameMap frames;
     std::set<int> locked_frames;
+    StorageMap storage;
+    HotspotMap hotspots;
 };
 
 // The icon document: its frames, the sizes the user locked, the frame being edited, the last
@@ -62,7 +69,13 @@ struct Snapshot {
 // locked (kept as drawn) or the master resized by Save. A pixel changed on a frame that is
 // not the master locks that frame, in the same step, so that hand work is never lost.
 //
-// The undo history holds whole-document snapshots (FrameMap copies and the lock set). The images share their
+// Each size may carry a record of how an icon file stores it (SizeStorage: the frame's
+// storage, its variants, the entries' bytes as read); a size without one is stored as a new
+// frame is. A document opened from a cursor has a hotspot for every size; a frame added to
+// it gets the largest frame's hotspot, scaled. Storage and hotspots change only through the
+// operations below, each an undo step.
+//
+// The undo history holds whole-document snapshots (FrameMap copies, locks, storage, hotspots). The images share their
 // pixels with the live frames through Qt's implicit sharing, and the first write to a live
 // frame after the copy detaches it: a snapshot never changes afterwards, and the history
 // keeps only the frames an edit touched.
@@ -98,9 +111,39 @@ public:
     // New: blank frames of the standard sizes up to `master` (at least 16), the largest
     // active, nothing locked, an empty history, no file, unmodified.
     void new_document(int master);
-    // Open: the frames and locks that a file gave, the largest frame active, an empty
-    // history, unmodified. `frames` must not be empty.
-    void replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind);
+    // Open: the frames and locks that a file gave, with how it stored them and, for a cursor,
+    // its hotspots; the largest frame active, an empty history, unmodified. `frames` must not
+    // be empty.
+    void replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
+                           StorageMap storage = {}, HotspotMap hotspots = {});
+
+    // ---- How the sizes are stored (ICO/CUR) ----
+    // Every record, largest size first (the save's input).
+    const StorageMap& storage_records() const { return storage_; }
+    // The storage of the frame of `size`; nullopt when the size has no record (it is stored
+    // as a new frame is: default_storage in icofile/ico_storage.h).
+    std::optional<EntryStorage> storage(int size) const;
+    // The storage of each variant of `size` (the size's other entries), in the file's order.
+    std::vector<EntryStorage> variants(int size) const;
+    // `size` holds what was read from the file: its frame's pixels are those read, so Save
+    // writes its entries as they were. False for a size no file gave.
+    bool size_unchanged(int size) const;
+    // The frame of `size` stored as `frame`, with `variants` beside it: one undo step. An
+    // entry whose storage stays as it was keeps its bytes as read; any other is made from
+    // the frame when saved. False (and nothing changes) when the document lacks `size` or
+    // nothing would change.
+    bool set_storage(int size, EntryStorage frame, std::vector<EntryStorage> variants);
+
+    // ---- A cursor's hotspots ----
+    // Every hotspot, by size; empty unless the document is a cursor's.
+    const HotspotMap& hotspots() const { return hotspots_; }
+    bool has_hotspots() const { return !hotspots_.empty(); }
+    // The hotspot of `size` in its pixels; (0, 0) when it has none.
+    QPoint hotspot(int size) const;
+    // Moves the hotspot of `size` to `at` (inside the frame): one undo step. False when the
+    // document lacks `size`, `at` lies outside the frame, or it is there already. Setting one
+    // on a document without hotspots gives every other size the same point scaled.
+    bool set_hotspot(int size, QPoint at);
 
     // A stroke: begin_stroke records the frames as an undo step at once (so that an undo
     // during the stroke restores them); settle_stroke keeps the step only when the frames then
@@ -145,8 +188,9 @@ public:
     bool take_regenerated(const QImage& master, const FrameMap& made);
 
     // Saved: the frames as written (the save regenerates some) become the document and its
-    // saved state, and the document is the icon file at `path`. The history stays.
-    void mark_saved(const QString& path, FrameMap written);
+    // saved state, and the document is the icon (or, with FileKind::Cursor, the cursor) file
+    // at `path`. The history stays.
+    void mark_saved(const QString& path, FrameMap written, FileKind kind = FileKind::Icon);
 
 private:
     // The frames of a new document for `master`: master_size, the blank frames, the active
@@ -165,11 +209,16 @@ private:
     void pixels_changed(int size, DocumentChange::Flags& flags);
     // The history's newest state is the document as it stands.
     bool unchanged_since(const Snapshot& snapshot) const;
-    Snapshot snapshot() const { return {frames_, locked_frames_}; }
+    Snapshot snapshot() const { return {frames_, locked_frames_, storage_, hotspots_}; }
+    // An undo step that changes only storage or hotspots: `change` edits them and returns
+    // whether it changed anything; `flag` is what it reports.
+    bool record_step(DocumentChange::Flag flag, const std::function<bool()>& change);
     void notify(const DocumentChange& change) const;
 
     FrameMap frames_;
     std::set<int> locked_frames_;
+    StorageMap storage_;
+    HotspotMap hotspots_;
     int master_size_ = 256;
     int active_frame_ = 256;
     QString file_path_;

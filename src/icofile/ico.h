@@ -13,11 +13,14 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
+#include <QPoint>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "codecs/image_decoders.h"
+#include "icofile/ico_storage.h"
 
 namespace glimmer {
 
@@ -33,9 +36,39 @@ struct IcoEntryRank {
     int richness() const;
 };
 
+// Of each side, the richest of `ranks` (the earlier of equals, as Windows picks the first
+// match): side -> position in `ranks`.
+std::map<qint64, size_t> richest_by_side(const std::vector<IcoEntryRank>& ranks);
+
 // Every entry of an ICO/CUR container ranked from its header, in directory order; nothing
 // when the data is no container or some header cannot be read (decoding then gives the reason).
 std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data);
+
+// One entry of an ICO/CUR container as it is stored: all that Save needs to write it back.
+struct IcoEntry {
+    IcoEntryRank rank;  // from the decoded image, or from the header when not decoded
+    // The resource's bytes: as many as the directory states, or, where the entry's own data
+    // runs further (a stated size too small is common in real files), as many as that data
+    // takes, within the file.
+    QByteArray bytes;
+    // PNG, or BMP at its bits per pixel (1, 4, 8, 24 or 32; other depths count as 32, what
+    // the entry becomes when it is made again) with the colour table at 8 bits or fewer.
+    EntryStorage storage;
+    QPoint hotspot;  // a cursor's: the directory's planes (x) and bit count (y) fields
+    QImage image;    // Format_RGBA8888; null when the entry was not decoded
+};
+
+struct IcoContents {
+    bool is_cursor = false;         // type 2
+    std::vector<IcoEntry> entries;  // in directory order
+    QString error;                  // the description for "Open Error"; nothing else is set then
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Every entry of an ICO/CUR container with its bytes, storage and hotspot; decoded where
+// `needed` (by directory index) is empty or marks it. An entry that is not decoded cannot
+// fail the read, except by lying past the end of the file.
+IcoContents read_ico(const QByteArray& data, const std::vector<bool>& needed = {});
 
 // Decodes the entries of an ICO/CUR container: every entry, or where `needed` is not empty
 // those whose directory index it marks. The images come largest side first and, within one
@@ -49,7 +82,8 @@ struct IcoEntryInfo {
     int height = 0;
     int bits_per_pixel = 0;
     bool is_png = false;
-    quint32 bytes = 0;  // bytes in resource, as the directory states
+    quint32 bytes = 0;              // bytes in resource, as the directory states
+    std::optional<QPoint> hotspot;  // a cursor's (the directory's planes and bit count fields)
 };
 
 // The directory of an ICO/CUR file in directory order; false with `error` set when the data
@@ -59,25 +93,23 @@ struct IcoEntryInfo {
 bool list_ico_entries(QIODevice& device, std::vector<IcoEntryInfo>* entries, QString* error);
 bool list_ico_entries(const QByteArray& data, std::vector<IcoEntryInfo>* entries, QString* error);
 
+// One entry for the writer: bytes that encode_ico_entry made or that a file held.
+struct IcoPayload {
+    QByteArray bytes;
+    int side = 0;    // the frame's: the directory's width and height when the bytes state none
+    QPoint hotspot;  // written for cursors
+};
+
+// An ICO file, or with `cursor` a CUR file (type 2, each entry's hotspot in the fields an
+// icon uses for planes and bit count), holding `entries` in the given order. The directory
+// states what each entry's own header says: its width and height (0 for 256), its bits per
+// pixel and, below 8 bits, its colours. Empty when there are no entries, too many, or one
+// has no bytes.
+QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor = false);
+
 // An ICO file holding `images` in the given order (callers pass them largest first): the
 // 256 entry as PNG, every smaller one as a 32-bit bitmap. Empty when an image is null or
 // larger than 256 or there are none.
 QByteArray encode_ico(const std::vector<QImage>& images);
-
-// One entry of an ICO or CUR file, already encoded (encode_ico_entry in ico_storage.h).
-struct EncodedIcoEntry {
-    QByteArray bytes;
-    int width = 0;  // 1 to 256
-    int height = 0;
-    int bits_per_pixel = 32;  // as the directory states it: 32 for PNG entries
-    int hotspot_x = 0;        // cursors only
-    int hotspot_y = 0;
-};
-
-// An ICO file (a CUR file with `cursor`, each entry's hotspot in place of planes and bit
-// count) holding `entries` in the given order, their bytes unchanged, one after the other
-// right after the directory. Empty when there are none or more than 65535, a side lies
-// outside 1 to 256 or an entry has no bytes.
-QByteArray encode_ico_entries(const std::vector<EncodedIcoEntry>& entries, bool cursor = false);
 
 }  // namespace glimmer

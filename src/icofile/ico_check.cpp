@@ -311,7 +311,7 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
     if (!ico::read_directory(file, &dir, error)) return {};
     const int count = int(dir.entries.size());
     const bool cursor = dir.type == ico::kTypeCursor;
-    std::vector<EncodedIcoEntry> entries;
+    std::vector<IcoPayload> entries;
     std::map<EntryKey, int> first_of;
     for (const DirEntry& e : dir.entries) {
         const EntryFacts f = qint64(e.offset) < file.size() ? read_facts(file, e, count) : EntryFacts{};
@@ -326,18 +326,11 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
         first_of.emplace(key_of(f), e.index);
         const QImage& image = decoded.images.front();
         const EntryStorage storage = storage_for(file, e, f, image);
-        EncodedIcoEntry out;
+        IcoPayload out;
         out.bytes = encode_ico_entry(image, storage);
-        out.width = image.width();
-        out.height = image.height();
-        out.bits_per_pixel = storage.bits_per_pixel;
-        if (cursor) {
-            // The hotspot stands where an icon states planes and bits per pixel.
-            quint16 x = 0;
-            file.u16(ico::entry_at(e.index) + ico::entry::kPlanes, &x);
-            out.hotspot_x = x;
-            out.hotspot_y = e.bit_count;
-        }
+        out.side = std::max(image.width(), image.height());
+        // A cursor's hotspot stands where an icon states planes and bits per pixel.
+        if (cursor) out.hotspot = QPoint(e.planes, e.bit_count);
         if (out.bytes.isEmpty()) {
             dropped->push_back(QStringLiteral("%1 cannot be stored again").arg(ico::image_label(e, count)));
             continue;
@@ -348,7 +341,7 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
         *error = QStringLiteral("No image of the file can be read.");
         return {};
     }
-    return encode_ico_entries(entries, cursor);
+    return encode_ico_file(entries, cursor);
 }
 
 }  // namespace glimmer

@@ -28,6 +28,7 @@ bool read_directory(const ByteView& file, Directory* dir, QString* error) {
         e.index = i;
         file.u8(at + entry::kWidth, &w);
         file.u8(at + entry::kHeight, &h);
+        file.u16(at + entry::kPlanes, &e.planes);
         file.u16(at + entry::kBitCount, &e.bit_count);
         file.u32(at + entry::kBytes, &e.bytes);
         file.u32(at + entry::kOffset, &e.offset);

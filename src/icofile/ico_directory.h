@@ -14,7 +14,8 @@ struct DirEntry {
     int index = 0;          // position in the directory
     int dir_width = 0;      // width byte, 0 meaning 256
     int dir_height = 0;     // height byte, 0 meaning 256
-    quint16 bit_count = 0;  // as the directory states (a hotspot for cursors, often 0 or wrong)
+    quint16 planes = 0;     // as the directory states (a cursor's hotspot x)
+    quint16 bit_count = 0;  // as the directory states (a cursor's hotspot y; for icons often 0 or wrong)
     quint32 bytes = 0;      // bytes in resource, as the directory states (often wrong)
     quint32 offset = 0;     // from the start of the file
 };

@@ -55,11 +55,13 @@ bool read_listed_directory(QIODevice& device, ico::Directory* dir, QString* erro
 
 // What the entry's own header says, over what the directory says: the decoder's rule for
 // the size of a bitmap entry, or the PNG's IHDR.
-IcoEntryInfo entry_info(const ico::DirEntry& e, const ByteView& head) {
+IcoEntryInfo entry_info(const ico::DirEntry& e, bool cursor, const ByteView& head) {
     IcoEntryInfo info;
     info.width = e.dir_width;
     info.height = e.dir_height;
-    info.bits_per_pixel = e.bit_count;
+    // A cursor's directory holds the hotspot where an icon's states planes and bit count.
+    info.bits_per_pixel = cursor ? 0 : e.bit_count;
+    if (cursor) info.hotspot = QPoint(e.planes, e.bit_count);
     info.bytes = e.bytes;
     png::Ihdr ihdr;
     if (png::read_ihdr(head, &ihdr)) {
@@ -106,7 +108,7 @@ bool list_ico_entries(QIODevice& device, std::vector<IcoEntryInfo>* entries, QSt
             *error = read_failed(device);
             return false;
         }
-        list.push_back(entry_info(e, ByteView(head)));
+        list.push_back(entry_info(e, dir.type == ico::kTypeCursor, ByteView(head)));
     }
     *entries = std::move(list);
     return true;

@@ -86,19 +86,34 @@ void apply_mask(const ByteView& dib, const bmp::Header& h, const bmp::Layout& l,
     }
 }
 
+// A bitmap entry's header and where its parts lie; false with `problem` set when the header
+// cannot be read.
+struct BitmapPlan {
+    bmp::Header header;
+    bmp::Layout layout;
+};
+
+bool plan_bitmap(const ByteView& dib, const DirEntry& e, BitmapPlan* plan, DecodeProblem* problem) {
+    if (!bmp::read_header(dib, bmp::Container::Icon, &plan->header, problem)) return false;
+    const bmp::Geometry g = bmp::icon_geometry(plan->header.width, plan->header.height, e.dir_width, e.dir_height);
+    plan->layout = bmp::plan_layout(plan->header, g, bmp::Container::Icon, -1);
+    return true;
+}
+
 bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
                    QString* error) {
     // The resource is taken to run to the end of the file: its stated size is often wrong
     // (too small) in real files, and the bitmap header says exactly what it needs.
     const ByteView dib = entry_bytes(file, e);
-    bmp::Header h;
+    BitmapPlan plan;
     DecodeProblem problem;
-    if (!bmp::read_header(dib, bmp::Container::Icon, &h, &problem)) {
+    if (!plan_bitmap(dib, e, &plan, &problem)) {
         *error = entry_problem(problem, e, count);
         return false;
     }
-    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
-    const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
+    const bmp::Header& h = plan.header;
+    const bmp::Layout& l = plan.layout;
+    const bmp::Geometry& g = l.geometry;
     ImageCollector collector;
     if (!bmp::decode_pixels(dib, h, l, *pixel_budget, collector, &problem)) {
         *error = entry_problem(problem, e, count);
@@ -166,14 +181,55 @@ bool rank_entry(const ByteView& file, const DirEntry& e, IcoEntryRank* r) {
         r->bits_per_pixel = png::bits_per_pixel(ph);
         return true;
     }
-    bmp::Header h;
+    BitmapPlan plan;
     DecodeProblem problem;
-    if (!bmp::read_header(res, bmp::Container::Icon, &h, &problem)) return false;
-    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, e.dir_width, e.dir_height);
-    r->width = g.width;
-    r->height = g.height;
-    r->bits_per_pixel = h.bpp;
+    if (!plan_bitmap(res, e, &plan, &problem)) return false;
+    r->width = plan.layout.geometry.width;
+    r->height = plan.layout.geometry.height;
+    r->bits_per_pixel = plan.header.bpp;
     return true;
+}
+
+// ---- What Save keeps ------------------------------------------------------------------------------
+
+EntryStorage read_storage(const ByteView& res, const DirEntry& e) {
+    if (png::starts_with_signature(res)) return EntryStorage::png();
+    BitmapPlan plan;
+    DecodeProblem problem;
+    if (!plan_bitmap(res, e, &plan, &problem)) return EntryStorage::bmp(32);
+    switch (plan.header.bpp) {
+        case 1:
+        case 4:
+        case 8: {
+            EntryStorage storage = EntryStorage::bmp(plan.header.bpp);
+            storage.palette = bmp::read_colour_table(res, plan.layout);
+            return storage;
+        }
+        case 24:
+            return EntryStorage::bmp(24);
+        default:
+            return EntryStorage::bmp(32);
+    }
+}
+
+// What the entry's own data takes: a PNG stream to its IEND chunk, an uncompressed bitmap to
+// the end of its mask; -1 when that cannot be told (compressed bitmaps, unreadable headers).
+qint64 data_length(const ByteView& res, const DirEntry& e) {
+    if (png::starts_with_signature(res)) return png::stream_length(res);
+    BitmapPlan plan;
+    DecodeProblem problem;
+    if (!plan_bitmap(res, e, &plan, &problem) || plan.header.compression == bmp::BI_RLE8 ||
+        plan.header.compression == bmp::BI_RLE4)
+        return -1;
+    const bmp::Geometry& g = plan.layout.geometry;
+    const qint64 mask_stride = ((g.width + 31) / 32) * 4;
+    return plan.layout.pixel_offset + (plan.layout.stride + mask_stride) * g.height;
+}
+
+QByteArray resource_bytes(const ByteView& file, const DirEntry& e) {
+    const ByteView res = entry_bytes(file, e);
+    const ByteView kept = res.sub(0, std::max<qint64>(e.bytes, data_length(res, e)));
+    return QByteArray(reinterpret_cast<const char*>(kept.data()), kept.size());
 }
 
 }  // namespace
@@ -182,6 +238,15 @@ int IcoEntryRank::richness() const {
     int rank = is_png ? 1000 : bits_per_pixel;
     if (width == height) rank += 10000;  // a square image beats a mis-shaped one
     return rank;
+}
+
+std::map<qint64, size_t> richest_by_side(const std::vector<IcoEntryRank>& ranks) {
+    std::map<qint64, size_t> best;
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        auto [it, fresh] = best.try_emplace(ranks[i].side(), i);
+        if (!fresh && ranks[i].richness() > ranks[it->second].richness()) it->second = i;
+    }
+    return best;
 }
 
 std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data) {
@@ -198,40 +263,69 @@ std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data
     return ranks;
 }
 
-DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed) {
-    DecodedImages out;
-    out.is_ico = true;
+IcoContents read_ico(const QByteArray& data, const std::vector<bool>& needed) {
+    IcoContents out;
     const ByteView file(data);
     Directory dir;
     if (!ico::read_directory(file, &dir, &out.error)) return out;
     out.is_cursor = dir.type == ico::kTypeCursor;
     const int count = int(dir.entries.size());
-
-    std::vector<EntryResult> decoded;
     qint64 budget = MAX_DECODED_PIXELS;
     for (const DirEntry& e : dir.entries) {
         if (qint64(e.offset) >= file.size()) {
             out.error = past_end_message(e, count, file.size());
+            out.entries.clear();
             return out;
         }
-        if (!needed.empty() && !needed[e.index]) continue;
-        EntryResult result;
-        const bool ok = png::starts_with_signature(entry_bytes(file, e))
-                            ? decode_png_entry(file, e, count, &budget, &result, &out.error)
-                            : decode_bitmap(file, e, count, &budget, &result, &out.error);
-        if (!ok) return out;
-        decoded.push_back(std::move(result));
+        IcoEntry entry;
+        const ByteView res = entry_bytes(file, e);
+        entry.bytes = resource_bytes(file, e);
+        entry.storage = read_storage(res, e);
+        if (out.is_cursor) entry.hotspot = QPoint(e.planes, e.bit_count);
+        if (!needed.empty() && !needed[e.index]) {
+            // Ranked by its header alone, or by what the directory states when that is unreadable.
+            if (!rank_entry(file, e, &entry.rank)) {
+                entry.rank.index = e.index;
+                entry.rank.width = e.dir_width;
+                entry.rank.height = e.dir_height;
+                entry.rank.bits_per_pixel = e.bit_count;
+            }
+        } else {
+            EntryResult result;
+            const bool ok = png::starts_with_signature(res)
+                                ? decode_png_entry(file, e, count, &budget, &result, &out.error)
+                                : decode_bitmap(file, e, count, &budget, &result, &out.error);
+            if (!ok) {
+                out.entries.clear();
+                return out;
+            }
+            entry.rank = result.rank;
+            entry.image = std::move(result.image);
+        }
+        out.entries.push_back(std::move(entry));
     }
+    return out;
+}
+
+DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed) {
+    DecodedImages out;
+    out.is_ico = true;
+    IcoContents contents = read_ico(data, needed);
+    out.is_cursor = contents.is_cursor;
+    out.error = contents.error;
+    std::vector<IcoEntry*> decoded;
+    for (IcoEntry& e : contents.entries)
+        if (!e.image.isNull()) decoded.push_back(&e);
     // Largest side first; within one side poorer first: the side map keeps the last, so the
     // best entry wins; between equals the earlier in the directory wins, as Windows picks
     // the first match.
-    std::stable_sort(decoded.begin(), decoded.end(), [](const EntryResult& a, const EntryResult& b) {
-        if (a.rank.side() != b.rank.side()) return a.rank.side() > b.rank.side();
-        const int ra = a.rank.richness(), rb = b.rank.richness();
+    std::stable_sort(decoded.begin(), decoded.end(), [](const IcoEntry* a, const IcoEntry* b) {
+        if (a->rank.side() != b->rank.side()) return a->rank.side() > b->rank.side();
+        const int ra = a->rank.richness(), rb = b->rank.richness();
         if (ra != rb) return ra < rb;
-        return a.rank.index > b.rank.index;
+        return a->rank.index > b->rank.index;
     });
-    for (EntryResult& r : decoded) out.images.push_back(std::move(r.image));
+    for (IcoEntry* e : decoded) out.images.push_back(std::move(e->image));
     return out;
 }
 

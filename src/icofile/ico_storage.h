@@ -7,22 +7,9 @@
 #include <QRgb>
 #include <vector>
 
+#include "document/entry_storage.h"
+
 namespace glimmer {
-
-struct EntryStorage {
-    enum class Format { Png, Bmp };
-    Format format = Format::Bmp;
-    // BMP: 32, 24, 8, 4 or 1. PNG entries are always 8-bit RGBA, stated as 32.
-    int bits_per_pixel = 32;
-    // BMP at 8 bits or fewer: the colour table. Empty: choose one when encoding. A palette
-    // read from a file is kept here, so that an entry made again keeps its colours.
-    std::vector<QRgb> palette;
-
-    static EntryStorage png() { return {Format::Png, 32, {}}; }
-    static EntryStorage bmp(int bits) { return {Format::Bmp, bits, {}}; }
-    bool is_png() const { return format == Format::Png; }
-    bool operator==(const EntryStorage&) const = default;
-};
 
 // The storage of a frame that no file gave: PNG for 256, a 32-bit bitmap below.
 EntryStorage default_storage(int side);

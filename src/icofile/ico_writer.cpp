@@ -1,49 +1,84 @@
-// Our own ICO writer: the directory, then each entry's bytes (ico_storage.h) in the order
-// given. Width and height bytes of 0 stand for 256.
+// Our own ICO/CUR writer: the directory, then each entry's bytes (ico_storage.h) in the order
+// given. The directory states what each entry's own header says; width and height bytes of 0
+// stand for 256.
+#include "codecs/bitmap_decoder.h"
 #include "codecs/byte_view.h"
 #include "codecs/ico_format.h"
+#include "codecs/png_format.h"
 #include "icofile/ico.h"
 #include "icofile/ico_storage.h"
 
 namespace glimmer {
 
-QByteArray encode_ico(const std::vector<QImage>& images) {
-    std::vector<EncodedIcoEntry> entries;
-    entries.reserve(images.size());
-    for (const QImage& image : images) {
-        if (image.isNull() || image.width() > ico::kMaxSide || image.height() > ico::kMaxSide) return {};
-        const int side = std::max(image.width(), image.height());
-        entries.push_back({encode_ico_entry(image, default_storage(side)), image.width(), image.height()});
+namespace {
+
+// The directory's view of one entry.
+struct DirectoryFields {
+    int width = 0;
+    int height = 0;
+    int bits_per_pixel = 32;
+    int colours = 0;  // below 8 bits per pixel: the colour table's entries
+};
+
+DirectoryFields directory_fields(const IcoPayload& entry) {
+    DirectoryFields f{entry.side, entry.side, 32, 0};
+    const ByteView head(entry.bytes);
+    png::Ihdr ihdr;
+    if (png::read_ihdr(head, &ihdr)) {
+        f.width = int(std::min<quint32>(ihdr.width, ico::kMaxSide));
+        f.height = int(std::min<quint32>(ihdr.height, ico::kMaxSide));
+        return f;
     }
-    return encode_ico_entries(entries);
+    bmp::Header h;
+    DecodeProblem problem;
+    if (!bmp::read_header(head, bmp::Container::Icon, &h, &problem)) return f;
+    const bmp::Geometry g = bmp::icon_geometry(h.width, h.height, entry.side, entry.side);
+    if (g.width > 0 && g.height > 0) {
+        f.width = int(std::min<qint64>(g.width, ico::kMaxSide));
+        f.height = int(std::min<qint64>(g.height, ico::kMaxSide));
+    }
+    f.bits_per_pixel = h.bpp;
+    if (h.bpp < 8) f.colours = bmp::plan_layout(h, g, bmp::Container::Icon, -1).palette_count;
+    return f;
 }
 
-QByteArray encode_ico_entries(const std::vector<EncodedIcoEntry>& entries, bool cursor) {
+}  // namespace
+
+QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor) {
     if (entries.empty() || entries.size() > 0xffff) return {};
-    for (const EncodedIcoEntry& e : entries)
-        if (e.bytes.isEmpty() || e.width < 1 || e.width > ico::kMaxSide || e.height < 1 || e.height > ico::kMaxSide)
-            return {};
     QByteArray out(ico::entry_at(qint64(entries.size())), '\0');
     store_u16(out, ico::header::kReserved, 0);
     store_u16(out, ico::header::kType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
     store_u16(out, ico::header::kCount, quint16(entries.size()));
     quint32 offset = quint32(out.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const EncodedIcoEntry& e = entries[i];
+        const IcoPayload& entry = entries[i];
+        if (entry.bytes.isEmpty()) return {};
+        const DirectoryFields f = directory_fields(entry);
         const qint64 at = ico::entry_at(qint64(i));
-        store_u8(out, at + ico::entry::kWidth, quint8(e.width == ico::kMaxSide ? 0 : e.width));  // 0 stands for 256
-        store_u8(out, at + ico::entry::kHeight, quint8(e.height == ico::kMaxSide ? 0 : e.height));
-        // The colours of a palette of fewer than 256; 0 for 256 and above 8 bits per pixel.
-        store_u8(out, at + ico::entry::kColorCount, quint8(e.bits_per_pixel < 8 ? 1 << e.bits_per_pixel : 0));
+        store_u8(out, at + ico::entry::kWidth, quint8(f.width == ico::kMaxSide ? 0 : f.width));  // 0 stands for 256
+        store_u8(out, at + ico::entry::kHeight, quint8(f.height == ico::kMaxSide ? 0 : f.height));
+        store_u8(out, at + ico::entry::kColorCount, quint8(f.colours));  // 0 from 8 bits per pixel on
         store_u8(out, at + ico::entry::kReserved, 0);
-        store_u16(out, at + ico::entry::kPlanes, quint16(cursor ? e.hotspot_x : 1));
-        store_u16(out, at + ico::entry::kBitCount, quint16(cursor ? e.hotspot_y : e.bits_per_pixel));
-        store_u32(out, at + ico::entry::kBytes, quint32(e.bytes.size()));
+        store_u16(out, at + ico::entry::kPlanes, cursor ? quint16(entry.hotspot.x()) : 1);
+        store_u16(out, at + ico::entry::kBitCount, cursor ? quint16(entry.hotspot.y()) : quint16(f.bits_per_pixel));
+        store_u32(out, at + ico::entry::kBytes, quint32(entry.bytes.size()));
         store_u32(out, at + ico::entry::kOffset, offset);
-        offset += quint32(e.bytes.size());
+        offset += quint32(entry.bytes.size());
     }
-    for (const EncodedIcoEntry& e : entries) out.append(e.bytes);
+    for (const IcoPayload& entry : entries) out.append(entry.bytes);
     return out;
+}
+
+QByteArray encode_ico(const std::vector<QImage>& images) {
+    std::vector<IcoPayload> entries;
+    entries.reserve(images.size());
+    for (const QImage& image : images) {
+        if (image.isNull() || image.width() > ico::kMaxSide || image.height() > ico::kMaxSide) return {};
+        const int side = std::max(image.width(), image.height());
+        entries.push_back({encode_ico_entry(image, default_storage(side)), side, {}});
+    }
+    return encode_ico_file(entries);
 }
 
 }  // namespace glimmer

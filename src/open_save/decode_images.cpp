@@ -7,28 +7,22 @@
 
 namespace glimmer {
 
-namespace {
-
-// The entries that the frames need, by directory index: of each side the richest entry (the
-// earlier of equals, as Windows picks the first match); of those, the ones that can be frames
-// (side 1 to 256) and, when a standard size is missing among them, the one of the greatest
-// side, which is the source of the missing sizes. Empty when some header cannot be read:
-// every entry is decoded then, and the first that fails gives the reason.
-std::vector<bool> entries_needed(const QByteArray& data) {
+// The entries that the frames need, by directory index: of each side the richest entry; of
+// those, the ones that can be frames (side 1 to 256) or, when there is none, the one of the
+// greatest side, from which a picture's standard sizes are made. Empty when some header
+// cannot be read: every entry is decoded then, and the first that fails gives the reason.
+std::vector<bool> icon_entries_needed(const QByteArray& data) {
     const std::optional<std::vector<IcoEntryRank>> ranks = rank_ico_entries(data);
     if (!ranks) return {};
-    std::map<qint64, IcoEntryRank> best;  // by side
-    for (const IcoEntryRank& r : *ranks) {
-        auto [it, fresh] = best.try_emplace(r.side(), r);
-        if (!fresh && r.richness() > it->second.richness()) it->second = r;
-    }
+    const std::map<qint64, size_t> best = richest_by_side(*ranks);
     std::vector<bool> needed(ranks->size(), false);
-    bool missing = false;
-    for (int s : ALL_SIZES) missing = missing || !best.count(s);
-    for (const auto& [side, r] : best)
-        if (side <= MAX_FRAME_SIDE || (missing && side == best.rbegin()->first)) needed[r.index] = true;
+    for (const auto& [side, at] : best)
+        if (side <= MAX_FRAME_SIDE) needed[at] = true;
+    if (!best.empty() && best.begin()->first > MAX_FRAME_SIDE) needed[best.rbegin()->second] = true;
     return needed;
 }
+
+namespace {
 
 DecodedImages decode_picture(const QByteArray& data, PictureDecoder decode) {
     DecodedImages out;
@@ -52,7 +46,7 @@ DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
     }
     const ImageFormat format = sniff_format(data);
     if (format == ImageFormat::Ico)
-        return decode_ico(data, which == IconEntries::ForFrames ? entries_needed(data) : std::vector<bool>{});
+        return decode_ico(data, which == IconEntries::ForFrames ? icon_entries_needed(data) : std::vector<bool>{});
     if (const PictureDecoder decode = picture_decoder(format)) return decode_picture(data, decode);
     out.error = QStringLiteral("The file is not in an image format that can be read.");
     return out;

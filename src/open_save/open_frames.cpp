@@ -7,6 +7,7 @@
 #include "codecs/sniff.h"
 #include "document/rgba.h"
 #include "fileio/file_io.h"
+#include "icofile/ico.h"
 #include "open_save/open_save.h"
 #include "resample/lanczos.h"
 #include "resample/resample.h"
@@ -142,6 +143,51 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope,
 }
 
 namespace {
+// An icon gives exactly the sizes it holds: of each side from 1 to 256 its richest entry is
+// the frame, taken as it is (centred on its square) and locked, and the side's other entries
+// are its variants. Every entry keeps its bytes, so that Save writes back what is unchanged.
+// An icon with only larger images gives the standard sizes from the widest, as a picture does.
+OpenResult open_icon(const QByteArray& data, FrameScope scope) {
+    OpenResult result;
+    result.is_ico = true;
+    IcoContents ico = read_ico(data, icon_entries_needed(data));
+    if (!ico.ok()) {
+        result.error = ico.error;
+        return result;
+    }
+    result.is_cursor = ico.is_cursor;
+    std::vector<IcoEntryRank> ranks;
+    for (const IcoEntry& e : ico.entries) ranks.push_back(e.rank);
+    const std::map<qint64, size_t> richest = richest_by_side(ranks);
+    std::vector<QImage> images;  // for an icon without frames
+    for (const auto& [side, at] : richest) {
+        const IcoEntry& e = ico.entries[at];
+        if (e.image.isNull()) continue;
+        if (side > MAX_FRAME_SIDE) {
+            images.push_back(e.image);
+            continue;
+        }
+        const QImage frame = to_rgba(square_on_transparent(e.image));
+        result.frames[int(side)] = frame;
+        result.locked.insert(int(side));
+        result.storage[int(side)] = {{e.storage, e.bytes}, {}, frame};
+        if (ico.is_cursor) result.hotspots[int(side)] = e.hotspot;
+    }
+    for (size_t i = 0; i < ico.entries.size(); ++i) {
+        const IcoEntry& e = ico.entries[i];
+        const auto record = result.storage.find(int(e.rank.side()));
+        if (record != result.storage.end() && richest.at(e.rank.side()) != i)
+            record->second.variants.push_back({e.storage, e.bytes});
+    }
+    if (result.frames.empty()) {
+        result.storage.clear();
+        result.hotspots.clear();
+        result.frames = frames_from_images(images, scope, &result.locked);
+    }
+    if (result.frames.empty()) result.error = QStringLiteral("The file contains no images.");
+    return result;
+}
+
 // Every frame of a vector picture is rendered from it at its own side, never resampled.
 OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes, std::stop_token cancel) {
     OpenResult result;
@@ -172,21 +218,14 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     if (cancel.stop_requested()) return cancelled_open();
     if (format == ImageFormat::Svg) return open_vector(read_svg_input(data), vector_sizes, cancel);
     if (const PictureDecoder decode = picture_decoder(format)) return open_picture(data, decode, scope, cancel);
+    if (format == ImageFormat::Ico) {
+        OpenResult result = open_icon(data, scope);
+        if (cancel.stop_requested()) return cancelled_open();
+        if (scope == FrameScope::All && result.ok()) result.findings = check_ico(data);
+        return result;
+    }
     OpenResult result;
-    DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);
-    if (cancel.stop_requested()) return cancelled_open();
-    if (!decoded.ok()) {
-        result.error = decoded.error;
-        return result;
-    }
-    if (decoded.images.empty()) {
-        result.error = QStringLiteral("The file contains no images.");
-        return result;
-    }
-    result.is_ico = decoded.is_ico;
-    result.is_cursor = decoded.is_cursor;
-    result.frames = frames_from_images(decoded.images, scope, &result.locked);
-    if (scope == FrameScope::All) result.findings = check_ico(data);
+    result.error = decode_image_data(data).error;  // what no reader takes
     return result;
 }
 

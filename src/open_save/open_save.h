@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "codecs/image_decoders.h"
+#include "document/entry_storage.h"
 #include "document/frame_set.h"
 #include "fileio/file_io.h"
 #include "icofile/ico_check.h"
+#include "icofile/ico_storage.h"
 
 namespace glimmer {
 
@@ -25,20 +27,28 @@ namespace glimmer {
 // (square before mis-shaped, more bits per pixel, then PNG), so that the side map of
 // frames_from_images keeps the best of them.
 //
-// With ForFrames, an icon's entries that no frame needs are not decoded (frames_from_images
-// gives the same frames without them): of each side only the richest entry, and of the sides
-// beyond 256 only the greatest, and that one only when a standard size is missing. A damaged
-// entry that is not decoded cannot fail the open.
+// With ForFrames, an icon's entries that no frame needs are not decoded (icon_entries_needed).
+// A damaged entry that is not decoded cannot fail the open.
 enum class IconEntries { Every, ForFrames };
 DecodedImages decode_image_data(const QByteArray& data, IconEntries which = IconEntries::Every);
+
+// The entries of the ICO/CUR `data` that Open decodes, by directory index: of each side the
+// richest entry, of the sides from 1 to 256; when there is none, only the greatest side's.
+// Empty (decode every entry) when some entry's header cannot be read.
+std::vector<bool> icon_entries_needed(const QByteArray& data);
 
 // ---- Open and save pipeline ---------------------------------------------------------------
 
 struct OpenResult {
-    FrameMap frames;         // on success: every image of side 1-256 plus the five standard sizes
+    // On success: an icon's sizes, exactly those it holds (from 1 to 256; an icon with only
+    // larger images gives the standard sizes, as a picture does); a picture's five standard
+    // sizes and its own side.
+    FrameMap frames;
     std::set<int> locked;    // the sizes taken from the file unchanged (never resampled)
+    StorageMap storage;      // an icon's: every entry of each frame's size, as stored
+    HotspotMap hotspots;     // a cursor's: the hotspot of each frame's size
     bool is_ico = false;     // the content was an ICO or CUR container
-    bool is_cursor = false;  // ... a CUR: saving icon data over it needs the user's choice
+    bool is_cursor = false;  // ... a CUR
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
     // What the checker finds in an ICO or CUR file (check_ico), for an open of FrameScope::All;
     // the frames are made as well as they can be regardless.
@@ -91,9 +101,28 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope 
 // largest frame resized with Lanczos. `frames` itself is not changed.
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked);
 
-// Writes `frames`, largest first, as one ICO file (encode_ico) through write_file_atomically:
-// on failure the file that was at `path` is left as it was and `error` holds the description.
+// How Save stores frames in an ICO or CUR file.
+struct IconFileOptions {
+    // Sizes without a record are stored as default_storage gives, without variants.
+    StorageMap storage;
+    bool cursor = false;  // a CUR file: type 2, each entry with its size's hotspot
+    HotspotMap hotspots;  // sizes without one: (0, 0)
+    EntryEncodeOptions encode;
+};
+
+// The ICO or CUR file of `frames`, largest first, and of nothing larger than 256. Of each size
+// that still holds what was read (SizeStorage::unchanged) every entry with bytes is written
+// as read; every other entry is made from its frame with its storage (encode_ico_entry), the
+// frame's entry first, then its variants. Empty, with `error` set, when there is nothing to
+// write or an entry cannot be made.
+QByteArray encode_icon_file(const FrameMap& frames, const IconFileOptions& options, QString* error);
+
+// A name that asks for a cursor: it ends in ".cur", in any case.
+bool is_cursor_name(const QString& path);
+
+// Writes `frames` as encode_icon_file makes them through write_file_atomically: on failure
+// the file that was at `path` is left as it was and `error` holds the description.
 bool write_ico_file(const QString& path, const FrameMap& frames, QString* error,
-                    StreamTarget streams = StreamTarget::Refuse);
+                    StreamTarget streams = StreamTarget::Refuse, const IconFileOptions& options = {});
 
 }  // namespace glimmer

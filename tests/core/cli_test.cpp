@@ -82,12 +82,22 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLineThenTheUsage) {
         {{in, "-o", out, "--sizes", "32", "--sizes", "16"}, "--sizes given more than once"},
         {{in, "-o", out, "--sizes"}, "option '--sizes' needs a value"},
         {{"--list"}, "option '--list' needs a value"},
-        {{"--list", in, "-o", out}, "--list cannot be combined with -o, --sizes or --regenerate"},
-        {{"--list", in, "--sizes", "16"}, "--list cannot be combined with -o, --sizes or --regenerate"},
-        {{"--list", in, "--regenerate"}, "--list cannot be combined with -o, --sizes or --regenerate"},
+        {{"--list", in, "-o", out}, "--list cannot be combined with any other option"},
+        {{"--list", in, "--sizes", "16"}, "--list cannot be combined with any other option"},
+        {{"--list", in, "--regenerate"}, "--list cannot be combined with any other option"},
         {{"--list", in, in}, "--list takes no other file"},
         {{"--list", in, "--list", in}, "--list given more than once"},
         {{"", "-o", out}, "empty input file name"},
+        {{"--list", in, "--hotspot", "1,1"}, "--list cannot be combined with any other option"},
+        {{in, "-o", out, "--storage", "jpeg"}, "--storage: 'jpeg' is not png, bmp or auto"},
+        {{in, "-o", out, "--storage", "png", "--storage=bmp"}, "--storage given more than once"},
+        {{in, "-o", out, "--hotspot", "5"}, "--hotspot: '5' is not X,Y"},
+        {{in, "-o", out, "--hotspot", "-1,2"}, "--hotspot: '-1,2' is not X,Y"},
+        {{in, "-o", out, "--smallest", "--classic"}, "--smallest cannot be combined with --classic or --storage"},
+        {{in, "-o", out, "--smallest", "--storage", "png"},
+         "--smallest cannot be combined with --classic or --storage"},
+        {{in, "-o", out, "--sizes", "16", "--standard-sizes"}, "--sizes cannot be combined with --standard-sizes"},
+        {{in, "-o", out, "--hotspot", "256,0"}, "--hotspot: 256,0 lies outside the largest image (256 x 256)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -119,9 +129,9 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 }
 
 // The file is the editor's Save of the opened document: every image of side 1 to 256 as the
-// input held it, and the standard sizes that it lacked, the 256 frame made from the widest
-// image and every other one from the 256 frame; largest first. --regenerate makes every
-// size but the largest from the largest.
+// input held it; for a picture (or an icon with --standard-sizes) the standard sizes that it
+// lacked, the 256 frame made from the widest image and every other one from the 256 frame;
+// largest first. --regenerate makes every size but the largest from the largest.
 TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
     const QImage logo = gradient_pattern(256, 256, 3);
     const QImage small48 = gradient_pattern(48, 48, 5);
@@ -129,8 +139,9 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QImage master;                   // the document's 256 frame after Open
+        QImage master;                   // the 256 frame, where there is one
         std::map<int, QImage> supplied;  // sizes written back as the input held them
+        bool icon = false;               // the standard sizes only with --standard-sizes
     };
     const Case cases[] = {
         {"256 PNG", encode_with_qt(logo, "PNG"), logo, {{256, logo}}},
@@ -142,24 +153,30 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
                    {bitmap_entry(small48, 32), 48, 48, 32},
                    {bitmap_entry(supplied32, 32), 32, 32, 32}}),
          logo,
-         {{256, logo}, {48, small48}, {32, supplied32}}},
+         {{256, logo}, {48, small48}, {32, supplied32}},
+         true},
         {"ICO named .png",
          make_ico({{bitmap_entry(small48, 32), 48, 48, 32}}),
          resize_lanczos(small48, 256, 256),
-         {{48, small48}}},
+         {{48, small48}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString in = write(QStringLiteral("in-%1.png").arg(c.name).replace(' ', '_'), c.bytes);
-        std::vector<int> widths = {256, 128, 64, 32, 16};
-        for (const auto& [s, image] : c.supplied) widths.push_back(s);
-        std::sort(widths.begin(), widths.end(), std::greater<int>());
-        widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
-        for (bool regenerate : {false, true}) {
-            SCOPED_TRACE(regenerate ? "--regenerate" : "as opened");
+        for (const QString& option : {QString(), QStringLiteral("--regenerate"), QStringLiteral("--standard-sizes")}) {
+            SCOPED_TRACE(option.toStdString());
+            const bool regenerate = option == QLatin1String("--regenerate");
+            std::vector<int> widths;
+            if (!c.icon || option == QLatin1String("--standard-sizes"))
+                widths.assign(ALL_SIZES.begin(), ALL_SIZES.end());
+            for (const auto& [s, image] : c.supplied) widths.push_back(s);
+            std::sort(widths.begin(), widths.end(), std::greater<int>());
+            widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+            const QImage master = widths.front() == 256 ? c.master : c.supplied.at(widths.front());
             const QString out = path("out.ico");
             QStringList args = {in, "-o", out};
-            if (regenerate) args << "--regenerate";
+            if (!option.isEmpty()) args << option;
             const CliRun run = cli_run(args);
             ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty());
@@ -168,11 +185,11 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
             EXPECT_EQ(directory_widths(ico), widths);
             std::map<int, QImage> images = decoded_by_width(ico);
             ASSERT_EQ(images.size(), widths.size());
-            EXPECT_TRUE(SameRgba(images[256], c.master));
+            EXPECT_TRUE(SameRgba(images[widths.front()], master));
             for (int s : widths) {
-                if (s == 256) continue;
+                if (s == widths.front()) continue;
                 const bool kept = !regenerate && c.supplied.count(s);
-                EXPECT_TRUE(SameRgba(images[s], kept ? c.supplied.at(s) : resize_lanczos(c.master, s, s))) << s;
+                EXPECT_TRUE(SameRgba(images[s], kept ? c.supplied.at(s) : resize_lanczos(master, s, s))) << s;
             }
         }
     }
@@ -186,7 +203,7 @@ TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
     const QString in = write(
         "in.ico", make_ico({{encode_with_qt(logo, "PNG"), 0, 0, 32}, {bitmap_entry(supplied32, 32), 32, 32, 32}}));
     const QString full = path("full.ico");
-    ASSERT_EQ(cli_run({in, "-o", full}).status, kCliOk);
+    ASSERT_EQ(cli_run({in, "-o", full, "--standard-sizes"}).status, kCliOk);
     struct Case {
         QStringList option;
         std::vector<int> widths;
@@ -214,7 +231,7 @@ TEST_F(CliTest, SizesWritesTheListedSidesLargestFirst) {
             EXPECT_TRUE(SameRgba(images[s], want)) << "size " << s;
         }
         if (c.widths.size() == 5) {
-            EXPECT_EQ(ico, read_all(full)) << "all five sizes differ from no --sizes";
+            EXPECT_EQ(ico, read_all(full)) << "all five sizes differ from --standard-sizes";
         }
     }
 }

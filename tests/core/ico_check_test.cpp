@@ -169,15 +169,15 @@ TEST(IcoCheck, NoFindingOnWhatWeWrite) {
     // Every preset, with 48 among the sizes; and a cursor with its hotspots.
     for (const IcoPreset preset : {IcoPreset::Modern, IcoPreset::Classic, IcoPreset::Smallest}) {
         SCOPED_TRACE(int(preset));
-        std::vector<EncodedIcoEntry> entries;
+        std::vector<IcoPayload> entries;
         for (int side : {256, 48, 32, 16})
             for (const EntryStorage& storage : preset_storages(preset, side)) {
                 const QImage image = patterned(side, side, 40, true, quint32(side));
-                entries.push_back({encode_ico_entry(image, storage, preset_encode_options(preset)), side, side,
-                                   storage.bits_per_pixel, side / 4, side / 3});
+                entries.push_back({encode_ico_entry(image, storage, preset_encode_options(preset)), side,
+                                   QPoint(side / 4, side / 3)});
             }
-        EXPECT_EQ(listed(check_ico(encode_ico_entries(entries))), QString());
-        EXPECT_EQ(listed(check_ico(encode_ico_entries(entries, true))), QString());
+        EXPECT_EQ(listed(check_ico(encode_ico_file(entries))), QString());
+        EXPECT_EQ(listed(check_ico(encode_ico_file(entries, true))), QString());
     }
 }
 

@@ -236,7 +236,8 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         QByteArray data;
         const char* message;  // a part of the description
         // The open needs the damaged entry; otherwise (three entries of one side: the first
-        // is the frame) it never decodes it and opens.
+        // is the frame; an entry wider than 256 beside smaller ones) it never decodes it and
+        // opens.
         bool open_needs_it = true;
     };
     const Case cases[] = {
@@ -251,11 +252,12 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576"},
         {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.", false},
         {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed"},
-        {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3"},
-        {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels"},
+        {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3", false},
+        {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels", false},
         {"7 bits per pixel", three_with_second(odd_depth), "7 bits per pixel"},
         {"12-byte header", three_with_second(core_header), "bitmap header of 12 bytes"},
-        {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels"},
+        {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels",
+         false},
         {"PNG cut short", three_with_second(broken_png), "image 2 of 3"},
         {"BMP claims 10000 x 10000", bmp_claim, "claims 10000 × 10000 pixels"},
         {"GIF claims 65535 x 65535", gif_claim, "claims 65535 × 65535 pixels"},

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <set>
 
 #include "codecs/sniff.h"
 #include "document/rgba.h"
@@ -24,8 +25,11 @@ namespace {
 
 // The five standard sizes are among the frames, and every frame is a square RGBA8888 image
 // as wide as its key, from 1 to 256.
-void expect_document(const FrameMap& frames) {
-    for (int s : ALL_SIZES) EXPECT_TRUE(frames.count(s)) << s;
+// Frames of sides 1 to 256, square RGBA; with `standard`, the five standard sizes among them.
+void expect_document(const FrameMap& frames, bool standard = true) {
+    EXPECT_FALSE(frames.empty());
+    if (standard)
+        for (int s : ALL_SIZES) EXPECT_TRUE(frames.count(s)) << s;
     for (const auto& [s, image] : frames) {
         EXPECT_GE(s, 1);
         EXPECT_LE(s, 256);
@@ -246,7 +250,7 @@ QImage chosen_for_width(const DecodedImages& d, int width) {
 
 }  // namespace
 
-TEST(IcoCorpus, EveryFileOpensIntoFiveFramesOrIsRefused) {
+TEST(IcoCorpus, EveryFileOpensIntoItsOwnSizesOrIsRefused) {
     const QString dir = corpus_dir();
     if (dir.isEmpty()) GTEST_SKIP() << "the shared corpus is not present";
     // Files that must be refused; every other one must open.
@@ -274,7 +278,7 @@ TEST(IcoCorpus, EveryFileOpensIntoFiveFramesOrIsRefused) {
             EXPECT_TRUE(r.error.endsWith('.')) << r.error.toStdString();
         } else {
             ASSERT_TRUE(r.ok()) << r.error.toStdString();
-            expect_document(r.frames);
+            expect_document(r.frames, !r.is_ico);
         }
     }
     EXPECT_EQ(files, 56);
@@ -381,15 +385,25 @@ namespace {
 }
 
 struct RoundTrip {
-    int files = 0;      // icons that opened
-    int images = 0;     // their images of side 1 to 256
-    int sides = 0;      // distinct sides among them: one frame each
-    int identical = 0;  // sides given back with identical pixels
+    int files = 0;       // icons that opened
+    int images = 0;      // their images of side 1 to 256
+    int sides = 0;       // distinct sides among them: one frame each
+    int identical = 0;   // sides given back with identical pixels
+    int entries = 0;     // entries of side 1 to 256 in the icons
+    int same_bytes = 0;  // of those, written back with the bytes they were read with
 };
 
-// Opens an icon's bytes as the editor does, saves as the editor does (locks from the open)
-// and checks the saved file: every side of 1 to 256 that the icon held comes back with the
-// pixels of the image that became its frame, beside the standard sizes.
+// Every entry's bytes as the directory of `ico` places and sizes them.
+std::multiset<QByteArray> payloads(const QByteArray& ico) {
+    std::multiset<QByteArray> out;
+    for (const DirectoryEntry& e : read_ico_directory(ico)) out.insert(ico.mid(e.offset, e.bytes));
+    return out;
+}
+
+// Opens an icon's bytes as the editor does, saves them unchanged as the editor does and
+// checks the saved file: it holds exactly the sides of 1 to 256 that the icon held, each with
+// the pixels of the image that became its frame, and every entry of those sides with the
+// bytes it was read with (the directory may differ).
 void round_trip(const QByteArray& bytes, RoundTrip* tally) {
     const DecodedImages original = decode_image_data(bytes);
     const OpenResult opened = open_frames_from_data(bytes);
@@ -403,24 +417,36 @@ void round_trip(const QByteArray& bytes, RoundTrip* tally) {
         winners[side] = image;
     }
     const FrameMap saved_frames = regenerate_frames(opened.frames, opened.locked);
-    std::vector<QImage> images;
-    for (const auto& [s, image] : saved_frames) images.push_back(image);
-    const DecodedImages saved = decode_image_data(encode_ico(images));
+    QString error;
+    const QByteArray file =
+        encode_icon_file(saved_frames, {opened.storage, opened.is_cursor, opened.hotspots, {}}, &error);
+    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+    const DecodedImages saved = decode_image_data(file);
     ASSERT_TRUE(saved.error.isEmpty()) << saved.error.toStdString();
+    EXPECT_EQ(saved.is_cursor, opened.is_cursor);
     std::map<int, QImage> back;
-    for (const QImage& image : saved.images) {
-        EXPECT_EQ(image.width(), image.height());
-        EXPECT_FALSE(back.count(image.width())) << "two entries of side " << image.width();
-        back[image.width()] = image;
-    }
-    for (int s : ALL_SIZES) EXPECT_TRUE(back.count(s)) << s;
+    for (const QImage& image : saved.images) back[std::max(image.width(), image.height())] = image;
+    EXPECT_EQ(back.size(), winners.size()) << "an icon gives back exactly its own sides";
     for (const auto& [side, image] : winners) {
         ++tally->sides;
         ASSERT_TRUE(back.count(side)) << "side " << side << " was dropped";
-        const ::testing::AssertionResult same = SameWhereVisible(back.at(side), square_on_transparent(to_rgba(image)));
+        const ::testing::AssertionResult same = SameWhereVisible(back.at(side), image);
         EXPECT_TRUE(same) << "side " << side;
         if (same) ++tally->identical;
     }
+    // The bytes of every entry, as the reader takes them, against the saved file's.
+    const IcoContents read = read_ico(bytes, icon_entries_needed(bytes));
+    std::multiset<QByteArray> written = payloads(file);
+    for (const IcoEntry& e : read.entries) {
+        if (e.rank.side() > 256) continue;
+        ++tally->entries;
+        const auto found = written.find(e.bytes);
+        EXPECT_NE(found, written.end()) << "entry " << e.rank.index + 1 << " was not written back as read";
+        if (found == written.end()) continue;
+        ++tally->same_bytes;
+        written.erase(found);
+    }
+    EXPECT_TRUE(written.empty()) << written.size() << " entries more than were read";
 }
 
 QStringList corpus_icons(const QString& dir) {
@@ -469,6 +495,8 @@ TEST(RoundTrip, AnIconOfOddSizesComesBackWhole) {
         EXPECT_EQ(tally.images, 7);
         EXPECT_EQ(tally.sides, 6);  // 256, 48, 24, 20, 16, 1
         EXPECT_EQ(tally.identical, 6);
+        EXPECT_EQ(tally.entries, 7);
+        EXPECT_EQ(tally.same_bytes, 7);
         const OpenResult opened = open_frames_from_data(ico);
         EXPECT_EQ(opened.locked, (std::set<int>{256, 48, 24, 20, 16, 1}));
         EXPECT_EQ(opened.is_cursor, type == 2);
@@ -494,10 +522,13 @@ TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
         SCOPED_TRACE(path.toStdString());
         round_trip(bytes, &tally);
     }
-    std::printf("round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical\n", tally.files,
-                tally.images, tally.sides, tally.identical);
+    std::printf(
+        "round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical; %d entries, %d written "
+        "back byte for byte\n",
+        tally.files, tally.images, tally.sides, tally.identical, tally.entries, tally.same_bytes);
     EXPECT_GT(tally.files, 0);
     EXPECT_EQ(tally.identical, tally.sides);
+    EXPECT_EQ(tally.same_bytes, tally.entries);
 }
 
 TEST(OpenFrames, AnIconWithHundredsOfEntriesOfEverySideOpensWithinTheLimits) {

@@ -97,7 +97,7 @@ TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
 }
 
 // Of an icon, the open decodes only the entries that the frames need: the richest of each
-// side, and the widest only while it must make missing sizes. A damaged entry that is not
+// side from 1 to 256, and the widest only when there is none. A damaged entry that is not
 // needed therefore cannot fail the open; one that is needed still does.
 TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
     const QImage i32 = random_rgba(32, 32, 11), i320 = random_rgba(320, 320, 12);
@@ -119,8 +119,10 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
         const OpenResult r = open_frames_from_data(make_ico({damaged300, good32, good320, poorer32}));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.locked, (std::set<int>{32}));
+        EXPECT_EQ(r.frames.size(), 1u);  // an icon gives its own sizes alone
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
-        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(r.frames.at(s), resize_lanczos(i320, s, s))) << s;
+        ASSERT_EQ(r.storage.at(32).variants.size(), 1u);  // the damaged 32 is kept, undecoded
+        EXPECT_EQ(r.storage.at(32).variants[0].bytes, cut_bitmap);
         // Asked for every entry, the decoder still reads them all and refuses the file.
         EXPECT_FALSE(decode_image_data(make_ico({damaged300, good32, good320, poorer32})).error.isEmpty());
     }
@@ -132,8 +134,12 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
     }
     {
-        SCOPED_TRACE("a size missing: the damaged widest is needed");
-        const OpenResult r = open_frames_from_data(make_ico({good32, damaged320}));
+        SCOPED_TRACE("nothing of 256 or less: the widest is needed");
+        const OpenResult good = open_frames_from_data(make_ico({damaged300, good320}));
+        ASSERT_TRUE(good.ok()) << good.error.toStdString();
+        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(good.frames.at(s), resize_lanczos(i320, s, s))) << s;
+        const Entry good290{png_bytes(random_rgba(290, 290, 15)), 0, 0};
+        const OpenResult r = open_frames_from_data(make_ico({good290, damaged300}));
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains(QStringLiteral("image 2 of 2"))) << r.error.toStdString();
     }

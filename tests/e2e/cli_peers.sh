@@ -95,6 +95,12 @@ for input in logo.png photo.jpg tiny.bmp anim.gif peer.ico; do
 done
 check 0 "" "" logo.png -o sizes.ico --sizes 32,16
 check 0 "" "" peer.ico -o odd.ico --sizes 48,24,20
+check 0 "" "" peer.ico -o standard.ico --standard-sizes
+check 0 "" "" logo.png -o arrow.cur --hotspot 100,200 --sizes 256,32
+icotool -l arrow.cur | grep -q -- '--cursor --index=2 --width=32 --height=32 .*--hotspot-x=12 --hotspot-y=25$' ||
+    fail "icotool does not read the scaled hotspot of arrow.cur: $(icotool -l arrow.cur)"
+icotool -l arrow.cur | grep -q -- '--index=1 --width=256 .*--hotspot-x=100 --hotspot-y=200$' ||
+    fail "icotool does not read the hotspot of arrow.cur: $(icotool -l arrow.cur)"
 check 0 "" "" logo.png -o all.ico --sizes 16,32,64,128,256
 cmp -s all.ico logo.png.out.ico || fail "--sizes with every size differs from no --sizes"
 
@@ -131,9 +137,11 @@ PY
 for input in logo.png photo.jpg tiny.bmp; do
     check_with_peers "$input.out.ico" 256 128 64 32 16
 done
-# A picture's or an icon's own sizes come back beside the standard ones.
+# A picture's own size comes back beside the standard ones; an icon gives its own sizes alone,
+# unless the standard ones are asked for.
 check_with_peers anim.gif.out.ico 256 128 64 40 32 16
-check_with_peers peer.ico.out.ico 256 128 64 48 32 16
+check_with_peers peer.ico.out.ico 256 48 32 16
+check_with_peers standard.ico 256 128 64 48 32 16
 check_with_peers sizes.ico 32 16
 check_with_peers odd.ico 48 24 20
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real editor in a real X server keeps hand edits of a smaller frame through Save: it opens
-# an icon that holds only a white 256 image (so the other frames are made from it, unlocked),
-# selects the 16 frame by its thumbnail, draws two pixels on it, saves with Control+s and
+# an icon that holds a white image at the five standard sizes, selects the 16 frame by its
+# thumbnail, draws two pixels on it, saves with Control+s and
 # finds both pixels in the file, and on the screen, with the 256 image untouched.
 # Usage: x11_hand_edit_saved.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -25,7 +25,7 @@ wait_for_colour() {
     return 1
 }
 
-"$py" -c 'from PIL import Image; Image.new("RGBA", (256, 256), (255, 255, 255, 255)).save("icon.ico", sizes=[(256, 256)])'
+"$py" -c 'from PIL import Image; Image.new("RGBA", (256, 256), (255, 255, 255, 255)).save("icon.ico", sizes=[(s, s) for s in (256, 128, 64, 32, 16)])'
 cp icon.ico icon.before
 
 x11_start_editor "$work/stdout" "$work/stderr" "$work/icon.ico" || exit 1
@@ -112,4 +112,4 @@ small, large = frame(16), frame(256)
 print("16 frame: (3, 4)", small[3, 4], "(10, 12)", small[10, 12], "(0, 0)", small[0, 0], "; 256 frame: (3, 4)", large[3, 4])
 sys.exit(0 if small[3, 4] == small[10, 12] == (0, 0, 0, 255) and small[0, 0] == large[3, 4] == (255, 255, 255, 255) else 1)
 PY
-echo "hand edits of the 16 frame: locked by drawing, on the screen and in the file after Control+s"
+echo "hand edits of the 16 frame: on the screen and in the file after Control+s"

@@ -419,18 +419,20 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
         previous_y = y;
         EXPECT_EQ(radio->text(), QStringLiteral("%1 x %1").arg(size));
     }
-    EXPECT_EQ(rows, (std::vector<int>{256, 128, 64, 48, 32, 16}));
+    EXPECT_EQ(rows, (std::vector<int>{256, 48, 32, 16}));  // an icon's own sizes, none added
     EXPECT_EQ(editor->document.locked_frames(), (std::set<int>{256, 48, 32, 16}));
     for (const auto& [size, box] : editor->frame_lock_boxes)
         EXPECT_EQ(box->isChecked(), editor->document.locked_frames().count(size) == 1) << size;
 
-    // Save straight away: no question, the same path, every image as it was.
+    // Save straight away: no question, the same path, every image as it was, byte for byte.
+    const QByteArray original = read_all(path);
     const size_t asked = script.asked.size();
     ASSERT_TRUE(editor->save_icon());
     EXPECT_EQ(script.asked.size(), asked);
+    EXPECT_EQ(read_all(path), original);
     std::map<int, QImage> saved;
     for (const QImage& image : decode_image_data(read_all(path)).images) saved[image.width()] = image;
-    ASSERT_EQ(saved.size(), 6u);
+    ASSERT_EQ(saved.size(), 4u);
     EXPECT_TRUE(SameRgba(saved.at(48), i48));
     EXPECT_TRUE(SameRgba(saved.at(16), i16));
     EXPECT_TRUE(SameRgba(saved.at(256), i256));
@@ -441,18 +443,23 @@ TEST_F(FileMenu, OpeningAnIconKeepsEveryImageLockedAndSaveWritesThemBack) {
     EXPECT_TRUE(SameRgba(frame(16), resize_lanczos(frame(256), 16, 16)));
 }
 
-TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
+// Save writes an icon back as an icon and a cursor as a cursor, in place and without a
+// question: the cursor keeps its type and its hotspot. Save As to a ".cur" name makes a cursor
+// of an icon.
+TEST_F(FileMenu, SaveWritesAnIconOrACursorBackInPlace) {
     const QImage picture = gradient_pattern(32, 32, 5);
     struct Case {
         const char* name;
         quint16 type;
-        bool asks;
     };
-    const Case cases[] = {{"app.ico", 1, false}, {"pointer.cur", 2, true}};
+    const Case cases[] = {{"app.ico", 1}, {"pointer.cur", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = home.filePath(c.name);
-        const QByteArray original = make_ico({{bitmap_entry(picture, 32), 32, 32, 32}}, c.type);
+        // A cursor's directory holds its hotspot (5, 7) where an icon's holds planes and depth.
+        const QByteArray original =
+            make_ico({{bitmap_entry(picture, 32), 32, 32, quint16(c.type == 2 ? 7 : 32), quint16(c.type == 2 ? 5 : 1)}},
+                     c.type);
         ASSERT_TRUE(write_file(path, original));
         script.open_paths = {path};
         open_dialog_and_wait();
@@ -460,17 +467,21 @@ TEST_F(FileMenu, SaveAfterOpeningAnIconWritesBackButAfterACursorAsksForAName) {
         editor->_select_frame(32);
         click(at(1, 1));
         script.asked.clear();
-        editor->save_icon();  // a cursor: the name dialog, cancelled here
-        EXPECT_EQ(script.count("save"), c.asks ? 1u : 0u);
-        if (c.asks) {
-            EXPECT_EQ(read_all(path), original);  // the cursor is untouched
-            EXPECT_TRUE(editor->document.is_modified());
-        } else {
-            EXPECT_NE(read_all(path), original);
-            EXPECT_EQ(pixel_at(open_frames(path).frames.at(32), 1, 1), rgba(0, 0, 0, 255));
-            EXPECT_FALSE(editor->document.is_modified());
-        }
+        ASSERT_TRUE(editor->save_icon());
+        EXPECT_EQ(script.count("save"), 0u);
+        const QByteArray saved = read_all(path);
+        EXPECT_EQ(get_le16(saved, 2), c.type);
+        EXPECT_EQ(get_le16(saved, 6 + 4), c.type == 2 ? 5 : 1);
+        EXPECT_EQ(get_le16(saved, 6 + 6), c.type == 2 ? 7 : 32);
+        EXPECT_EQ(pixel_at(open_frames(path).frames.at(32), 1, 1), rgba(0, 0, 0, 255));
+        EXPECT_FALSE(editor->document.is_modified());
     }
+    // The icon, saved as a cursor: type 2, hotspot (0, 0); the document is that cursor now.
+    const QString cursor = home.filePath("app-pointer.cur");
+    script.save_paths = {cursor};
+    ASSERT_TRUE(editor->save_as_icon());
+    EXPECT_EQ(get_le16(read_all(cursor), 2), 2);
+    EXPECT_EQ(editor->document.file_kind(), FileKind::Cursor);
 }
 
 // The real Qt dialogs, as the editor opens them: the strings it hands to Qt.
@@ -521,7 +532,7 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
                      "Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)", "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
-    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "All Files (*)"}));
+    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "Windows Cursor (*.cur)", "All Files (*)"}));
     EXPECT_EQ(save.default_suffix, "ico");
     EXPECT_EQ(color.kind, "color");
     EXPECT_EQ(size.kind, "size");
