@@ -1,12 +1,15 @@
 // Export Frame as PNG, and the active frame written as a PNG picture.
 #include <QFileInfo>
+#include <QMainWindow>
 
 #include "app/glimmerdraw.h"
 #include "codecs/png_encoder.h"
 #include "fileio/file_io.h"
 
 namespace {
+
 const QString kPngFilters = QStringLiteral("PNG Image (*.png);;All Files (*)");
+
 }  // namespace
 
 bool Glimmerdraw::is_png_name(const QString& path) {

@@ -48,6 +48,7 @@ class FrameRegenerator;
 class ModalWait;
 class OpenWorker;
 struct OpenResult;
+enum class IcoPreset;
 }  // namespace glimmer
 
 // The editor: owns the document, the view state and every widget it creates. One object
@@ -188,6 +189,11 @@ public:
     // A key of the selection ("select_all", "select_none", "drop", "delete", "left", "left8",
     // ...): true when it acted, and the key goes no further.
     bool _on_edit_key(const QString& action);
+    // The hotspot tool (h): a press inside the frame moves the active frame's hotspot there,
+    // one undo step (IconDocument::set_hotspot); the canvas shows the hotspot of a document
+    // that has hotspots (a cursor's) as a crosshair on the active frame.
+    bool _hotspot_press(glimmer::PixelPos p);
+    void _show_hotspot();
     // The clipboard (editing/clipboard_tools.cpp). Copy takes the floating pixels as they float,
     // else the selected ones, else the whole frame, as a picture with its alpha; Cut copies and
     // then clears what it copied, one undo step. Paste floats the clipboard's picture at the
@@ -323,6 +329,18 @@ public:
     void _set_frame_select_var(int size);
     void _toggle_lock(int size);
     void _refresh_thumbnails();
+    // How each frame is stored in an icon file (panels/storage_menu.cpp): under each row's
+    // radio button its storage and its variants ("32-bit, 8-bit, 4-bit"; "PNG"); the row's
+    // context menu and File › Storage › Active Frame set them (PNG or BMP, 8- and 4-bit
+    // variants), File › Storage › Presets set every size's; each change is one undo step.
+    QMenu* storage_menu = nullptr;
+    std::map<int, QLabel*> frame_storage_labels;
+    void _setup_storage_menu();
+    glimmer::EntryStorage _frame_storage(int size) const;
+    QString _storage_label(int size) const;
+    void _show_storage();
+    void _fill_storage_menu(QMenu* menu, int size);
+    void apply_storage_preset(glimmer::IcoPreset preset);
 
 private:
     // The steps of _rebuild_frame_rows.

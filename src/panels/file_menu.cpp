@@ -28,6 +28,8 @@ void Glimmerdraw::_setup_menu() {
     file_menu->addSeparator();
     add(QStringLiteral("Export Frame as PNG..."), QKeySequence(), [this] { export_frame_png_dialog(); });
     file_menu->addSeparator();
+    _setup_storage_menu();
+    file_menu->addSeparator();
     add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { _quit(); });
 }
 

@@ -32,7 +32,7 @@ TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
     EXPECT_EQ(entries, (QStringList{"New Ctrl+N", "Open Ctrl+O", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
-                                    "Export Frame as PNG... ", "-", "Quit Ctrl+Q"}));
+                                    "Export Frame as PNG... ", "-", "Storage ", "-", "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }
 
@@ -457,9 +457,8 @@ TEST_F(FileMenu, SaveWritesAnIconOrACursorBackInPlace) {
         SCOPED_TRACE(c.name);
         const QString path = home.filePath(c.name);
         // A cursor's directory holds its hotspot (5, 7) where an icon's holds planes and depth.
-        const QByteArray original =
-            make_ico({{bitmap_entry(picture, 32), 32, 32, quint16(c.type == 2 ? 7 : 32), quint16(c.type == 2 ? 5 : 1)}},
-                     c.type);
+        const QByteArray original = make_ico(
+            {{bitmap_entry(picture, 32), 32, 32, quint16(c.type == 2 ? 7 : 32), quint16(c.type == 2 ? 5 : 1)}}, c.type);
         ASSERT_TRUE(write_file(path, original));
         script.open_paths = {path};
         open_dialog_and_wait();

@@ -155,3 +155,4 @@ TEST_F(IconFiles, APngNameGivenToUnsavedChangesKeepsTheDocument) {
     EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 255, 255));
     EXPECT_TRUE(editor->document.is_modified());
 }
+
