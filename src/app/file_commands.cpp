@@ -133,6 +133,7 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
     glimmer::IconFileOptions options;
     options.storage = document.storage_records();
     options.hotspots = document.hotspots();
+    options.encode = save_encoding;
     options.cursor = glimmer::is_cursor_name(path) ||
                      (path == document.file_path() && document.file_kind() == glimmer::FileKind::Cursor);
     QString error;

@@ -19,6 +19,7 @@
 #include "editing/pointer_map.h"
 #include "editing/selection.h"
 #include "editing/shape_raster.h"
+#include "icofile/ico_storage.h"
 #include "panels/recent_colors.h"
 
 class QMainWindow;
@@ -341,6 +342,8 @@ public:
     void _show_storage();
     void _fill_storage_menu(QMenu* menu, int size);
     void apply_storage_preset(glimmer::IcoPreset preset);
+    // How Save encodes the entries it makes: the last preset's (Smallest: PNGs by zopfli).
+    glimmer::EntryEncodeOptions save_encoding;
 
 private:
     // The steps of _rebuild_frame_rows.

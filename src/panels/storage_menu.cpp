@@ -86,6 +86,7 @@ void Glimmerdraw::apply_storage_preset(glimmer::IcoPreset preset) {
         choice.variants.assign(entries.begin() + 1, entries.end());
     }
     document.set_storages(choices);
+    save_encoding = glimmer::preset_encode_options(preset);
 }
 
 void Glimmerdraw::_setup_storage_menu() {

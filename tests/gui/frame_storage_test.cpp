@@ -2,6 +2,7 @@
 // storage presets.
 #include <QMenu>
 
+#include "codecs/png_encoder.h"
 #include "editor_fixture.h"
 #include "icofile/ico_presets.h"
 #include "support/files.h"
@@ -103,6 +104,10 @@ TEST_F(FrameStorage, APresetChangesWhatSaveWrites) {
     editor->apply_storage_preset(IcoPreset::Smallest);
     EXPECT_EQ(label(*editor, 16), "PNG");
     EXPECT_EQ(saved_entries(), "256:png 128:png 64:png 32:png 16:png");
+    // Compressed as hard as zopfli can: the smallest stream of the same pixels.
+    const QByteArray file = read_all(path);
+    const DirectoryEntry first = read_ico_directory(file).front();
+    EXPECT_EQ(file.mid(first.offset, first.bytes), encode_png_smallest(frame(256)));
 
     editor->undo();
     EXPECT_EQ(label(*editor, 16), "32-bit, 8-bit, 4-bit");
