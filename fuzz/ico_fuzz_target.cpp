@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "codecs/limits.h"
 #include "codecs/sniff.h"
+#include "decoded_images_check.h"
 #include "icofile/ico.h"
 #include "icofile/ico_check.h"
 #include "open_save/open_save.h"
@@ -16,18 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!starts_like_ico(bytes)) return 0;  // the container only; other formats have targets of their own
     const DecodedImages d = decode_image_data(bytes);
-    if (d.error.isEmpty()) {
-        if (d.images.empty()) std::abort();
-        qint64 pixels = 0;
-        for (const QImage& image : d.images) {
-            if (image.isNull() || image.format() != QImage::Format_RGBA8888) std::abort();
-            if (!acceptable_size(image.width(), image.height())) std::abort();
-            pixels += qint64(image.width()) * image.height();
-        }
-        if (d.is_ico && pixels > MAX_DECODED_PIXELS) std::abort();
-    } else if (!d.images.empty() || !d.error.endsWith(QLatin1Char('.'))) {
-        std::abort();
-    }
+    check_decoded_images(d);
     QString error;
     std::vector<IcoEntryInfo> entries;
     const bool listed = list_ico_entries(bytes, &entries, &error);

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "app/export_dialog.h"
 #include "app/size_prompt.h"
@@ -24,11 +23,13 @@ Dialogs Dialogs::standard() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
-        // A name typed without a suffix takes the chosen filter's ("Windows Cursor (*.cur)": .cur).
-        QObject::connect(&dialog, &QFileDialog::filterSelected, [&dialog, suffix](const QString& filter) {
-            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-            const QRegularExpressionMatch match = pattern.match(filter);
-            dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : suffix);
+        // A name typed without an ending takes that of the chosen filter ("*.icns" -> icns).
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, suffix](const QString& filter) {
+            const qsizetype star = filter.indexOf(QLatin1String("(*."));
+            const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+            const QString ending = star < 0 || end < 0 ? QString() : filter.mid(star + 3, end - star - 3);
+            const bool plain = !ending.isEmpty() && !ending.contains(QLatin1Char(' ')) && ending != QLatin1String("*");
+            dialog.setDefaultSuffix(plain ? ending : suffix);
         });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().constFirst();

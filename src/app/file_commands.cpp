@@ -16,9 +16,17 @@
 namespace {
 // The first filter shows everything that opens; the file's content decides how it is read.
 const QString kOpenFilters = QStringLiteral(
-    "All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
-    "Icons (*.ico *.cur);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
-const QString kSaveFilters = QStringLiteral("Windows Icon (*.ico);;Windows Cursor (*.cur);;All Files (*)");
+    "All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+    "Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
+const QString kSaveFilters =
+    QStringLiteral("Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)");
+
+// A name ending in .icns saves the document as ICNS, one ending in .cur as a cursor; every other
+// name as ICO.
+glimmer::FileKind save_kind(const QString& path) {
+    if (path.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) return glimmer::FileKind::Icns;
+    return glimmer::is_cursor_name(path) ? glimmer::FileKind::Cursor : glimmer::FileKind::Icon;
+}
 
 // Save writes over an icon or a cursor without asking; a picture would be replaced by icon
 // data, so for that it asks for a name.
@@ -26,6 +34,7 @@ glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
     if (result.is_vector) return glimmer::FileKind::Vector;
     if (result.is_cursor) return glimmer::FileKind::Cursor;
     if (result.is_ico) return glimmer::FileKind::Icon;
+    if (result.is_icns) return glimmer::FileKind::Icns;
     return glimmer::FileKind::Picture;
 }
 }  // namespace
@@ -55,8 +64,9 @@ void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult re
     findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
     // (Every frame rendered from an SVG counts as held by it.)
+    if (!result.note.isEmpty()) root->statusBar()->showMessage(result.note);
     document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result),
-                               std::move(result.storage), std::move(result.hotspots));
+                               std::move(result.storage), std::move(result.hotspots), std::move(result.vector));
 }
 
 bool Glimmerdraw::is_opening() const {
@@ -105,11 +115,13 @@ void Glimmerdraw::open_from_cli(const QString& path) {
 
 bool Glimmerdraw::save_icon() {
     // Without a path, or when the path holds a picture of another format (a PNG or an SVG the
-    // user opened), ask for a name rather than write icon data over it.
+    // user opened), ask for a name rather than write icon data over it. An icon, a cursor or
+    // an ICNS file is written again in its own format, where it is.
     const glimmer::FileKind kind = document.file_kind();
-    if (document.file_path().isEmpty() || (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor))
+    if (document.file_path().isEmpty() ||
+        (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor && kind != glimmer::FileKind::Icns))
         return save_as_icon();
-    return _save_multi_res_ico(document.file_path());
+    return _save_multi_res_ico(document.file_path(), kind);
 }
 
 bool Glimmerdraw::save_as_icon() {
@@ -122,10 +134,10 @@ bool Glimmerdraw::save_as_icon() {
         export_frame_png(path);
         return false;
     }
-    return _save_multi_res_ico(path);
+    return _save_multi_res_ico(path, save_kind(path));
 }
 
-bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
+bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kind) {
     // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
     // once the file is safely written.
     FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
@@ -137,12 +149,17 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path) {
     options.cursor = glimmer::is_cursor_name(path) ||
                      (path == document.file_path() && document.file_kind() == glimmer::FileKind::Cursor);
     QString error;
-    if (!glimmer::write_ico_file(path, regenerated, &error, glimmer::StreamTarget::Refuse, options)) {
+    const bool written = kind == glimmer::FileKind::Icns
+                             ? glimmer::write_icns_file(path, regenerated, &error)
+                             : glimmer::write_ico_file(path, regenerated, &error, glimmer::StreamTarget::Refuse, options);
+    if (!written) {
         dialogs.show_error(root, QStringLiteral("Save Error"), error);
         return false;
     }
-    document.mark_saved(path, std::move(regenerated),
-                        options.cursor ? glimmer::FileKind::Cursor : glimmer::FileKind::Icon);
+    const glimmer::FileKind written_kind = kind == glimmer::FileKind::Icns ? kind
+                                           : options.cursor                ? glimmer::FileKind::Cursor
+                                                                           : glimmer::FileKind::Icon;
+    document.mark_saved(path, std::move(regenerated), written_kind);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "editing/pointer_map.h"
 #include "editing/selection.h"
 #include "editing/shape_raster.h"
+#include "export/export.h"
 #include "icofile/ico_storage.h"
 #include "panels/recent_colors.h"
 
@@ -89,7 +90,7 @@ public:
     void _push_undo();
     void undo();
     void redo();
-    // A frame of `size` (1 to 256) that the document lacks, made from the largest frame with
+    // A frame of `size` (1 to 1024) that the document lacks, made from the largest frame with
     // Lanczos, unlocked; and the removal of any frame but the last. One undo step each.
     void add_frame(int size);
     void remove_frame(int size);
@@ -249,7 +250,15 @@ public:
     // Both return true when the file was written.
     bool save_icon();
     bool save_as_icon();
-    bool _save_multi_res_ico(const QString& path);
+    // Writes the document to `path` as an ICO file, or as an ICNS file when `kind` is Icns.
+    bool _save_multi_res_ico(const QString& path, glimmer::FileKind kind);
+    // File › Export... (export_commands.cpp): the Export dialog, starting from the last choice
+    // (the document's name and, at first, its folder), with the plan of every choice shown in
+    // it; then every file of the chosen targets, written as one set. True when written; a
+    // failure is shown as "Export Error".
+    bool export_dialog();
+    glimmer::ExportSource _export_source() const;
+    glimmer::ExportChoice _initial_export_choice() const;
     // Export Frame as PNG (export_commands.cpp): the active frame as the canvas shows it, an
     // 8-bit RGBA PNG picture at `path`. The document and its file stay as they were. True when
     // the file was written; a failure is shown as "Export Error".

@@ -10,10 +10,14 @@
 #include <optional>
 #include <set>
 
+#include "cli/cli_export.h"
+#include "codecs/icns_format.h"
 #include "codecs/ico_format.h"
+#include "codecs/sniff.h"
 #include "document/frame_set.h"
 #include "fileio/printable_text.h"
 #include "glimmer_version.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "icofile/ico_presets.h"
 #include "open_save/open_save.h"
@@ -27,32 +31,39 @@ const QString kProgram = QStringLiteral("glimmerdraw-ico");
 const char* const kUsage =
     "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST | --standard-sizes] [--regenerate]\n"
     "                       [--storage png|bmp|auto] [--classic | --smallest] [--hotspot X,Y]\n"
+    "       glimmerdraw-ico INPUT --target LIST -o OUTPUT [--name NAME] [--background #rrggbb]\n"
+    "                       [--macos-inset] [--iconset]\n"
     "       glimmerdraw-ico --list FILE\n"
     "       glimmerdraw-ico --check FILE... | --check --fix FILE -o OUTPUT\n"
     "       glimmerdraw-ico --help | --version\n";
 
 const char* const kHelp =
-    "Converts a picture into a multi-resolution Windows icon, exactly as Glimmerdraw's\n"
-    "Open followed by Save would, without a window.\n"
+    "Converts a picture into a multi-resolution Windows or macOS icon, exactly as\n"
+    "Glimmerdraw's Open followed by Save would, without a window.\n"
     "\n"
     "  INPUT -o OUTPUT     Open INPUT (ICO, CUR, PNG, BMP, JPEG, GIF, ...; the format is\n"
     "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
     "                      file, largest image first. An ICO or CUR INPUT gives exactly its\n"
     "                      own sizes from 1 to 256, and every entry of it (variants of\n"
     "                      other depths too) is written back byte for byte. A picture gives\n"
-    "                      its own side (up to 256) and the standard sizes 256, 128, 64, 32\n"
+    "                      its own side (up to 1024) and the standard sizes 256, 128, 64, 32\n"
     "                      and 16, the 256 image from the picture and the others from the\n"
     "                      256 image, with Lanczos resampling; an image that is not square\n"
     "                      is first centred on a transparent square. An existing\n"
     "                      OUTPUT is replaced; the file is written atomically. OUTPUT may\n"
     "                      also be a stream, written directly: - or /dev/stdout for standard\n"
     "                      output, /dev/fd/N, a pipe or a device.\n"
+    "                      An OUTPUT whose name ends in .icns is written as a macOS icon\n"
+    "                      (ICNS) instead: the sizes 16, 32, 64, 128, 256, 512 and 1024 that\n"
+    "                      the icon has, 512 and 1024 when INPUT is at least that large.\n"
+    "                      An ICO file holds sizes up to 256: larger ones are left out.\n"
     "                      An SVG or SVGZ INPUT is rendered from the vector at each size\n"
     "                      (with --sizes, at each listed size): nothing is resampled.\n"
     "  --output OUTPUT     Same as -o.\n"
-    "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 256\n"
+    "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 1024\n"
     "                      (for example 48,32,16), largest first. A size that the opened\n"
-    "                      icon lacks is made from its largest image.\n"
+    "                      icon lacks is made from its largest image; a size larger than\n"
+    "                      that image is enlarged, and a line on standard error says so.\n"
     "  --standard-sizes    Add the standard sizes that an ICO or CUR INPUT lacks, made\n"
     "                      from its largest image.\n"
     "  --regenerate        Make every size but the largest from the largest image, even the\n"
@@ -66,10 +77,38 @@ const char* const kHelp =
     "  --hotspot X,Y       Write a cursor whose hotspot is X,Y in the largest size's pixels,\n"
     "                      scaled for the other sizes. An OUTPUT named *.cur is a cursor\n"
     "                      too, with the hotspots of a CUR INPUT (else 0,0).\n"
+    "  --target LIST       Export INPUT to every platform's icon files instead: LIST is\n"
+    "                      comma-separated targets, or all:\n"
+    "                        windows  NAME.ico: 16, 20, 24, 32, 40, 48, 64, 96 and 256, and\n"
+    "                                 every other size of INPUT up to 256\n"
+    "                        macos    NAME.icns: 16 to 1024\n"
+    "                        web      favicon.ico (16, 32, 48), icon.svg (from an SVG),\n"
+    "                                 apple-touch-icon.png, icon-192.png, icon-512.png,\n"
+    "                                 icon-maskable-512.png, site.webmanifest, favicon.html\n"
+    "                        linux    hicolor/NxN/apps/NAME.png for 16, 22, 24, 32, 48, 64,\n"
+    "                                 128, 256 and 512, hicolor/scalable/apps/NAME.svg\n"
+    "                                 (from an SVG)\n"
+    "                        png      NAME-N.png for every size of INPUT\n"
+    "                      OUTPUT is the folder the files go into, created when missing;\n"
+    "                      with one target and a name ending in .ico, .icns or .png, that\n"
+    "                      file alone (the PNG of INPUT's largest size). Every size comes\n"
+    "                      from INPUT's image of that size, else from the vector of an\n"
+    "                      SVG, else from the largest image with Lanczos; a size larger\n"
+    "                      than the largest image is named on standard error. The files\n"
+    "                      are written as one set: on failure none of them is left.\n"
+    "  --name NAME         The base of the files' names (default: INPUT's name without\n"
+    "                      its extension); a file name, never a path.\n"
+    "  --background #rrggbb  What apple-touch-icon.png and the maskable icon lie on\n"
+    "                      (default #ffffff).\n"
+    "  --macos-inset       Scale the art of NAME.icns to Apple's grid: 824 of 1024,\n"
+    "                      centred, with a transparent margin.\n"
+    "  --iconset           Also write NAME.iconset/, the folder Apple's iconutil reads.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource and, for a cursor, the hotspot X,Y, separated\n"
-    "                      by tabs.\n"
+    "                      by tabs. Of an ICNS file, one line per element in file order:\n"
+    "                      index, type, width x height (- for no image), storage (PNG, RLE,\n"
+    "                      raw, mask, JPEG 2000, -), bytes.\n"
     "  --check FILE...     Check each ICO or CUR file and print one line per finding,\n"
     "                      \"FILE: error: ...\" or \"FILE: warning: ...\". Errors: directory and\n"
     "                      image header disagreeing on size or depth, 256 stored as 255, an\n"
@@ -104,6 +143,9 @@ struct Options {
     std::optional<StorageChoice> storage;
     std::optional<QPoint> hotspot;
     std::optional<std::set<int>> sizes;
+    std::optional<std::set<ExportTarget>> targets;
+    TargetOptions export_options;
+    bool export_option_given = false;  // --name, --background, --macos-inset or --iconset
 };
 
 // One line about a file: "glimmerdraw-ico: PATH: DESCRIPTION", without repeating the path
@@ -136,7 +178,7 @@ std::optional<std::set<int>> parse_sizes(const QString& list, QString* problem) 
         bool ok = false;
         const int size = part.toInt(&ok);
         if (!ok || size < 1 || size > MAX_FRAME_SIDE) {
-            *problem = QStringLiteral("--sizes: '%1' is not a side from 1 to 256").arg(part);
+            *problem = QStringLiteral("--sizes: '%1' is not a side from 1 to %2").arg(part).arg(MAX_FRAME_SIDE);
             return std::nullopt;
         }
         sizes.insert(size);
@@ -196,16 +238,29 @@ StorageMap chosen_storage(const FrameMap& frames, const StorageMap& held, const 
     return storage;
 }
 
+// "512 and 1024", "256, 512 and 1024".
+QString size_list(const std::vector<int>& sizes) {
+    QString out;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) out += i + 1 == sizes.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        out += QString::number(sizes[i]);
+    }
+    return out;
+}
+
 int convert(const Options& options, QTextStream& err) {
     // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
     // locks what it takes from the file and Save regenerates every other frame but the
     // largest, so the open builds only what the save keeps; the rest is made once, below.
     // A vector picture is rendered, and locked, at the five standard sizes and every size
-    // asked for.
+    // asked for (for an ICNS file without --sizes, every size ICNS holds).
+    const bool icns = options.output->endsWith(QLatin1String(".icns"), Qt::CaseInsensitive);
+    std::set<int> wanted = options.sizes ? *options.sizes : std::set<int>{};
+    if (icns && !options.sizes) wanted.insert(icns_sides().begin(), icns_sides().end());
     std::vector<int> vector_sizes;
-    if (options.sizes) {
+    if (!wanted.empty()) {
         std::set<int> all(ALL_SIZES.begin(), ALL_SIZES.end());
-        all.insert(options.sizes->begin(), options.sizes->end());
+        all.insert(wanted.begin(), wanted.end());
         vector_sizes.assign(all.rbegin(), all.rend());
     }
     OpenResult opened = open_frames(*options.input, FrameScope::ForSave, vector_sizes);
@@ -213,25 +268,34 @@ int convert(const Options& options, QTextStream& err) {
         report(err, *options.input, opened.error);
         return kCliFailure;
     }
+    if (!opened.note.isEmpty()) report(err, *options.input, opened.note);
     FrameMap frames = std::move(opened.frames);
     const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
     // Null images stand for the sizes that the regeneration makes from the largest frame:
     // the standard sizes the open left out (an icon's only with --standard-sizes), and the
-    // asked-for sizes the document lacks.
-    if (!opened.is_ico || options.standard_sizes)
-        for (int size : ALL_SIZES) frames.try_emplace(size);
-    if (options.sizes)
-        for (int size : *options.sizes) frames.try_emplace(size);
-    // A size larger than every image of the input is made from the largest of them; it is
-    // then the largest frame, from which the others are made.
-    if (frames.begin()->second.isNull()) {
-        const auto source =
-            std::find_if(frames.begin(), frames.end(), [](const auto& f) { return !f.second.isNull(); });
-        const int side = frames.begin()->first;
-        frames.begin()->second = resize_lanczos(source->second, side, side);
-    }
+    // asked-for sizes the document lacks. The ICNS sizes that were not asked for are made only
+    // where nothing is enlarged.
+    const int largest = frames.begin()->first;
+    if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > largest; });
+    std::set<int> added = wanted;
+    if (!opened.is_ico || options.standard_sizes) added.insert(ALL_SIZES.begin(), ALL_SIZES.end());
+    const std::vector<int> enlarged =
+        enlarged_sizes(frames, std::vector<int>(added.rbegin(), added.rend()), opened.is_vector);
+    if (!enlarged.empty())
+        report(err, *options.input,
+               QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
+                   .arg(size_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                   .arg(largest));
+    for (int size : added)
+        if (size <= largest) frames.try_emplace(size);
     frames = regenerate_frames(frames, kept);
-    if (options.sizes) std::erase_if(frames, [&](const auto& entry) { return !options.sizes->count(entry.first); });
+    // The enlarged sizes come from the largest frame too, but only once the others are made:
+    // none of them is made from an enlarged one.
+    const QImage source = frames.begin()->second;
+    for (int size : enlarged) frames[size] = resize_lanczos(source, size, size);
+    if (!wanted.empty()) std::erase_if(frames, [&](const auto& entry) { return !wanted.count(entry.first); });
+    if (!icns && !frames.empty() && frames.begin()->first > ICO_MAX_SIDE && options.sizes)
+        report(err, *options.output, QStringLiteral("sizes above 256 are left out: an ICO file cannot hold them"));
 
     IconFileOptions file;
     file.storage = chosen_storage(frames, opened.storage, options);
@@ -257,21 +321,45 @@ int convert(const Options& options, QTextStream& err) {
     // file is replaced atomically.
     const QString target = *options.output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : *options.output;
     QString error;
-    if (!write_ico_file(target, frames, &error, StreamTarget::WriteThrough, file)) {
+    const bool written = icns ? write_icns_file(target, frames, &error, StreamTarget::WriteThrough)
+                              : write_ico_file(target, frames, &error, StreamTarget::WriteThrough, file);
+    if (!written) {
         report(err, *options.output, error);
         return kCliFailure;
     }
     return kCliOk;
 }
 
+// The elements of an ICNS file, read whole (within the cap of every input).
+int list_icns(InputFile& file, QTextStream& out, QTextStream& err) {
+    QByteArray data;
+    QString error;
+    std::vector<IcnsEntryInfo> entries;
+    if (!file.read_all(&data, &error) || !list_icns_entries(data, &entries, &error)) {
+        report(err, file.path(), name_open_error(file.path(), error));
+        return kCliFailure;
+    }
+    int index = 1;
+    for (const IcnsEntryInfo& entry : entries) {
+        out << index++ << '\t' << printable_text(entry.type) << '\t';
+        if (entry.side > 0)
+            out << entry.side << 'x' << entry.side;
+        else
+            out << '-';
+        out << '\t' << entry.storage << '\t' << entry.bytes << '\n';
+    }
+    return kCliOk;
+}
+
 int list(const QString& path, QTextStream& out, QTextStream& err) {
-    // Only the directory and the entries' headers are read: no cap on the file's size.
+    // Of an ICO, only the directory and the entries' headers are read: no cap on the file's size.
     InputFile file;
     QString error;
     if (!file.open(path, &error, std::numeric_limits<qint64>::max())) {
         report(err, path, name_open_error(path, error));
         return kCliFailure;
     }
+    if (starts_like_icns(file.device().peek(icns::header::kSize))) return list_icns(file, out, err);
     std::vector<IcoEntryInfo> entries;
     if (!list_ico_entries(file.device(), &entries, &error)) {
         report(err, path, name_open_error(path, error));
@@ -313,6 +401,20 @@ std::optional<int> take_value(const QString& name, const QString& value, Options
         QString problem;
         options->sizes = parse_sizes(value, &problem);
         if (!options->sizes) return usage_error(err, problem);
+    } else if (name == QLatin1String("--target")) {
+        if (options->targets) return usage_error(err, QStringLiteral("--target given more than once"));
+        QString problem;
+        options->targets = parse_targets(value, &problem);
+        if (!options->targets) return usage_error(err, problem);
+    } else if (name == QLatin1String("--name")) {
+        if (options->export_options.name) return usage_error(err, QStringLiteral("--name given more than once"));
+        options->export_options.name = value;
+        options->export_option_given = true;
+    } else if (name == QLatin1String("--background")) {
+        const std::optional<QColor> colour = parse_background(value);
+        if (!colour) return usage_error(err, QStringLiteral("--background: '%1' is no colour #rrggbb").arg(value));
+        options->export_options.background = *colour;
+        options->export_option_given = true;
     } else {
         if (options->list_file) return usage_error(err, QStringLiteral("--list given more than once"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty file name for --list"));
@@ -356,6 +458,12 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             options->smallest = true;
             continue;
         }
+        if (arg == QLatin1String("--macos-inset") || arg == QLatin1String("--iconset")) {
+            (arg == QLatin1String("--iconset") ? options->export_options.iconset
+                                               : options->export_options.macos_inset) = true;
+            options->export_option_given = true;
+            continue;
+        }
         if (arg == QLatin1String("--version")) {
             out << kProgram << ' ' << GLIMMER_VERSION << '\n';
             return kCliOk;
@@ -370,7 +478,9 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
         }
         const bool takes_value = name == QLatin1String("-o") || name == QLatin1String("--output") ||
                                  name == QLatin1String("--sizes") || name == QLatin1String("--list") ||
-                                 name == QLatin1String("--storage") || name == QLatin1String("--hotspot");
+                                 name == QLatin1String("--storage") || name == QLatin1String("--hotspot") ||
+                                 name == QLatin1String("--target") || name == QLatin1String("--name") ||
+                                 name == QLatin1String("--background");
         if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
         if (!value) {
             if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
@@ -390,13 +500,24 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (options.list_file) {
         if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
         if (options.output || options.sizes || options.regenerate || options.standard_sizes || options.storage ||
-            options.classic || options.smallest || options.hotspot)
+            options.classic || options.smallest || options.hotspot || options.targets || options.export_option_given)
             return usage_error(err, QStringLiteral("--list cannot be combined with any other option"));
         return list(*options.list_file, out, err);
     }
     if (!options.input) return usage_error(err, QStringLiteral("no input file given"));
     if (options.input->isEmpty()) return usage_error(err, QStringLiteral("empty input file name"));
     if (!options.output) return usage_error(err, QStringLiteral("no output file given (-o OUTPUT)"));
+    if (options.targets) {
+        if (options.sizes || options.regenerate || options.standard_sizes || options.storage || options.classic ||
+            options.smallest || options.hotspot)
+            return usage_error(
+                err, QStringLiteral("--target cannot be combined with --sizes, --regenerate or the storage options"));
+        TargetOptions export_options = options.export_options;
+        export_options.targets = *options.targets;
+        return export_targets(*options.input, *options.output, export_options, err);
+    }
+    if (options.export_option_given)
+        return usage_error(err, QStringLiteral("--name, --background, --macos-inset and --iconset need --target"));
     if (options.smallest && (options.classic || options.storage))
         return usage_error(err, QStringLiteral("--smallest cannot be combined with --classic or --storage"));
     if (options.sizes && options.standard_sizes)

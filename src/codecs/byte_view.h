@@ -77,6 +77,11 @@ inline void store_u32(QByteArray& out, qint64 offset, quint32 v) {
     for (int i = 0; i < 4; ++i) out[offset + i] = char((v >> (8 * i)) & 0xff);
 }
 
+// Big-endian (PNG, ICNS) writers that append to a byte array.
+inline void put_u32_be(QByteArray& out, quint32 v) {
+    for (int i = 3; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xff));
+}
+
 // Little-endian writers that append to a byte array.
 inline void put_u8(QByteArray& out, quint8 v) {
     out.append(char(v));

@@ -63,6 +63,8 @@ struct DecodedImages {
     std::vector<QImage> images;  // Format_RGBA8888
     bool is_ico = false;         // the content was an ICO or CUR container
     bool is_cursor = false;      // ... and it was a CUR (type 2)
+    bool is_icns = false;        // the content was an ICNS container
+    QString note;                // what was left out of a file that was read (shown, not an error)
     QString error;               // the description for "Open Error" when nothing was decoded
     bool ok() const { return error.isEmpty(); }
 };

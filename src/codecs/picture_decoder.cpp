@@ -16,6 +16,7 @@ PictureDecoder picture_decoder(ImageFormat format) {
         case ImageFormat::Unknown:
         case ImageFormat::Svg:
         case ImageFormat::Ico:
+        case ImageFormat::Icns:
             break;
     }
     return nullptr;

@@ -7,6 +7,7 @@
 #include "codecs/bitmap_format.h"
 #include "codecs/byte_view.h"
 #include "codecs/ico_format.h"
+#include "codecs/icns_format.h"
 #include "codecs/png_format.h"
 #include "svg/common/svg_checks.h"
 
@@ -46,6 +47,10 @@ bool starts_like_ico(const ByteView& v) {
            (type == ico::kTypeIcon || type == ico::kTypeCursor) && count > 0;
 }
 
+bool starts_like_icns(const QByteArray& data) {
+    return icns::starts_with_magic(ByteView(data));
+}
+
 bool starts_like_png(const QByteArray& data) {
     return png::starts_with_signature(ByteView(data));
 }
@@ -68,6 +73,7 @@ bool starts_like_gif(const QByteArray& data) {
 ImageFormat sniff_format(const QByteArray& data) {
     if (starts_like_svg(data)) return ImageFormat::Svg;
     if (starts_like_ico(data)) return ImageFormat::Ico;
+    if (starts_like_icns(data)) return ImageFormat::Icns;
     if (starts_like_png(data)) return ImageFormat::Png;
     if (starts_like_jpeg(data)) return ImageFormat::Jpeg;
     if (starts_like_bmp(data)) return ImageFormat::Bmp;

@@ -14,6 +14,7 @@ enum class ImageFormat {
     Unknown,
     Svg,  // SVG text, or SVGZ (gzip) whose text starts like SVG
     Ico,  // an ICO or CUR container
+    Icns,  // an Apple Icon Image (ICNS) container
     Png,
     Jpeg,
     Bmp,
@@ -31,6 +32,8 @@ bool starts_like_svg(const QByteArray& data);
 // The ICO/CUR header: reserved 0, type 1 (icon) or 2 (cursor), at least one image.
 bool starts_like_ico(const QByteArray& data);
 bool starts_like_ico(const ByteView& data);
+// The ICNS magic and a file length that can hold its header.
+bool starts_like_icns(const QByteArray& data);
 bool starts_like_png(const QByteArray& data);
 bool starts_like_jpeg(const QByteArray& data);
 bool starts_like_bmp(const QByteArray& data);  // "BM" and a plausible header size

@@ -12,11 +12,14 @@ namespace glimmer {
 // always provides all five.
 inline constexpr std::array<int, 5> ALL_SIZES{256, 128, 64, 32, 16};
 
-// The largest side a frame may have: the most an ICO directory entry can state.
-inline constexpr int MAX_FRAME_SIDE = 256;
+// The largest side a frame may have: the largest image of an ICNS file.
+inline constexpr int MAX_FRAME_SIDE = 1024;
+
+// The largest frame that an ICO or CUR file holds: the most its directory entry can state.
+inline constexpr int ICO_MAX_SIDE = 256;
 
 // Size -> frame, iterated largest first. A frame is a square Format_RGBA8888 image as wide
-// as its key, of any side from 1 to 256.
+// as its key, of any side from 1 to MAX_FRAME_SIDE.
 using FrameMap = std::map<int, QImage, std::greater<int>>;
 
 // The standard sizes not above `master`, largest first.

@@ -27,14 +27,16 @@ void IconDocument::new_document(int master) {
     _init_frames(master);
     storage_.clear();
     hotspots_.clear();
+    vector_.clear();
     reset({}, file_path_, FileKind::None);
 }
 
 void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
-                                     StorageMap storage, HotspotMap hotspots) {
+                                     StorageMap storage, HotspotMap hotspots, QByteArray vector) {
     frames_ = std::move(frames);
     storage_ = std::move(storage);
     hotspots_ = std::move(hotspots);
+    vector_ = std::move(vector);
     master_size_ = frames_.begin()->first;
     active_frame_ = master_size_;
     reset(std::move(locked), path, kind);

@@ -19,7 +19,8 @@ namespace glimmer {
 
 // What the document's file is, as far as saving over it goes. None: the document is no
 // file's (at start and after New), whatever path is still remembered.
-enum class FileKind { None, Icon, Cursor, Picture, Vector };
+// Icon: an ICO file; Icns: an ICNS file (Save writes each in its own format).
+enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector };
 
 // What one operation of the document changed, reported once when it ends.
 struct DocumentChange {
@@ -70,7 +71,7 @@ struct Snapshot {
 // master value, the file it came from, and the undo history with the state last saved.
 //
 // Invariants, kept by every operation: there is at least one frame; every frame is a square
-// Format_RGBA8888 image as wide as its key (1 to 256); active_frame is a key of frames.
+// Format_RGBA8888 image as wide as its key (1 to 1024); active_frame is a key of frames.
 // Locks may name sizes the document lacks: a removed frame keeps its lock, so that undo
 // brings it back as it was. The master is the largest frame; every other frame is either
 // locked (kept as drawn) or the master resized by Save. A pixel changed on a frame that is
@@ -120,9 +121,13 @@ public:
     void new_document(int master);
     // Open: the frames and locks that a file gave, with how it stored them and, for a cursor,
     // its hotspots; the largest frame active, an empty history, unmodified. `frames` must not
-    // be empty.
+    // be empty. `vector` is the SVG that the frames were rendered from (empty for any other
+    // file).
     void replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
-                           StorageMap storage = {}, HotspotMap hotspots = {});
+                           StorageMap storage = {}, HotspotMap hotspots = {}, QByteArray vector = {});
+    // The SVG the document was opened from, which renders any size it lacks; empty when it
+    // came from no SVG.
+    const QByteArray& vector_source() const { return vector_; }
 
     // ---- How the sizes are stored (ICO/CUR) ----
     // Every record, largest size first (the save's input).
@@ -170,7 +175,7 @@ public:
     // set_pixels does. Returns what `edit` returned.
     int edit_pixels(int size, const std::function<int(QImage& frame)>& edit);
 
-    // A frame of a size the document lacks (1 to 256), unlocked unless `locked`; and the removal
+    // A frame of a size the document lacks (1 to 1024), unlocked unless `locked`; and the removal
     // of any frame but the last (its lock stays). One undo step each. False when refused.
     bool add_frame(int size, QImage image, bool locked = false);
     bool remove_frame(int size);
@@ -198,8 +203,8 @@ public:
     bool take_regenerated(const QImage& master, const FrameMap& made);
 
     // Saved: the frames as written (the save regenerates some) become the document and its
-    // saved state, and the document is the icon (or, with FileKind::Cursor, the cursor) file
-    // at `path`. The history stays.
+    // saved state, and the document is the file at `path`, of `kind` (Icon, Cursor or Icns).
+    // The history stays.
     void mark_saved(const QString& path, FrameMap written, FileKind kind = FileKind::Icon);
 
 private:
@@ -233,6 +238,7 @@ private:
     int active_frame_ = 256;
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
+    QByteArray vector_;
     std::deque<Snapshot> undo_stack_;
     std::deque<Snapshot> redo_stack_;
     bool stroke_open_ = false;

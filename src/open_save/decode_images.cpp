@@ -2,13 +2,14 @@
 #include <map>
 
 #include "codecs/sniff.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 
 namespace glimmer {
 
 // The entries that the frames need, by directory index: of each side the richest entry; of
-// those, the ones that can be frames (side 1 to 256) or, when there is none, the one of the
+// those, the ones that can be frames (side 1 to MAX_FRAME_SIDE) or, when there is none, the one of the
 // greatest side, from which a picture's standard sizes are made. Empty when some header
 // cannot be read: every entry is decoded then, and the first that fails gives the reason.
 std::vector<bool> icon_entries_needed(const QByteArray& data) {
@@ -47,6 +48,7 @@ DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
     const ImageFormat format = sniff_format(data);
     if (format == ImageFormat::Ico)
         return decode_ico(data, which == IconEntries::ForFrames ? icon_entries_needed(data) : std::vector<bool>{});
+    if (format == ImageFormat::Icns) return decode_icns(data);
     if (const PictureDecoder decode = picture_decoder(format)) return decode_picture(data, decode);
     out.error = QStringLiteral("The file is not in an image format that can be read.");
     return out;

@@ -208,6 +208,7 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
         result.frames[side] = std::move(frame);
     }
     result.is_vector = true;
+    result.vector = svg.text;
     return result;
 }
 }  // namespace
@@ -225,7 +226,21 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
         return result;
     }
     OpenResult result;
-    result.error = decode_image_data(data).error;  // what no reader takes
+    DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);
+    if (cancel.stop_requested()) return cancelled_open();
+    if (!decoded.ok()) {
+        result.error = decoded.error;
+        return result;
+    }
+    if (decoded.images.empty()) {
+        result.error = QStringLiteral("The file contains no images.");
+        return result;
+    }
+    result.is_ico = decoded.is_ico;
+    result.is_cursor = decoded.is_cursor;
+    result.is_icns = decoded.is_icns;
+    result.note = decoded.note;
+    result.frames = frames_from_images(decoded.images, scope, &result.locked);
     return result;
 }
 

@@ -20,7 +20,7 @@ namespace glimmer {
 // ---- Decoding ------------------------------------------------------------------------------
 
 // Decodes bytes whose format sniff_format decides, never the name. ICO and CUR data are read
-// by our own reader (every entry, decode_ico); PNG, JPEG, BMP and GIF by the decoders of
+// by our own reader (every entry, decode_ico), ICNS data by decode_icns; PNG, JPEG, BMP and GIF by the decoders of
 // image_decoders.h. Nothing else is read: SVG and SVGZ are opened by open_frames_from_data
 // through the renderer process (svg_render.h).
 // Images of one side (the longer of width and height) come poorer first and richest last
@@ -40,16 +40,19 @@ std::vector<bool> icon_entries_needed(const QByteArray& data);
 // ---- Open and save pipeline ---------------------------------------------------------------
 
 struct OpenResult {
-    // On success: an icon's sizes, exactly those it holds (from 1 to 256; an icon with only
+    // On success: an icon's sizes, exactly those it holds (from 1 to 1024; an icon with only
     // larger images gives the standard sizes, as a picture does); a picture's five standard
-    // sizes and its own side.
+    // sizes and its own side up to 1024.
     FrameMap frames;
     std::set<int> locked;    // the sizes taken from the file unchanged (never resampled)
     StorageMap storage;      // an icon's: every entry of each frame's size, as stored
     HotspotMap hotspots;     // a cursor's: the hotspot of each frame's size
     bool is_ico = false;     // the content was an ICO or CUR container
     bool is_cursor = false;  // ... a CUR
+    bool is_icns = false;    // the content was an ICNS container
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
+    QByteArray vector;       // ... and its bytes, from which any other side is rendered
+    QString note;            // what the open left out (JPEG 2000 images of an ICNS), for the user
     // What the checker finds in an ICO or CUR file (check_ico), for an open of FrameScope::All;
     // the frames are made as well as they can be regardless.
     std::vector<IcoFinding> findings;
@@ -90,16 +93,23 @@ inline const QString kOpenCancelled = QStringLiteral("The open was cancelled.");
 // Builds the document's frames from already decoded images (shared by open_frames):
 // - every image is first centred on a fully transparent square as wide as its longer side
 //   (square_on_transparent); of several images of one side the later one wins;
-// - each such square of side 1 to 256 becomes the frame of that size, pixels unchanged,
-//   and its size goes into `*taken` (when given);
-// - each standard size still missing is the widest square (which may be larger than 256)
-//   resized with Lanczos. Nothing wider than 256 is ever a frame.
+// - each such square of side 1 to MAX_FRAME_SIDE becomes the frame of that size, pixels
+//   unchanged, and its size goes into `*taken` (when given);
+// - each standard size still missing is the widest square (which may be larger than
+//   MAX_FRAME_SIDE) resized with Lanczos. Nothing wider than MAX_FRAME_SIDE is ever a frame.
 FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope = FrameScope::All,
                             std::set<int>* taken = nullptr);
 
-// A copy of `frames` in which every size that is neither locked nor the largest is the
-// largest frame resized with Lanczos. `frames` itself is not changed.
+// A copy of `frames` in which every size that is neither locked nor the largest is made anew
+// with Lanczos. The icon sizes (up to ICO_MAX_SIDE) come from the largest of them, itself
+// made from the largest frame when that is larger and it is not locked; the sizes above come
+// from the largest frame. `frames` itself is not changed.
 FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked);
+
+// The sides of `wanted` that a document of `frames` lacks and that are larger than its largest
+// frame: what making them would enlarge. None for a document that keeps its vector (every
+// side it lacks is rendered).
+std::vector<int> enlarged_sizes(const FrameMap& frames, const std::vector<int>& wanted, bool has_vector);
 
 // How Save stores frames in an ICO or CUR file.
 struct IconFileOptions {
@@ -124,5 +134,10 @@ bool is_cursor_name(const QString& path);
 // the file that was at `path` is left as it was and `error` holds the description.
 bool write_ico_file(const QString& path, const FrameMap& frames, QString* error,
                     StreamTarget streams = StreamTarget::Refuse, const IconFileOptions& options = {});
+
+// Writes the frames of `frames` whose sides ICNS holds (icns_sides()) as one ICNS file
+// (encode_icns) in the same way; the others are left out.
+bool write_icns_file(const QString& path, const FrameMap& frames, QString* error,
+                     StreamTarget streams = StreamTarget::Refuse);
 
 }  // namespace glimmer

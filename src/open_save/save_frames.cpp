@@ -1,8 +1,10 @@
 // The save pipeline: the smaller frames made anew from the largest, then the icon file.
 #include <QFileInfo>
+#include <algorithm>
 
 #include "codecs/ico_format.h"
 #include "fileio/file_io.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 #include "resample/resample.h"
@@ -23,10 +25,24 @@ FrameMap regenerate_frames(const FrameMap& frames, const std::set<int>& locked) 
     if (frames.empty()) return out;
     const int master_size = frames.begin()->first;
     const QImage& master = frames.begin()->second;
-    for (auto& [size, image] : out) {
+    // The icon sizes come from the largest of them, as they did before frames grew beyond
+    // them: an ICO file's bytes do not change with the larger frames of its document.
+    const auto icon_master = out.lower_bound(ICO_MAX_SIDE);  // largest first: the first side <= 256
+    for (auto it = out.begin(); it != out.end(); ++it) {
+        auto& [size, image] = *it;
         if (size == master_size || locked.count(size)) continue;
-        image = resize_lanczos(master, size, size);
+        const bool from_icon_master = icon_master != out.end() && size < icon_master->first;
+        image = resize_lanczos(from_icon_master ? icon_master->second : master, size, size);
     }
+    return out;
+}
+
+std::vector<int> enlarged_sizes(const FrameMap& frames, const std::vector<int>& wanted, bool has_vector) {
+    std::vector<int> out;
+    if (has_vector) return out;
+    const int largest = frames.empty() ? 0 : frames.begin()->first;
+    for (int size : wanted)
+        if (size > largest && !frames.count(size)) out.push_back(size);
     return out;
 }
 
@@ -72,12 +88,24 @@ bool is_cursor_name(const QString& path) {
 
 bool write_ico_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams,
                     const IconFileOptions& options) {
+    const QByteArray bytes = encode_icon_file(frames, options, error);
+    return !bytes.isEmpty() && write_file_atomically(path, bytes, error, streams);
+}
+
+bool write_icns_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams) {
     if (frames.empty()) {
         *error = QStringLiteral("There are no frames to write.");
         return false;
     }
-    const QByteArray bytes = encode_icon_file(frames, options, error);
-    return !bytes.isEmpty() && write_file_atomically(path, bytes, error, streams);
+    std::vector<QImage> images;
+    for (const auto& [size, image] : frames) images.push_back(image);  // largest first
+    const QByteArray bytes = encode_icns(images);
+    if (bytes.isEmpty()) {
+        *error = QStringLiteral(
+            "A macOS icon holds frames of 16, 32, 64, 128, 256, 512 and 1024 pixels, and the document has none of them.");
+        return false;
+    }
+    return write_file_atomically(path, bytes, error, streams);
 }
 
 }  // namespace glimmer

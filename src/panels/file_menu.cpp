@@ -26,6 +26,7 @@ void Glimmerdraw::_setup_menu() {
     add(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_icon(); });
     add(QStringLiteral("Save As"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as_icon(); });
     file_menu->addSeparator();
+    add(QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_dialog(); });
     add(QStringLiteral("Export Frame as PNG..."), QKeySequence(), [this] { export_frame_png_dialog(); });
     file_menu->addSeparator();
     _setup_storage_menu();

@@ -33,8 +33,8 @@ protected:
 
 constexpr int kThumb = 64;
 
-// The sizes "Add Size..." offers, largest first; any other side from 1 to 256 may be typed.
-const std::vector<int> kCommonSizes = {256, 128, 96, 64, 48, 40, 32, 24, 20, 16};
+// The sizes "Add Size..." offers, largest first; any other side from 1 to 1024 may be typed.
+const std::vector<int> kCommonSizes = {1024, 512, 256, 128, 96, 64, 48, 40, 32, 24, 20, 16};
 
 }  // namespace
 
@@ -179,7 +179,7 @@ void Glimmerdraw::_add_size_dialog() {
     std::set<int> taken;
     for (const auto& [size, image] : document.frames()) taken.insert(size);
     const std::optional<int> side =
-        dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u2013256):"),
+        dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u20131024):"),
                          kCommonSizes, taken, 1, glimmer::MAX_FRAME_SIDE);
     if (side) add_frame(*side);
 }

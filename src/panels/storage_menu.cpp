@@ -39,6 +39,7 @@ EntryStorage Glimmerdraw::_frame_storage(int size) const {
 }
 
 QString Glimmerdraw::_storage_label(int size) const {
+    if (size > glimmer::ICO_MAX_SIDE) return QStringLiteral("Not in .ico files");
     QStringList names{storage_name(_frame_storage(size))};
     for (const EntryStorage& variant : document.variants(size)) names << storage_name(variant);
     return names.join(QStringLiteral(", "));
@@ -50,6 +51,10 @@ void Glimmerdraw::_show_storage() {
 
 void Glimmerdraw::_fill_storage_menu(QMenu* menu, int size) {
     menu->clear();
+    if (size > glimmer::ICO_MAX_SIDE) {
+        menu->addAction(QStringLiteral("Not in .ico files"))->setEnabled(false);
+        return;
+    }
     const EntryStorage frame = _frame_storage(size);
     const std::vector<EntryStorage> variants = document.variants(size);
     auto* formats = new QActionGroup(menu);
@@ -80,6 +85,7 @@ void Glimmerdraw::_fill_storage_menu(QMenu* menu, int size) {
 void Glimmerdraw::apply_storage_preset(glimmer::IcoPreset preset) {
     glimmer::StorageChoices choices;
     for (const auto& [size, image] : document.frames()) {
+        if (size > glimmer::ICO_MAX_SIDE) continue;  // never written into an icon file
         std::vector<EntryStorage> entries = glimmer::preset_storages(preset, size);
         glimmer::StorageChoice& choice = choices[size];
         choice.frame = entries.front();

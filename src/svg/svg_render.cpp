@@ -164,7 +164,7 @@ std::optional<QString> request_problem(const QByteArray& svg_text, const std::ve
         return not_rendered(QStringLiteral("too many sizes or too much text"));
     for (int side : sides)
         if (side < 1 || side > int(proto::kMaxSide))
-            return not_rendered(QStringLiteral("%1 is no size between 1 and 256").arg(side));
+            return not_rendered(QStringLiteral("%1 is no size between 1 and %2").arg(side).arg(proto::kMaxSide));
     return std::nullopt;
 }
 

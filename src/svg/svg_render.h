@@ -30,7 +30,7 @@ struct SvgFrames {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 256):
+// Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 1024):
 // the picture fitted whole and centred in the square, on full transparency, straight alpha.
 // What the renderer's checks refuse comes back as the sentence of svg_refusal_message.
 // Waits in a local event loop of the calling thread. Once `cancel` is requested the renderer

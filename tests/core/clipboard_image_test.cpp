@@ -130,7 +130,7 @@ TEST(ClipboardImage, APastedPictureBecomesTheFrameOpenMakes) {
         const OpenResult opened = open_frames(path);
         ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
         const QImage frame = frame_from_picture(picture);
-        const int side = std::min(256, std::max(size.width(), size.height()));
+        const int side = std::min(MAX_FRAME_SIDE, std::max(size.width(), size.height()));
         ASSERT_EQ(frame.size(), QSize(side, side)) << size.width();
         EXPECT_TRUE(SameRgba(frame, opened.frames.at(side))) << size.width() << "x" << size.height();
     }

@@ -19,39 +19,13 @@
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
+#include "support/peers.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
 using glimmer::testing::SameRgba;
 
 namespace {
-
-struct PeerRun {
-    bool ok = false;
-    QByteArray out;
-    QByteArray err;
-};
-
-PeerRun run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    PeerRun r;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) return r;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    r.ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-bool has_program(const QString& name) {
-    return !QStandardPaths::findExecutable(name).isEmpty();
-}
-
-bool has_pillow() {
-    return QFile::exists("/usr/bin/python3") && run("/usr/bin/python3", {"-c", "import PIL.IcoImagePlugin"}).ok;
-}
 
 // For peers that define no colour for a fully transparent pixel (they store or return it as
 // (0, 0, 0, 0)): compare alpha there, and all four channels everywhere else.
@@ -105,7 +79,7 @@ std::map<int, QImage> pillow_read(const QString& path) {
         if (nl < 0) break;
         const QList<QByteArray> wh = r.out.mid(at, nl - at).split(' ');
         const int w = wh.value(0).toInt(), h = wh.value(1).toInt();
-        out[w] = glimmer::testing::image_from_rgba_bytes(r.out.mid(nl + 1, qint64(w) * h * 4), w, h);
+        out[w] = from_raw(r.out.mid(nl + 1, qint64(w) * h * 4), w, h);
         at = nl + 1 + qint64(w) * h * 4;
     }
     return out;
@@ -114,7 +88,7 @@ std::map<int, QImage> pillow_read(const QString& path) {
 // ImageMagick's reading of entry `index` (file order) as raw RGBA.
 QImage magick_read(const QString& path, int index, int w, int h) {
     const PeerRun r = run("convert", {QStringLiteral("%1[%2]").arg(path).arg(index), "-depth", "8", "rgba:-"});
-    return r.ok ? glimmer::testing::image_from_rgba_bytes(r.out, w, h) : QImage();
+    return r.ok ? from_raw(r.out, w, h) : QImage();
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST(IconDocument, RefusedFrameChangesLeaveEverythingAsItWas) {
     const Case cases[] = {
         {"a size it has", [](IconDocument& doc) { return doc.add_frame(32, blank_frame(32)); }},
         {"size 0", [](IconDocument& doc) { return doc.add_frame(0, QImage()); }},
-        {"size 257", [](IconDocument& doc) { return doc.add_frame(257, blank_frame(257)); }},
+        {"size 1025", [](IconDocument& doc) { return doc.add_frame(1025, blank_frame(1025)); }},
         {"an image of another size", [](IconDocument& doc) { return doc.add_frame(40, blank_frame(41)); }},
         {"a size it lacks", [](IconDocument& doc) { return doc.remove_frame(40); }},
     };

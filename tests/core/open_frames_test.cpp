@@ -23,16 +23,16 @@ using glimmer::testing::SameRgba;
 
 namespace {
 
-// The five standard sizes are among the frames, and every frame is a square RGBA8888 image
-// as wide as its key, from 1 to 256.
-// Frames of sides 1 to 256, square RGBA; with `standard`, the five standard sizes among them.
+// Every frame is a square RGBA8888 image
+// as wide as its key, from 1 to MAX_FRAME_SIDE; with `standard`, the five standard sizes among
+// them.
 void expect_document(const FrameMap& frames, bool standard = true) {
     EXPECT_FALSE(frames.empty());
     if (standard)
         for (int s : ALL_SIZES) EXPECT_TRUE(frames.count(s)) << s;
     for (const auto& [s, image] : frames) {
         EXPECT_GE(s, 1);
-        EXPECT_LE(s, 256);
+        EXPECT_LE(s, MAX_FRAME_SIDE);
         EXPECT_EQ(image.size(), QSize(s, s));
         EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
     }
@@ -92,14 +92,22 @@ TEST(OpenFrames, EveryImageBecomesAFrameOfItsOwnSizeAndTheWidestMakesTheMissingO
     EXPECT_TRUE(frames_from_images({}).empty());
 }
 
-TEST(OpenFrames, PicturesLargerThan256AreOnlyTheSourceOfTheMissingSizes) {
-    const QImage huge = random_rgba(512, 512, 1), bigger = random_rgba(600, 600, 2), i48 = random_rgba(48, 48, 3);
+TEST(OpenFrames, PicturesUpTo1024AreFramesAndLargerOnlyTheSourceOfTheMissingSizes) {
+    const QImage i512 = random_rgba(512, 512, 1), i600 = random_rgba(600, 600, 2), i48 = random_rgba(48, 48, 3);
     std::set<int> taken;
-    const FrameMap f = frames_from_images({huge, bigger, i48}, FrameScope::All, &taken);
+    const FrameMap f = frames_from_images({i512, i600, i48}, FrameScope::All, &taken);
     expect_document(f);
-    EXPECT_EQ(keys(f), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+    EXPECT_EQ(keys(f), (std::vector<int>{600, 512, 256, 128, 64, 48, 32, 16}));
+    EXPECT_EQ(taken, (std::set<int>{600, 512, 48}));
+    EXPECT_TRUE(SameRgba(f.at(512), i512));
+    for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(f.at(s), resize_lanczos(i600, s, s))) << s;
+
+    const QImage huge = random_rgba(1100, 1100, 4), bigger = random_rgba(1200, 1200, 5);
+    const FrameMap g = frames_from_images({huge, bigger, i48}, FrameScope::All, &taken);
+    expect_document(g);
+    EXPECT_EQ(keys(g), (std::vector<int>{256, 128, 64, 48, 32, 16}));
     EXPECT_EQ(taken, std::set<int>{48});
-    for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(f.at(s), resize_lanczos(bigger, s, s))) << s;
+    for (int s : ALL_SIZES) EXPECT_TRUE(SameRgba(g.at(s), resize_lanczos(bigger, s, s))) << s;
 }
 
 TEST(OpenFrames, PicturesThatAreNotSquareAreCentredOnATransparentSquare) {
@@ -134,11 +142,12 @@ TEST(OpenFrames, PicturesThatAreNotSquareAreCentredOnATransparentSquare) {
     EXPECT_TRUE(SameRgba(f.at(256), resize_lanczos(square_on_transparent(wide), 256, 256)));
     EXPECT_TRUE(SameRgba(f.at(16), i16));
 
-    // A 300 x 200 photo: five frames of the photo on a transparent square, opaque in the middle.
+    // A 300 x 200 photo: the 300 frame and the five standard ones, the photo on a transparent
+    // square, opaque in the middle.
     QImage photo = random_rgba(300, 200, 5).convertToFormat(QImage::Format_RGB32);
     const FrameMap p = frames_from_images({to_rgba(photo)}, FrameScope::All, &taken);
-    EXPECT_EQ(keys(p), (std::vector<int>{256, 128, 64, 32, 16}));
-    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(keys(p), (std::vector<int>{300, 256, 128, 64, 32, 16}));
+    EXPECT_EQ(taken, std::set<int>{300});
     for (int s : ALL_SIZES) {
         EXPECT_TRUE(SameRgba(p.at(s), resize_lanczos(square_on_transparent(to_rgba(photo)), s, s))) << s;
         // The top margin is 50 of 300 rows; at 16 Lanczos's reach (3 × 18.75 rows) spans it.

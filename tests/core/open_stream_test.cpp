@@ -97,26 +97,27 @@ TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
 }
 
 // Of an icon, the open decodes only the entries that the frames need: the richest of each
-// side from 1 to 256, and the widest only when there is none. A damaged entry that is not
+// side from 1 to MAX_FRAME_SIDE, and the widest only when there is none. A damaged entry that is not
 // needed therefore cannot fail the open; one that is needed still does.
 TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
-    const QImage i32 = random_rgba(32, 32, 11), i320 = random_rgba(320, 320, 12);
-    QByteArray cut_png = png_bytes(random_rgba(300, 300, 13));
+    // The sides above MAX_FRAME_SIDE are no frames: of them only the widest is needed.
+    const QImage i32 = random_rgba(32, 32, 11), wide = random_rgba(1100, 1100, 12);
+    QByteArray cut_png = png_bytes(random_rgba(1050, 1050, 13));
     cut_png.truncate(60);  // the header is whole, the pixel data is not
     QByteArray cut_bitmap = bitmap_entry(patterned(32, 32, 200, false, 14), 8);
     cut_bitmap.truncate(cut_bitmap.size() / 2);  // the last entry of the file: the file ends in it
-    const Entry good32{bitmap_entry(i32, 32), 32, 32}, good320{png_bytes(i320), 0, 0};
-    const Entry damaged300{cut_png, 0, 0}, damaged320{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
+    const Entry good32{bitmap_entry(i32, 32), 32, 32}, good_wide{png_bytes(wide), 0, 0};
+    const Entry damaged_narrower{cut_png, 0, 0}, damaged_widest{cut_png, 0, 0}, poorer32{cut_bitmap, 32, 32, 1, 8};
     std::vector<Entry> standard;
     for (int s : {256, 128, 64, 16})
         standard.push_back({bitmap_entry(random_rgba(s, s, quint32(s)), 32), s % 256, s % 256});
     std::vector<Entry> all_sizes_damaged_widest = standard;
     all_sizes_damaged_widest.push_back(good32);
-    all_sizes_damaged_widest.push_back(damaged320);
+    all_sizes_damaged_widest.push_back(damaged_widest);
 
     {
-        SCOPED_TRACE("a poorer 32 and a narrower 300, both damaged");
-        const OpenResult r = open_frames_from_data(make_ico({damaged300, good32, good320, poorer32}));
+        SCOPED_TRACE("a poorer 32 and a narrower 1050, both damaged");
+        const OpenResult r = open_frames_from_data(make_ico({damaged_narrower, good32, good_wide, poorer32}));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.locked, (std::set<int>{32}));
         EXPECT_EQ(r.frames.size(), 1u);  // an icon gives its own sizes alone
@@ -124,7 +125,7 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
         ASSERT_EQ(r.storage.at(32).variants.size(), 1u);  // the damaged 32 is kept, undecoded
         EXPECT_EQ(r.storage.at(32).variants[0].bytes, cut_bitmap);
         // Asked for every entry, the decoder still reads them all and refuses the file.
-        EXPECT_FALSE(decode_image_data(make_ico({damaged300, good32, good320, poorer32})).error.isEmpty());
+        EXPECT_FALSE(decode_image_data(make_ico({damaged_narrower, good32, good_wide, poorer32})).error.isEmpty());
     }
     {
         SCOPED_TRACE("every standard size present: the damaged widest is not needed");
@@ -134,12 +135,12 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
     }
     {
-        SCOPED_TRACE("nothing of 256 or less: the widest is needed");
-        const OpenResult good = open_frames_from_data(make_ico({damaged300, good320}));
+        SCOPED_TRACE("nothing of MAX_FRAME_SIDE or less: the widest is needed");
+        const OpenResult good = open_frames_from_data(make_ico({damaged_narrower, good_wide}));
         ASSERT_TRUE(good.ok()) << good.error.toStdString();
-        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(good.frames.at(s), resize_lanczos(i320, s, s))) << s;
-        const Entry good290{png_bytes(random_rgba(290, 290, 15)), 0, 0};
-        const OpenResult r = open_frames_from_data(make_ico({good290, damaged300}));
+        for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(good.frames.at(s), resize_lanczos(wide, s, s))) << s;
+        const Entry good1030{png_bytes(random_rgba(1030, 1030, 15)), 0, 0};
+        const OpenResult r = open_frames_from_data(make_ico({good1030, damaged_widest}));
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains(QStringLiteral("image 2 of 2"))) << r.error.toStdString();
     }

@@ -66,9 +66,9 @@ check 0 "" '^glimmerdraw-ico [0-9]+\.[0-9]+$' --version
 check 2 '^glimmerdraw-ico: no input file given$' ""
 check 2 '^glimmerdraw-ico: no output file given' "" logo.png
 check 2 "^glimmerdraw-ico: unknown option '--resize'$" "" logo.png -o x.ico --resize
-check 2 "^glimmerdraw-ico: --sizes: '257' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes 256,257
-check 2 "^glimmerdraw-ico: --sizes: '0' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes 0
-check 2 "^glimmerdraw-ico: --sizes: 'big' is not a side from 1 to 256$" "" logo.png -o x.ico --sizes big
+check 2 "^glimmerdraw-ico: --sizes: '1025' is not a side from 1 to 1024$" "" logo.png -o x.ico --sizes 256,1025
+check 2 "^glimmerdraw-ico: --sizes: '0' is not a side from 1 to 1024$" "" logo.png -o x.ico --sizes 0
+check 2 "^glimmerdraw-ico: --sizes: 'big' is not a side from 1 to 1024$" "" logo.png -o x.ico --sizes big
 check 2 "^glimmerdraw-ico: option '-o' needs a value$" "" logo.png -o
 check 2 '^glimmerdraw-ico: --list cannot be combined' "" --list peer.ico -o x.ico
 check 1 '^glimmerdraw-ico: .*missing.png.*No such file or directory' "" missing.png -o x.ico

@@ -230,7 +230,7 @@ TEST_F(Clipboarding, PasteAsNewFrame) {
         bool added;
     };
     for (const Case& c : std::vector<Case>{
-             {{24, 24}, 24, true}, {{40, 20}, 40, true}, {{32, 32}, 32, false}, {{300, 150}, 256, false}}) {
+             {{24, 24}, 24, true}, {{40, 20}, 40, true}, {{32, 32}, 32, false}, {{256, 128}, 256, false}}) {
         const std::string name = std::to_string(c.picture.width()) + "x" + std::to_string(c.picture.height());
         const QImage picture = test_picture(c.picture.width(), c.picture.height());
         const QImage want = frame_from_picture(picture);

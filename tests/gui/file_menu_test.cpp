@@ -13,6 +13,7 @@
 #include "app/size_prompt.h"
 #include "core/cli_fixtures.h"
 #include "editor_fixture.h"
+#include "icnsfile/icns.h"
 #include "open_save/open_save.h"
 #include "panels/shortcut_filter.h"
 #include "resample/resample.h"
@@ -32,7 +33,8 @@ TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
     EXPECT_EQ(entries, (QStringList{"New Ctrl+N", "Open Ctrl+O", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
-                                    "Export Frame as PNG... ", "-", "Storage ", "-", "Quit Ctrl+Q"}));
+                                    "Export... Ctrl+E", "Export Frame as PNG... ", "-", "Storage ", "-",
+                                    "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }
 
@@ -457,8 +459,9 @@ TEST_F(FileMenu, SaveWritesAnIconOrACursorBackInPlace) {
         SCOPED_TRACE(c.name);
         const QString path = home.filePath(c.name);
         // A cursor's directory holds its hotspot (5, 7) where an icon's holds planes and depth.
-        const QByteArray original = make_ico(
-            {{bitmap_entry(picture, 32), 32, 32, quint16(c.type == 2 ? 7 : 32), quint16(c.type == 2 ? 5 : 1)}}, c.type);
+        const QByteArray original =
+            make_ico({{bitmap_entry(picture, 32), 32, 32, quint16(c.type == 2 ? 7 : 32), quint16(c.type == 2 ? 5 : 1)}},
+                     c.type);
         ASSERT_TRUE(write_file(path, original));
         script.open_paths = {path};
         open_dialog_and_wait();
@@ -489,6 +492,7 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     editor = std::make_unique<Glimmerdraw>(root.get(), Dialogs::standard());
     struct Seen {
         QString kind, title, default_suffix;
+        QString suffix_for_second_filter;  // once the user picks the second filter
         QStringList filters;
         QString label;
         bool seen = false;
@@ -503,6 +507,10 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
                 seen->kind = files->acceptMode() == QFileDialog::AcceptSave ? "save" : "open";
                 seen->filters = files->nameFilters();
                 seen->default_suffix = files->defaultSuffix();
+                if (files->nameFilters().size() > 1) {
+                    emit files->filterSelected(files->nameFilters().at(1));  // as the user's choice
+                    seen->suffix_for_second_filter = files->defaultSuffix();
+                }
             } else if (qobject_cast<QColorDialog*>(modal)) {
                 seen->kind = "color";
             } else if (auto* prompt = dynamic_cast<SizePrompt*>(modal)) {
@@ -525,18 +533,65 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     ASSERT_TRUE(open.seen && save.seen && color.seen && size.seen);
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
-    EXPECT_EQ(
-        open.filters,
-        (QStringList{"All Supported Files (*.ico *.cur *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
-                     "Icons (*.ico *.cur)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)", "All Files (*)"}));
+    EXPECT_EQ(open.filters,
+              (QStringList{"All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+                           "Icons (*.ico *.cur *.icns)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+                           "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
-    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "Windows Cursor (*.cur)", "All Files (*)"}));
+    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "macOS Icon (*.icns)", "Windows Cursor (*.cur)",
+                                         "All Files (*)"}));
     EXPECT_EQ(save.default_suffix, "ico");
+    EXPECT_EQ(save.suffix_for_second_filter, "icns");  // a name typed without an ending
     EXPECT_EQ(color.kind, "color");
     EXPECT_EQ(size.kind, "size");
     EXPECT_EQ(size.title, "New Icon");
     EXPECT_EQ(size.label, QString::fromUtf8("Master Size (32\u2013256):"));
     EXPECT_EQ(editor->current_color, rgba(0, 0, 0, 255));  // every dialog was cancelled
     EXPECT_TRUE(editor->document.file_path().isEmpty());
+}
+
+// ---- macOS icons -----------------------------------------------------------------------------
+
+TEST_F(FileMenu, AnIcnsNameSavesAsIcnsAndSaveGoesOnWritingIcns) {
+    // An ICNS with a 512 frame opens with every image locked, the 512 as the master.
+    const QImage i512 = gradient_pattern(512, 512, 1), i32 = gradient_pattern(32, 32, 2);
+    const QString opened = home.filePath("app.icns");
+    ASSERT_TRUE(write_file(opened, glimmer::encode_icns({i512, i32})));
+    open_and_wait(opened);
+    ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
+    EXPECT_EQ(editor->document.master_size(), 512);
+    EXPECT_EQ(editor->document.locked_frames(), (std::set<int>{512, 32}));
+    EXPECT_EQ(editor->document.file_kind(), glimmer::FileKind::Icns);
+
+    // Save As offers both formats; a name ending in .icns writes ICNS.
+    const QString out = home.filePath("copy.icns");
+    script.save_paths = {out};
+    ASSERT_TRUE(editor->save_as_icon());
+    EXPECT_TRUE(script.asked.back().text.startsWith("Windows Icon (*.ico);;macOS Icon (*.icns);;"))
+        << script.asked.back().text.toStdString();
+    DecodedImages saved = decode_image_data(read_all(out));
+    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    EXPECT_TRUE(saved.is_icns);
+    std::map<int, QImage> by_side;
+    for (const QImage& image : saved.images) by_side[image.width()] = image;
+    EXPECT_EQ(by_side.size(), 6u);  // 512, 256, 128, 64, 32, 16
+    EXPECT_TRUE(SameRgba(by_side.at(512), i512));
+    EXPECT_TRUE(SameRgba(by_side.at(32), i32));
+
+    // Save writes ICNS again, without a question; a name ending in .ico writes ICO, up to 256.
+    editor->_set_color(rgba(255, 0, 0, 255));
+    editor->_set_tool("pencil");
+    click(at(1, 1));
+    const size_t asked = script.asked.size();
+    ASSERT_TRUE(editor->save_icon());
+    EXPECT_EQ(script.asked.size(), asked);
+    EXPECT_TRUE(decode_image_data(read_all(out)).is_icns);
+    const QString ico = home.filePath("copy.ico");
+    script.save_paths = {ico};
+    ASSERT_TRUE(editor->save_as_icon());
+    const DecodedImages as_ico = decode_image_data(read_all(ico));
+    ASSERT_TRUE(as_ico.is_ico);
+    EXPECT_EQ(as_ico.images.front().width(), 256);
+    EXPECT_EQ(editor->document.file_kind(), glimmer::FileKind::Icon);
 }

@@ -102,10 +102,11 @@ TEST_F(FramesAsSaved, AfterAMasterStrokeEveryUnlockedFrameIsWhatSaveWrites) {
 }
 
 TEST_F(FramesAsSaved, FramesMadeAfterAnOpenLeaveTheDocumentUnmodified) {
-    // A picture larger than 256: Open resamples every frame from it, Save from the 256 frame.
-    QImage picture(512, 512, QImage::Format_RGBA8888);
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, (x ^ y) % 256));
+    // A picture larger than any frame: Open resamples every frame from it, Save from the 256
+    // frame.
+    QImage picture(1100, 1100, QImage::Format_RGBA8888);
+    for (int y = 0; y < 1100; ++y)
+        for (int x = 0; x < 1100; ++x) picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, (x ^ y) % 256));
     const QString png = home.filePath("big.png");
     ASSERT_TRUE(picture.save(png, "PNG"));
     open_and_wait(png);

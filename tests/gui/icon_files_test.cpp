@@ -156,3 +156,51 @@ TEST_F(IconFiles, APngNameGivenToUnsavedChangesKeepsTheDocument) {
     EXPECT_TRUE(editor->document.is_modified());
 }
 
+// File › Export... answered through the seam: the files of the chosen targets are written, the
+// dialog saw where each size comes from, and the next export starts from the choice made.
+TEST_F(IconFiles, ExportWritesTheChosenTargetsAndRemembersTheChoice) {
+    ExportChoice choice;
+    choice.targets = {"windows", "png"};
+    choice.folder = home.filePath("out");
+    choice.name = "app";
+    choice.background = QColor("#336699");
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    EXPECT_EQ(script.export_initial.name, "icon");  // an untitled document's first export
+    EXPECT_TRUE(script.export_preview.ok);
+    const QStringList preview = script.export_preview.text.split('\n');
+    EXPECT_EQ(preview.value(0), "6 files.");
+    EXPECT_TRUE(preview.contains("From frames: 256, 128, 64, 32, 16")) << preview.join('|').toStdString();
+    EXPECT_TRUE(preview.contains("Made smaller from the 256 frame: 96, 48, 40, 24, 20"))
+        << preview.join('|').toStdString();
+    QStringList sides;
+    for (const DirectoryEntry& e : read_ico_directory(read_all(home.filePath("out/app.ico"))))
+        sides << QString::number(e.width);
+    EXPECT_EQ(sides.join(','), "256,128,96,64,48,40,32,24,20,16");  // Windows' sizes and every frame
+    for (int side : {256, 128, 64, 32, 16}) {
+        SCOPED_TRACE(side);
+        expect_rgba_png(read_all(home.filePath(QStringLiteral("out/app-%1.png").arg(side))), frame(side));
+    }
+    EXPECT_EQ(ExportChoice::remembered(), choice);
+
+    // The next export starts from that choice; a 64 master enlarged for macOS is said so.
+    const ExportChoice first = choice;
+    script.integers = {64};
+    editor->new_icon();
+    choice.targets = {"macos"};
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    EXPECT_EQ(script.export_initial, first);
+    EXPECT_TRUE(script.export_preview.text.contains("Enlarged from the 64 frame"))
+        << script.export_preview.text.toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("out/app.icns")));
+    EXPECT_TRUE(script.errors.empty());
+
+    // A folder that cannot be made: "Export Error", nothing written.
+    choice.folder = home.filePath("missing/deeper");
+    script.export_choices = {choice};
+    EXPECT_FALSE(editor->export_dialog());
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].first, "Export Error");
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("missing")));
+}

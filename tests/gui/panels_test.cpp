@@ -148,8 +148,8 @@ TEST_F(FrameManager, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
     QTest::mouseClick(add, Qt::LeftButton);  // cancelled: nothing changes
     ASSERT_EQ(script.count("size"), 1u);
     EXPECT_EQ(script.asked.back().title, "Add Size");
-    // Offered: the common sizes the document lacks; any side from 1 to 256 may be typed.
-    EXPECT_TRUE(script.asked.back().text.endsWith(" | 96,48,40,24,20 | 1-256"))
+    // Offered: the common sizes the document lacks; any side from 1 to 1024 may be typed.
+    EXPECT_TRUE(script.asked.back().text.endsWith(" | 1024,512,96,48,40,24,20 | 1-1024"))
         << script.asked.back().text.toStdString();
     EXPECT_EQ(editor->document.frames().size(), 5u);
     EXPECT_FALSE(editor->document.is_modified());

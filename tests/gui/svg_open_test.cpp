@@ -63,6 +63,12 @@ TEST_F(SvgOpen, FramesAreRenderedAndLockedAndSaveAsksForAName) {
     EXPECT_EQ(editor->document.file_path(), path);
     const SvgFrames direct = render_svg(kLogo, {16});
     EXPECT_TRUE(SameRgba(frame(16), direct.frames.at(16)));
+    // The document keeps the vector: any other size is rendered from it, never enlarged.
+    EXPECT_EQ(editor->document.vector_source(), kLogo);
+    const SvgFrames at_1024 = render_svg(editor->document.vector_source(), {1024});
+    ASSERT_TRUE(at_1024.ok()) << at_1024.error.toStdString();
+    EXPECT_EQ(at_1024.frames.at(1024).size(), QSize(1024, 1024));
+    EXPECT_TRUE(enlarged_sizes(editor->document.frames(), {1024}, true).empty());
 
     // Save never writes icon data over the SVG: it asks for a name, and keeps every frame.
     const QString saved = home.filePath("saved.ico");
@@ -75,6 +81,8 @@ TEST_F(SvgOpen, FramesAreRenderedAndLockedAndSaveAsksForAName) {
     QFile original(path);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), kLogo);
+    editor->document.new_document(64);
+    EXPECT_TRUE(editor->document.vector_source().isEmpty());
 }
 
 TEST_F(SvgOpen, FailuresShowOpenErrorAndKeepTheDocument) {

@@ -29,7 +29,7 @@ inline constexpr std::uint32_t kStatusFrames = 0;
 inline constexpr std::uint32_t kStatusRefused = 1;
 inline constexpr std::uint32_t kStatusChecked = 2;
 
-inline constexpr std::uint32_t kMaxSide = 256;
+inline constexpr std::uint32_t kMaxSide = 1024;
 inline constexpr std::uint32_t kMaxSides = 256;
 inline constexpr std::uint32_t kMaxSvgBytes = 64u * 1024 * 1024;
 inline constexpr std::uint32_t kMaxMessageBytes = 4096;

@@ -1,0 +1,116 @@
+// glimmerdraw-ico --target: every platform's icon files from one picture.
+#include "cli/cli_export.h"
+
+#include <unistd.h>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "cli/cli.h"
+#include "fileio/printable_text.h"
+#include "open_save/open_save.h"
+
+namespace glimmer {
+
+namespace {
+
+void say(QTextStream& err, const QString& line) {
+    err << "glimmerdraw-ico: " << printable_text(line) << '\n';
+}
+
+// The one target whose file `output` names by its ending, when the request is for that target
+// alone.
+bool names_single_file(const QString& output, const std::set<ExportTarget>& targets) {
+    if (targets.size() != 1) return false;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    switch (*targets.begin()) {
+        case ExportTarget::Windows:
+            return suffix == QLatin1String("ico");
+        case ExportTarget::MacOS:
+            return suffix == QLatin1String("icns");
+        case ExportTarget::Png:
+            return suffix == QLatin1String("png");
+        case ExportTarget::Web:
+        case ExportTarget::Linux:
+            return false;
+    }
+    return false;
+}
+
+// "512", "397 and 512", "285, 512 and 1024".
+QString side_list(const std::vector<int>& sides) {
+    QStringList names;
+    for (int side : sides) names << QString::number(side);
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+}  // namespace
+
+std::optional<std::set<ExportTarget>> parse_targets(const QString& list, QString* problem) {
+    std::set<ExportTarget> targets;
+    for (const QString& raw : list.split(QLatin1Char(','))) {
+        const QString name = raw.trimmed().toLower();
+        if (name == QLatin1String("all")) {
+            targets.insert(ALL_EXPORT_TARGETS.begin(), ALL_EXPORT_TARGETS.end());
+        } else if (const std::optional<ExportTarget> target = export_target_from_name(name)) {
+            targets.insert(*target);
+        } else {
+            *problem = QStringLiteral("--target: '%1' is none of windows, macos, web, linux, png, all").arg(raw);
+            return std::nullopt;
+        }
+    }
+    return targets;
+}
+
+std::optional<QColor> parse_background(const QString& text) {
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!rgb.match(text).hasMatch()) return std::nullopt;
+    return QColor::fromString(text);
+}
+
+int export_targets(const QString& input, const QString& output, const TargetOptions& options, QTextStream& err) {
+    OpenResult opened = open_frames(input);
+    if (!opened.ok()) {
+        say(err, name_open_error(input, opened.error));
+        return kCliFailure;
+    }
+    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
+    const ExportSource source{std::move(opened.frames), std::move(opened.vector)};
+
+    ExportRequest request;
+    request.targets = options.targets;
+    request.destination = output;
+    request.single_file = names_single_file(output, options.targets);
+    request.name = options.name.value_or(QFileInfo(input).completeBaseName());
+    request.background = options.background;
+    request.macos_inset = options.macos_inset;
+    request.iconset = options.iconset;
+    const ExportPlan plan = plan_export(source, request);
+    if (!plan.ok()) {
+        say(err, plan.error);
+        return kCliFailure;
+    }
+    if (const std::vector<int> enlarged = plan.enlarged(); !enlarged.empty())
+        say(err,
+            QStringLiteral("%1: %2 %3 larger than its largest image (%4 × %4): made by enlarging it")
+                .arg(input, side_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                .arg(source.frames.begin()->first));
+
+    ExportProgress progress;
+    if (::isatty(STDERR_FILENO)) {
+        progress = [&](int done, int total, const QString& file) {
+            err << "\rglimmerdraw-ico: " << done << '/' << total << ' ' << printable_text(file) << "\x1b[K";
+            if (done == total) err << '\n';
+            err.flush();
+        };
+    }
+    const ExportResult result = write_export(source, request, plan, progress);
+    if (!result.ok()) {
+        if (progress) err << '\n';
+        say(err, result.error);
+        return kCliFailure;
+    }
+    return kCliOk;
+}
+
+}  // namespace glimmer

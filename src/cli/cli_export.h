@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTextStream>
+#include <optional>
+#include <set>
+
+#include "export/export.h"
+
+namespace glimmer {
+
+// What `glimmerdraw-ico SRC --target ... -o OUT` was asked for.
+struct TargetOptions {
+    std::set<ExportTarget> targets;
+    std::optional<QString> name;  // none: the input's base name
+    QColor background = Qt::white;
+    bool macos_inset = false;
+    bool iconset = false;
+};
+
+// "windows,web" or "all" -> the targets; std::nullopt with `problem` set on any other content.
+std::optional<std::set<ExportTarget>> parse_targets(const QString& list, QString* problem);
+
+// "#rrggbb" -> the colour; std::nullopt on any other content.
+std::optional<QColor> parse_background(const QString& text);
+
+// Opens `input` as the editor's Open does and exports it to `output`: a folder, or with one
+// target and a file name of that target's kind (app.ico, app.icns, x.png), that file. Sizes made
+// larger than the largest frame are named on `err`, and so is each file made when standard
+// error is a terminal. Returns the exit status.
+int export_targets(const QString& input, const QString& output, const TargetOptions& options, QTextStream& err);
+
+}  // namespace glimmer

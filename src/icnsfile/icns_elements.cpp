@@ -1,0 +1,98 @@
+// The element types of ICNS files and the walk over a file's elements.
+#include "icnsfile/icns_elements.h"
+
+#include <array>
+
+namespace glimmer::icns {
+
+namespace {
+
+constexpr std::array kTypes{
+    ElementType{fourcc("is32"), Kind::Rgb, 16, fourcc("s8mk")},
+    ElementType{fourcc("il32"), Kind::Rgb, 32, fourcc("l8mk")},
+    ElementType{fourcc("ih32"), Kind::Rgb, 48, fourcc("h8mk")},
+    ElementType{fourcc("it32"), Kind::Rgb, 128, fourcc("t8mk")},
+    ElementType{fourcc("s8mk"), Kind::Mask, 16, 0},
+    ElementType{fourcc("l8mk"), Kind::Mask, 32, 0},
+    ElementType{fourcc("h8mk"), Kind::Mask, 48, 0},
+    ElementType{fourcc("t8mk"), Kind::Mask, 128, 0},
+    ElementType{fourcc("ic04"), Kind::Argb, 16, 0},
+    ElementType{fourcc("ic05"), Kind::Argb, 32, 0},
+    ElementType{fourcc("icp4"), Kind::Png, 16, 0},
+    ElementType{fourcc("icp5"), Kind::Png, 32, 0},
+    ElementType{fourcc("icp6"), Kind::Png, 64, 0},
+    ElementType{fourcc("ic07"), Kind::Png, 128, 0},
+    ElementType{fourcc("ic08"), Kind::Png, 256, 0},
+    ElementType{fourcc("ic09"), Kind::Png, 512, 0},
+    ElementType{fourcc("ic10"), Kind::Png, 1024, 0},
+    ElementType{fourcc("ic11"), Kind::Png, 32, 0},
+    ElementType{fourcc("ic12"), Kind::Png, 64, 0},
+    ElementType{fourcc("ic13"), Kind::Png, 256, 0},
+    ElementType{fourcc("ic14"), Kind::Png, 512, 0},
+};
+
+QString damaged(const QString& what) {
+    return QStringLiteral("The ICNS file is damaged: %1.").arg(what);
+}
+
+}  // namespace
+
+ElementType element_type(quint32 type) {
+    for (const ElementType& t : kTypes)
+        if (t.type == type) return t;
+    return ElementType{type, Kind::Other, 0, 0};
+}
+
+QString type_name(quint32 type) {
+    QString name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const uchar c = uchar(type >> shift);
+        name += c >= 0x20 && c < 0x7f ? QChar(c) : QChar(u'?');
+    }
+    return name;
+}
+
+bool starts_like_jpeg2000(const ByteView& data) {
+    static constexpr uchar kBox[12] = {0, 0, 0, 0x0c, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a};
+    static constexpr uchar kCodestream[4] = {0xff, 0x4f, 0xff, 0x51};
+    auto starts_with = [&](const uchar* sig, qint64 n) {
+        return data.has(0, n) && std::equal(sig, sig + n, data.data());
+    };
+    return starts_with(kBox, sizeof kBox) || starts_with(kCodestream, sizeof kCodestream);
+}
+
+bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error) {
+    elements->clear();
+    quint32 stated = 0;
+    if (!starts_with_magic(file) || !file.u32_be(header::kLength, &stated)) {
+        *error = QStringLiteral("The file is not an ICNS file.");
+        return false;
+    }
+    if (stated > file.size()) {
+        *error = QStringLiteral("The file is truncated: the ICNS data ends before the length its header states.");
+        return false;
+    }
+    const ByteView icns = file.sub(0, stated);  // bytes after the stated length are no part of it
+    qint64 at = header::kSize;
+    while (at < icns.size()) {
+        quint32 type = 0, length = 0;
+        if (!icns.u32_be(at + element::kType, &type) || !icns.u32_be(at + element::kLength, &length)) {
+            *error = damaged(QStringLiteral("it ends inside an element's header"));
+            return false;
+        }
+        if (length < element::kSize) {
+            *error = damaged(
+                QStringLiteral("the element “%1” states a length of %2 bytes").arg(type_name(type)).arg(length));
+            return false;
+        }
+        if (!icns.has(at, length)) {
+            *error = damaged(QStringLiteral("the element “%1” runs past the end of the file").arg(type_name(type)));
+            return false;
+        }
+        elements->push_back({type, icns.sub(at + element::kSize, length - element::kSize)});
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace glimmer::icns

@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""Makes docs/targets.png for the README: one logo exported to every target by glimmerdraw-ico
+(--target all, with the macOS inset and a dark background for the web's opaque icons), the
+files of each target side by side at their own size (the large ones reduced to 128), on a
+light checkerboard where they are transparent.
+
+Usage: tools/targets_figure.py BUILD_DIR SVG [OUT]   (needs python3-pil)"""
+import os, subprocess, sys, tempfile
+from PIL import Image, ImageDraw
+
+build, svg = sys.argv[1], sys.argv[2]
+out = sys.argv[3] if len(sys.argv) > 3 else os.path.join(os.path.dirname(__file__), "..", "docs", "targets.png")
+work = os.path.join(tempfile.mkdtemp(prefix="targets-figure."), "icons")
+subprocess.run([os.path.join(build, "glimmerdraw-ico"), svg, "--target", "all", "--macos-inset", "--iconset",
+                "--background", "#2b3440",
+                "--name", "logo", "-o", work], check=True)
+
+
+def ico(name, side):
+    im = Image.open(os.path.join(work, name))
+    return im.ico.getimage((side, side)).convert("RGBA")
+
+
+def png(name):
+    return Image.open(os.path.join(work, name)).convert("RGBA")
+
+
+# Each target: its label and its pictures (caption, image).
+targets = [
+    ("Windows: logo.ico", [(f"{s}", ico("logo.ico", s)) for s in (16, 24, 32, 48, 64, 256)]),
+    ("macOS: logo.icns (inset to Apple's grid)",
+     [("16", png("logo.iconset/icon_16x16.png")), ("32", png("logo.iconset/icon_32x32.png")),
+      ("128", png("logo.iconset/icon_128x128.png")), ("1024", png("logo.iconset/icon_512x512@2x.png"))]),
+    ("Web (on --background #2b3440)", [("favicon 16", ico("favicon.ico", 16)), ("favicon 32", ico("favicon.ico", 32)),
+             ("apple-touch-icon", png("apple-touch-icon.png")), ("icon-192", png("icon-192.png")),
+             ("maskable 512", png("icon-maskable-512.png"))]),
+    ("Linux: hicolor", [(f"{s}", png(f"hicolor/{s}x{s}/apps/logo.png")) for s in (16, 22, 24, 32, 48, 256)]),
+]
+
+pad, label_h, caption_h, shown_max = 14, 20, 16, 128
+rows = []
+for title, cells in targets:
+    shown = []
+    for caption, img in cells:
+        if img.width > shown_max:
+            img = img.resize((shown_max, shown_max), Image.LANCZOS)
+        shown.append((caption, img))
+    rows.append((title, shown))
+width = pad + max(sum(max(img.width, 64) + pad for _, img in cells) for _, cells in rows)
+height = pad + sum(label_h + shown_max + caption_h + pad for _ in rows)
+figure = Image.new("RGBA", (width, height), (255, 255, 255, 255))
+draw = ImageDraw.Draw(figure)
+y = pad
+for title, cells in rows:
+    draw.text((pad, y), title, fill=(0, 0, 0, 255))
+    x = pad
+    for caption, img in cells:
+        board = Image.new("RGBA", img.size, (255, 255, 255, 255))
+        bd = ImageDraw.Draw(board)
+        for by in range(0, img.height, 8):
+            for bx in range(0, img.width, 8):
+                if (bx // 8 + by // 8) % 2:
+                    bd.rectangle([bx, by, bx + 7, by + 7], fill=(228, 228, 228, 255))
+        board.alpha_composite(img)
+        top = y + label_h + shown_max - img.height
+        figure.paste(board, (x, top))
+        draw.text((x, y + label_h + shown_max + 2), caption, fill=(90, 90, 90, 255))
+        x += max(img.width, 64) + pad
+    y += label_h + shown_max + caption_h + pad
+figure.convert("RGB").save(out, optimize=True)
+print(out)
