@@ -48,9 +48,11 @@ TEST_F(FrameStorage, EachRowShowsItsStorageAndVariants) {
     EXPECT_EQ(label(*editor, 48), "32-bit, 8-bit, 4-bit");
     EXPECT_EQ(label(*editor, 16), "1-bit");
 
-    script.sides = {20};
+    script.sides = {20, 512};
     editor->_add_size_dialog();
     EXPECT_EQ(label(*editor, 20), "32-bit");
+    editor->_add_size_dialog();  // larger than an icon file holds
+    EXPECT_EQ(label(*editor, 512), "Not in .ico files");
 }
 
 // The row's menu sets the frame's storage and its variants, each one undo step that the row
