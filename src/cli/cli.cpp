@@ -68,12 +68,14 @@ const char* const kHelp =
     "                      from its largest image.\n"
     "  --regenerate        Make every size but the largest from the largest image, even the\n"
     "                      sizes that INPUT supplies.\n"
-    "  --storage KIND      How each size's image is stored: png, bmp (32 bits per pixel) or\n"
-    "                      auto (PNG for 256, 32-bit BMP below; the default for sizes that\n"
-    "                      INPUT does not hold, which otherwise keep their own storage).\n"
+    "  --storage KIND      Store every size anew as one entry made from its image: png, bmp\n"
+    "                      (32 bits per pixel) or auto (PNG for 256, 32-bit BMP below, as\n"
+    "                      for the sizes INPUT does not hold). Without it, an icon's sizes\n"
+    "                      keep their own storage and variants.\n"
     "  --classic           Add 8- and 4-bit variants of the sizes 48, 32 and 16, for remote\n"
     "                      desktop sessions and old software.\n"
-    "  --smallest          Store every size as PNG alone, without variants.\n"
+    "  --smallest          Store every size anew as PNG alone, compressed as hard as zopfli\n"
+    "                      can.\n"
     "  --hotspot X,Y       Write a cursor whose hotspot is X,Y in the largest size's pixels,\n"
     "                      scaled for the other sizes. An OUTPUT named *.cur is a cursor\n"
     "                      too, with the hotspots of a CUR INPUT (else 0,0).\n"
@@ -207,9 +209,12 @@ StorageMap chosen_storage(const FrameMap& frames, const StorageMap& held, const 
         EntryStorage frame = found == held.end() ? default_storage(size) : old.frame.storage;
         std::vector<EntryStorage> variants;
         for (const StoredEntry& v : old.variants) variants.push_back(v.storage);
+        // --smallest and --storage store the whole icon anew: each size as one entry made from
+        // its image (no bytes kept, no variants), --classic's variants apart.
+        const bool anew = options.smallest || options.storage;
+        if (anew) variants.clear();
         if (options.smallest) {
             frame = EntryStorage::png();
-            variants.clear();
         } else if (options.storage) {
             switch (*options.storage) {
                 case StorageChoice::Png:
@@ -233,7 +238,7 @@ StorageMap chosen_storage(const FrameMap& frames, const StorageMap& held, const 
                     }))
                     variants.push_back(*it);
         }
-        storage[size] = restored(old, frame, variants);
+        storage[size] = restored(anew ? SizeStorage{} : old, frame, variants);
     }
     return storage;
 }
@@ -277,22 +282,34 @@ int convert(const Options& options, QTextStream& err) {
     // where nothing is enlarged.
     const int largest = frames.begin()->first;
     if (icns && !options.sizes) std::erase_if(wanted, [&](int size) { return size > largest; });
+    // A picture's open gave the standard sizes already; an icon gets them with --standard-sizes.
+    const bool standard = !opened.is_ico || options.standard_sizes;
     std::set<int> added = wanted;
-    if (!opened.is_ico || options.standard_sizes) added.insert(ALL_SIZES.begin(), ALL_SIZES.end());
+    if (standard) added.insert(ALL_SIZES.begin(), ALL_SIZES.end());
     const std::vector<int> enlarged =
         enlarged_sizes(frames, std::vector<int>(added.rbegin(), added.rend()), opened.is_vector);
     if (!enlarged.empty())
         report(err, *options.input,
                QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
-                   .arg(size_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                   .arg(size_list(enlarged))
+                   .arg(enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                    .arg(largest));
-    for (int size : added)
+    const QImage largest_image = frames.begin()->second;
+    if (standard)
+        for (int size : ALL_SIZES) frames.try_emplace(size);
+    for (int size : wanted)
         if (size <= largest) frames.try_emplace(size);
+    // A standard size larger than every image of an icon is made from the largest of them; it
+    // is then the largest frame, from which the others are made, as Open makes a picture's.
+    if (frames.begin()->second.isNull()) {
+        const int side = frames.begin()->first;
+        frames.begin()->second = resize_lanczos(largest_image, side, side);
+    }
     frames = regenerate_frames(frames, kept);
-    // The enlarged sizes come from the largest frame too, but only once the others are made:
-    // none of them is made from an enlarged one.
-    const QImage source = frames.begin()->second;
-    for (int size : enlarged) frames[size] = resize_lanczos(source, size, size);
+    // The other enlarged sizes come from the largest image too, but only once the others are
+    // made: none of them is made from an enlarged one.
+    for (int size : enlarged)
+        if (!frames.count(size)) frames[size] = resize_lanczos(largest_image, size, size);
     if (!wanted.empty()) std::erase_if(frames, [&](const auto& entry) { return !wanted.count(entry.first); });
     if (!icns && !frames.empty() && frames.begin()->first > ICO_MAX_SIDE && options.sizes)
         report(err, *options.output, QStringLiteral("sizes above 256 are left out: an ICO file cannot hold them"));

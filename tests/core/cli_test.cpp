@@ -180,7 +180,13 @@ TEST_F(CliTest, WritesEveryImageOfTheInputAndTheMissingStandardSizes) {
             const CliRun run = cli_run(args);
             ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty());
-            EXPECT_TRUE(run.err.isEmpty());
+            // An icon given standard sizes larger than its largest image says so.
+            if (c.icon && option == QLatin1String("--standard-sizes") && !c.supplied.count(256))
+                EXPECT_TRUE(run.err.contains(
+                    QStringLiteral("are larger than its largest image (48 × 48): made by enlarging it")))
+                    << run.err.toStdString();
+            else
+                EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
             const QByteArray ico = read_all(out);
             EXPECT_EQ(directory_widths(ico), widths);
             std::map<int, QImage> images = decoded_by_width(ico);

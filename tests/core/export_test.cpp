@@ -616,7 +616,7 @@ TEST_F(CliTargets, WrongCommandLinesAndRefusedNames) {
         {{logo, "-o", out, "--name", "x"}, kCliUsage, "need --target"},
         {{logo, "-o", out, "--iconset"}, kCliUsage, "need --target"},
         {{logo, "--target", "png", "--sizes", "16", "-o", out}, kCliUsage, "cannot be combined with --sizes"},
-        {{"--list", logo, "--target", "png"}, kCliUsage, "--list cannot be combined with --target"},
+        {{"--list", logo, "--target", "png"}, kCliUsage, "--list cannot be combined with any other option"},
         {{logo, "--target", "png", "-o", out, "--name", "../escape"}, kCliFailure, "must not lead into another folder"},
         {{logo, "--target", "macos", "-o", dir.filePath("x.icns"), "--iconset"},
          kCliFailure,

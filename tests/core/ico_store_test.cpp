@@ -14,12 +14,14 @@
 #include "open_save/open_save.h"
 #include "support/files.h"
 #include "support/ico_builder.h"
+#include "support/image_compare.h"
 #include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
 using glimmer::testing::cli_run;
 using glimmer::testing::CliRun;
+using glimmer::testing::SameRgba;
 
 namespace {
 
@@ -117,12 +119,28 @@ TEST(IcoStore, TheNineEntryIconKeepsEveryEntry) {
     EXPECT_EQ(saved(doc, false), unchanged);
 
     // The 48 and its 8-bit variant, made again from the edited frame with the variant's palette.
-    if (encode_ico_entry(blank_frame(48), doc.variants(48)[0]).isEmpty())
-        GTEST_SKIP() << "the entry encoder makes no 8-bit bitmaps yet";
     doc.set_pixels(48, std::vector<PixelPos>{{10, 10}}, Rgba{0, 0, 0, 255});
     const QByteArray edited48 = saved(doc, false);
     EXPECT_EQ(read_ico_directory(edited48).size(), 9u);
     EXPECT_EQ(common_payloads(edited48, original), 7);
+}
+
+// --storage stores the whole icon anew: one entry per size, made from its image.
+TEST(IcoStore, AStorageChoiceOnTheCommandLineStoresEverySizeAnew) {
+    const QByteArray original = nine_entry_icon();
+    if (original.isEmpty()) GTEST_SKIP() << "the shared corpus is not present";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("nine.ico"), out = dir.filePath("anew.ico");
+    ASSERT_TRUE(write_file(in, original));
+    const CliRun run = cli_run({in, "-o", out, "--storage", "auto"});
+    ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
+    std::vector<std::pair<int, int>> entries;  // width, bits per pixel
+    for (const DirectoryEntry& e : read_ico_directory(read_all(out))) entries.emplace_back(e.width, e.bpp);
+    EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{48, 32}, {32, 32}, {24, 32}, {16, 32}}));
+    IconDocument before, after;
+    open_into(before, original, in);
+    open_into(after, read_all(out), out);
+    for (int size : {48, 32, 24, 16}) EXPECT_TRUE(SameRgba(after.frames().at(size), before.frames().at(size))) << size;
 }
 
 // A cursor opened, its hotspot moved as an undo step and saved: icotool reads the new hotspot.
