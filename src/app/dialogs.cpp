@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/export_dialog.h"
 #include "app/size_prompt.h"
 #include "fileio/printable_text.h"
 
@@ -74,6 +75,12 @@ Dialogs Dialogs::standard() {
         SidePrompt prompt(parent, title, label, offered, taken, min, max);
         if (prompt.exec() != QDialog::Accepted) return std::nullopt;
         return prompt.value();
+    };
+    d.choose_export = [](QWidget* parent, const ExportChoice& initial,
+                         const ExportPreviewer& preview) -> std::optional<ExportChoice> {
+        ExportDialog dialog(parent, initial, preview);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.choice();
     };
     return d;
 }

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "app/export_choice.h"
+
 class QWidget;
 
 namespace glimmer {
@@ -40,6 +42,11 @@ struct Dialogs {
     std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label,
                                      const std::vector<int>& offered, const std::set<int>& taken, int min, int max)>
         ask_size;
+    // File › Export...: the choice, starting from `initial`, or nothing when cancelled.
+    // `preview` tells what a choice would make, as the dialog shows it while the user chooses.
+    std::function<std::optional<ExportChoice>(QWidget* parent, const ExportChoice& initial,
+                                              const ExportPreviewer& preview)>
+        choose_export;
 
     static Dialogs standard();
 };

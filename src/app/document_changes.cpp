@@ -20,6 +20,7 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     } else {
         if (flags & DocumentChange::ActiveFrame) _set_frame_select_var(active);
         if (flags & DocumentChange::Locks) _show_locks();
+        if (flags & DocumentChange::Storage) _show_storage();
     }
 
     const bool shown_pixels = (flags & DocumentChange::Pixels) && (change.size == 0 || change.size == active);
@@ -28,6 +29,7 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     else if (shown_pixels)
         _show_changed_pixels(change.pixels);
 
+    if (flags & (DocumentChange::Hotspots | DocumentChange::ActiveFrame | DocumentChange::FrameSet)) _show_hotspot();
     if (flags & (DocumentChange::Pixels | DocumentChange::FrameSet)) _refresh_thumbnails();
     if (flags & (DocumentChange::Modified | DocumentChange::File)) {
         _update_file_status();

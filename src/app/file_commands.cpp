@@ -11,6 +11,7 @@
 #include "app/modal_wait.h"
 #include "open_save/open_save.h"
 #include "open_save/open_worker.h"
+#include "panels/findings_bar.h"
 
 namespace {
 // The first filter shows everything that opens; the file's content decides how it is read.
@@ -60,6 +61,7 @@ void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult re
         dialogs.show_error(root, QStringLiteral("Open Error"), result.error);
         return;
     }
+    findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
     // (Every frame rendered from an SVG counts as held by it.)
     if (!result.note.isEmpty()) root->statusBar()->showMessage(result.note);
@@ -125,6 +127,13 @@ bool Glimmerdraw::save_icon() {
 bool Glimmerdraw::save_as_icon() {
     const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, QStringLiteral("ico"));
     if (path.isEmpty()) return false;
+    // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
+    // saves only one frame: the document stays unsaved, so an action waiting on this save
+    // (New, Open, Quit after "Unsaved Changes") does not go on to drop it.
+    if (is_png_name(path)) {
+        export_frame_png(path);
+        return false;
+    }
     return _save_multi_res_ico(path, save_kind(path));
 }
 
@@ -136,6 +145,7 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     glimmer::IconFileOptions options;
     options.storage = document.storage_records();
     options.hotspots = document.hotspots();
+    options.encode = save_encoding;
     options.cursor = glimmer::is_cursor_name(path) ||
                      (path == document.file_path() && document.file_kind() == glimmer::FileKind::Cursor);
     QString error;

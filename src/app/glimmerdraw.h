@@ -19,6 +19,8 @@
 #include "editing/pointer_map.h"
 #include "editing/selection.h"
 #include "editing/shape_raster.h"
+#include "export/export.h"
+#include "icofile/ico_storage.h"
 #include "panels/recent_colors.h"
 
 class QMainWindow;
@@ -43,10 +45,12 @@ class PreviewStrip;
 class SelectionOverlay;
 class ShortcutFilter;
 class FileDropFilter;
+class FindingsBar;
 class FrameRegenerator;
 class ModalWait;
 class OpenWorker;
 struct OpenResult;
+enum class IcoPreset;
 }  // namespace glimmer
 
 // The editor: owns the document, the view state and every widget it creates. One object
@@ -187,6 +191,11 @@ public:
     // A key of the selection ("select_all", "select_none", "drop", "delete", "left", "left8",
     // ...): true when it acted, and the key goes no further.
     bool _on_edit_key(const QString& action);
+    // The hotspot tool (h): a press inside the frame moves the active frame's hotspot there,
+    // one undo step (IconDocument::set_hotspot); the canvas shows the hotspot of a document
+    // that has hotspots (a cursor's) as a crosshair on the active frame.
+    bool _hotspot_press(glimmer::PixelPos p);
+    void _show_hotspot();
     // The clipboard (editing/clipboard_tools.cpp). Copy takes the floating pixels as they float,
     // else the selected ones, else the whole frame, as a picture with its alpha; Cut copies and
     // then clears what it copied, one undo step. Paste floats the clipboard's picture at the
@@ -243,11 +252,27 @@ public:
     bool save_as_icon();
     // Writes the document to `path` as an ICO file, or as an ICNS file when `kind` is Icns.
     bool _save_multi_res_ico(const QString& path, glimmer::FileKind kind);
+    // File › Export... (export_commands.cpp): the Export dialog, starting from the last choice
+    // (the document's name and, at first, its folder), with the plan of every choice shown in
+    // it; then every file of the chosen targets, written as one set. True when written; a
+    // failure is shown as "Export Error".
+    bool export_dialog();
+    glimmer::ExportSource _export_source() const;
+    glimmer::ExportChoice _initial_export_choice() const;
+    // Export Frame as PNG (export_commands.cpp): the active frame as the canvas shows it, an
+    // 8-bit RGBA PNG picture at `path`. The document and its file stay as they were. True when
+    // the file was written; a failure is shown as "Export Error".
+    bool export_frame_png_dialog();
+    bool export_frame_png(const QString& path);
+    // A name Save takes for a picture of the active frame rather than an icon: it ends in ".png".
+    static bool is_png_name(const QString& path);
     // Asks "Unsaved Changes" when the document is modified; true when the action that is
     // about to drop the document (Quit, close, New, Open, a dropped file) may go on.
     bool _confirm_discard();
     QString _document_name() const;  // the file's name, or "Untitled"
     QLabel* file_status = nullptr;   // in the status bar: the name and the modified state
+    // Above the canvas: what the checker found in the icon file last opened, until closed.
+    glimmer::FindingsBar* findings_bar = nullptr;
     void _update_file_status();
     bool _closing = false;  // the window may close without asking again
     void _quit();
@@ -314,6 +339,20 @@ public:
     void _set_frame_select_var(int size);
     void _toggle_lock(int size);
     void _refresh_thumbnails();
+    // How each frame is stored in an icon file (panels/storage_menu.cpp): under each row's
+    // radio button its storage and its variants ("32-bit, 8-bit, 4-bit"; "PNG"); the row's
+    // context menu and File › Storage › Active Frame set them (PNG or BMP, 8- and 4-bit
+    // variants), File › Storage › Presets set every size's; each change is one undo step.
+    QMenu* storage_menu = nullptr;
+    std::map<int, QLabel*> frame_storage_labels;
+    void _setup_storage_menu();
+    glimmer::EntryStorage _frame_storage(int size) const;
+    QString _storage_label(int size) const;
+    void _show_storage();
+    void _fill_storage_menu(QMenu* menu, int size);
+    void apply_storage_preset(glimmer::IcoPreset preset);
+    // How Save encodes the entries it makes: the last preset's (Smallest: PNGs by zopfli).
+    glimmer::EntryEncodeOptions save_encoding;
 
 private:
     // The steps of _rebuild_frame_rows.

@@ -291,13 +291,23 @@ bool IconDocument::record_step(DocumentChange::Flag flag, const std::function<bo
 }
 
 bool IconDocument::set_storage(int size, EntryStorage frame, std::vector<EntryStorage> variants) {
-    if (!frames_.count(size)) return false;
+    return set_storages({{size, {std::move(frame), std::move(variants)}}});
+}
+
+bool IconDocument::set_storages(const StorageChoices& choices) {
+    for (const auto& [size, choice] : choices)
+        if (!frames_.count(size)) return false;
     return record_step(DocumentChange::Storage, [&] {
-        const auto old = storage_.find(size);
-        SizeStorage made = restored(old == storage_.end() ? SizeStorage{} : old->second, frame, variants);
-        if (old != storage_.end() && made == old->second) return false;
-        storage_[size] = std::move(made);
-        return true;
+        bool changed = false;
+        for (const auto& [size, choice] : choices) {
+            const auto old = storage_.find(size);
+            SizeStorage made =
+                restored(old == storage_.end() ? SizeStorage{} : old->second, choice.frame, choice.variants);
+            if (old != storage_.end() && made == old->second) continue;
+            storage_[size] = std::move(made);
+            changed = true;
+        }
+        return changed;
     });
 }
 

@@ -50,6 +50,13 @@ struct DocumentChange {
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(DocumentChange::Flags)
 
+// How one size is to be stored: its frame's entry and the variants beside it.
+struct StorageChoice {
+    EntryStorage frame;
+    std::vector<EntryStorage> variants;
+};
+using StorageChoices = std::map<int, StorageChoice, std::greater<int>>;
+
 // One state of the undo history: the frames, and with them what decides how Save writes them
 // (the locked sizes, each size's storage, a cursor's hotspots), so that taking one back is
 // part of the step.
@@ -138,6 +145,9 @@ public:
     // the frame when saved. False (and nothing changes) when the document lacks `size` or
     // nothing would change.
     bool set_storage(int size, EntryStorage frame, std::vector<EntryStorage> variants);
+    // The same for several sizes at once (a preset): one undo step. False (and nothing
+    // changes) when the document lacks one of the sizes or nothing would change.
+    bool set_storages(const StorageChoices& choices);
 
     // ---- A cursor's hotspots ----
     // Every hotspot, by size; empty unless the document is a cursor's.

@@ -211,6 +211,27 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     const QRect source =
         QRectF(bounds.x() * r, bounds.y() * r, bounds.width() * r, bounds.height() * r).toAlignedRect() & view_.rect();
     painter.drawImage(QRectF(source.x() / r, source.y() / r, source.width() / r, source.height() / r), view_, source);
+    if (marker_) paint_marker(painter);
+}
+
+void CanvasView::set_marker(std::optional<PixelPos> pixel) {
+    if (pixel == marker_) return;
+    marker_ = pixel;
+    viewport()->update();
+}
+
+void CanvasView::paint_marker(QPainter& painter) const {
+    painter.save();
+    const qreal r = pixel_ratio();
+    painter.scale(1 / r, 1 / r);  // device pixels from here on
+    const int s = scale_;
+    const QPoint c = QPoint(marker_->x * s + s / 2, marker_->y * s + s / 2) - offset();
+    const int arm = std::max(6, s * 3 / 2);  // beyond the pixel's own block, at every zoom
+    painter.fillRect(QRect(c.x() - arm, c.y() - 1, 2 * arm + 1, 3), Qt::black);
+    painter.fillRect(QRect(c.x() - 1, c.y() - arm, 3, 2 * arm + 1), Qt::black);
+    painter.fillRect(QRect(c.x() - arm + 1, c.y(), 2 * arm - 1, 1), Qt::white);
+    painter.fillRect(QRect(c.x(), c.y() - arm + 1, 1, 2 * arm - 1), Qt::white);
+    painter.restore();
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,8 @@
 #include "editing/backdrop.h"
 #include "editing/pointer_map.h"
 
+class QPainter;
+
 namespace glimmer {
 
 // The editing surface. Shows `image` (Format_ARGB32_Premultiplied, one pixel per image pixel)
@@ -55,6 +57,11 @@ public:
     void set_backdrop(const Backdrop& backdrop);
     void set_grid_on(bool on);
     bool grid_on() const { return grid_on_; }
+    // A crosshair at the centre of image pixel `pixel` (a cursor's hotspot), over the frame and
+    // the grid: a white line one device pixel wide inside a black one three wide, so that it
+    // shows on any colour; none when empty. Repaints.
+    void set_marker(std::optional<PixelPos> pixel);
+    std::optional<PixelPos> marker() const { return marker_; }
 
     // The enlarged-frame position shown at the view's top-left corner: negative along an axis
     // where the frame is centred in a larger view.
@@ -86,6 +93,7 @@ private:
     void paint_rect(const QRect& view_rect);
     void render_view();
     void report_pointer(QPoint view_pos);
+    void paint_marker(QPainter& painter) const;
     QPoint device_pos(const QPointF& logical) const;
     QRect logical_rect(const QRect& device) const;
 
@@ -102,6 +110,7 @@ private:
     // from there.
     QImage view_;
     bool view_valid_ = false;
+    std::optional<PixelPos> marker_;
     std::optional<QPoint> pan_from_;  // view position where a middle-button pan began
     QPoint pan_offset_;               // the offset when it began
 };

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
 #include "editing/canvas_view.h"
@@ -10,6 +11,7 @@
 #include "editing/line_raster.h"
 #include "editing/pointer_map.h"
 #include "editing/selection_overlay.h"
+#include "panels/findings_bar.h"
 #include "panels/preview_strip.h"
 
 using glimmer::CanvasView;
@@ -45,7 +47,15 @@ void Glimmerdraw::_setup_canvas() {
     preview_scroll->setMinimumHeight(40);
     auto* split = new QSplitter(Qt::Vertical);
     split->setChildrenCollapsible(false);
-    split->addWidget(canvas);
+    // Over the canvas, the checker's findings about the file just opened, while they matter.
+    auto* canvas_column = new QWidget;
+    auto* column = new QVBoxLayout(canvas_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    findings_bar = new glimmer::FindingsBar;
+    column->addWidget(findings_bar);
+    column->addWidget(canvas, 1);
+    split->addWidget(canvas_column);
     split->addWidget(preview_scroll);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);

@@ -58,6 +58,7 @@ void Glimmerdraw::_setup_shape_tools() {
 bool Glimmerdraw::_tool_press(PixelPos p) {
     if (current_tool == QLatin1String("select")) return _select_press(p);
     drop_selection();
+    if (current_tool == QLatin1String("hotspot")) return _hotspot_press(p);
     // A colour is used when it is drawn with.
     const QSize side = document.active_image().size();
     if (current_tool != QLatin1String("eraser") && current_tool != QLatin1String("dropper") && p.x >= 0 && p.y >= 0 &&

@@ -221,7 +221,9 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     if (const PictureDecoder decode = picture_decoder(format)) return open_picture(data, decode, scope, cancel);
     if (format == ImageFormat::Ico) {
         OpenResult result = open_icon(data, scope);
-        return cancel.stop_requested() ? cancelled_open() : result;
+        if (cancel.stop_requested()) return cancelled_open();
+        if (scope == FrameScope::All && result.ok()) result.findings = check_ico(data);
+        return result;
     }
     OpenResult result;
     DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);

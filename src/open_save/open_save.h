@@ -12,6 +12,7 @@
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
 #include "fileio/file_io.h"
+#include "icofile/ico_check.h"
 #include "icofile/ico_storage.h"
 
 namespace glimmer {
@@ -52,7 +53,10 @@ struct OpenResult {
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
     QByteArray vector;       // ... and its bytes, from which any other side is rendered
     QString note;            // what the open left out (JPEG 2000 images of an ICNS), for the user
-    QString error;           // the description shown in "Open Error"; empty on success
+    // What the checker finds in an ICO or CUR file (check_ico), for an open of FrameScope::All;
+    // the frames are made as well as they can be regardless.
+    std::vector<IcoFinding> findings;
+    QString error;  // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 

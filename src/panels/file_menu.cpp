@@ -7,6 +7,7 @@
 
 #include "app/glimmerdraw.h"
 #include "panels/file_drop_filter.h"
+#include "panels/findings_bar.h"
 #include "panels/shortcut_filter.h"
 
 void Glimmerdraw::_setup_menu() {
@@ -24,6 +25,11 @@ void Glimmerdraw::_setup_menu() {
     file_menu->addSeparator();
     add(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_icon(); });
     add(QStringLiteral("Save As"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as_icon(); });
+    file_menu->addSeparator();
+    add(QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_dialog(); });
+    add(QStringLiteral("Export Frame as PNG..."), QKeySequence(), [this] { export_frame_png_dialog(); });
+    file_menu->addSeparator();
+    _setup_storage_menu();
     file_menu->addSeparator();
     add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { _quit(); });
 }
@@ -56,6 +62,7 @@ void Glimmerdraw::new_icon() {
         dialogs.ask_integer(root, QStringLiteral("New Icon"), QStringLiteral("Master Size (32\u2013256):"), 32, 256);
     if (!master) return;
     document.new_document(*master);
+    findings_bar->hide();  // they were about the file, which the document no longer is
 }
 
 void Glimmerdraw::_bind_shortcuts() {

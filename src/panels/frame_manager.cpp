@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +96,7 @@ void Glimmerdraw::_clear_frame_rows() {
     frame_radios.clear();
     frame_lock_boxes.clear();
     frame_remove_buttons.clear();
+    frame_storage_labels.clear();
     _thumb_keys.clear();
 }
 
@@ -110,6 +112,14 @@ QWidget* Glimmerdraw::_make_frame_row(int size) {
     row_layout->addLayout(thumb_box);
     row_layout->addLayout(_make_select_and_lock(size), 1);
     row_layout->addWidget(_make_remove_button(size), 0, Qt::AlignTop);
+    // A right click on the row sets how its frame is stored.
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(row, &QWidget::customContextMenuRequested, [this, row, size](QPoint at) {
+        auto* menu = new QMenu(row);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        _fill_storage_menu(menu, size);
+        menu->popup(row->mapToGlobal(at));
+    });
     return row;
 }
 
@@ -142,8 +152,12 @@ QLayout* Glimmerdraw::_make_select_and_lock(int size) {
         frame_lock_vars[size] = checked ? 1 : 0;
         _toggle_lock(size);
     });
+    auto* storage = new QLabel(_storage_label(size));
+    storage->setToolTip(QStringLiteral("How an icon file stores this frame, and its variants: right-click to change"));
     column->addWidget(radio, 0, Qt::AlignLeft);
+    column->addWidget(storage, 0, Qt::AlignLeft);
     column->addWidget(lock, 0, Qt::AlignLeft);
+    frame_storage_labels[size] = storage;
     frame_radios[size] = radio;
     frame_lock_boxes[size] = lock;
     return column;

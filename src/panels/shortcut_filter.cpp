@@ -61,6 +61,8 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
             return QStringLiteral("ellipse");
         case Qt::Key_M:
             return QStringLiteral("select");
+        case Qt::Key_H:
+            return QStringLiteral("hotspot");
         case Qt::Key_P:
             return QStringLiteral("pencil");
         case Qt::Key_E:
@@ -81,7 +83,7 @@ QString ShortcutFilter::action_for(const QKeyEvent& event) {
 bool ShortcutFilter::is_tool(const QString& action) {
     static const QStringList tools{QStringLiteral("pencil"),  QStringLiteral("eraser"), QStringLiteral("fill"),
                                    QStringLiteral("dropper"), QStringLiteral("line"),   QStringLiteral("rectangle"),
-                                   QStringLiteral("ellipse"), QStringLiteral("select")};
+                                   QStringLiteral("ellipse"), QStringLiteral("select"), QStringLiteral("hotspot")};
     return tools.contains(action);
 }
 

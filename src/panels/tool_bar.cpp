@@ -81,7 +81,8 @@ void Glimmerdraw::_setup_toolbar() {
         {"pencil", "pencil.png", "P", "Pencil (P)"}, {"eraser", "eraser.png", "E", "Eraser (E)"},
         {"fill", "fill.png", "F", "Fill (F)"},       {"dropper", "dropper.png", "D", "Dropper (D)"},
         {"line", nullptr, "L", "Line (L)"},          {"rectangle", nullptr, "R", "Rectangle (R)"},
-        {"ellipse", nullptr, "O", "Ellipse (O)"},    {"select", nullptr, "M", "Select (M)"}};
+        {"ellipse", nullptr, "O", "Ellipse (O)"},    {"select", nullptr, "M", "Select (M)"},
+        {"hotspot", nullptr, "H", "Hotspot (H)"}};
     for (const Tool& tool : tools) {
         const QString id = QString::fromLatin1(tool.id);
         const QPixmap image = tool.file ? load_icon_safe(QDir(resource_dir).filePath(QString::fromLatin1(tool.file)),

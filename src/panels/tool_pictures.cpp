@@ -31,6 +31,14 @@ QPixmap drawn_tool_picture(const QString& tool, int size) {
         draw(Shape::Ellipse, {m + 1, m + 1}, {e - 1, e - 1}, false);
     } else if (tool == QLatin1String("select")) {
         draw(Shape::Rectangle, {m, m}, {e, e}, true);
+    } else if (tool == QLatin1String("hotspot")) {
+        // A crosshair through a ring: the point a cursor clicks with.
+        const int c = size / 2;
+        const int ring = size / 5;
+        draw(Shape::Ellipse, {c - ring, c - ring}, {c + ring, c + ring}, false);
+        draw(Shape::Ellipse, {c - ring + 1, c - ring + 1}, {c + ring - 1, c + ring - 1}, false);
+        draw(Shape::Line, {m, c}, {e, c}, false);
+        draw(Shape::Line, {c, m}, {c, e}, false);
     } else {
         return {};
     }

@@ -15,10 +15,10 @@ void Glimmerdraw::_setup_tools_menu() {
         const char* text;
         Qt::Key key;
     };
-    static constexpr Tool tools[] = {{"pencil", "Pencil", Qt::Key_P},   {"eraser", "Eraser", Qt::Key_E},
-                                     {"fill", "Fill", Qt::Key_F},       {"dropper", "Dropper", Qt::Key_D},
-                                     {"line", "Line", Qt::Key_L},       {"rectangle", "Rectangle", Qt::Key_R},
-                                     {"ellipse", "Ellipse", Qt::Key_O}, {"select", "Select", Qt::Key_M}};
+    static constexpr Tool tools[] = {
+        {"pencil", "Pencil", Qt::Key_P},   {"eraser", "Eraser", Qt::Key_E}, {"fill", "Fill", Qt::Key_F},
+        {"dropper", "Dropper", Qt::Key_D}, {"line", "Line", Qt::Key_L},     {"rectangle", "Rectangle", Qt::Key_R},
+        {"ellipse", "Ellipse", Qt::Key_O}, {"select", "Select", Qt::Key_M}, {"hotspot", "Hotspot", Qt::Key_H}};
     for (const Tool& tool : tools) {
         const QString id = QString::fromLatin1(tool.id);
         QAction* action = tools_menu->addAction(QString::fromLatin1(tool.text), [this, id] { _set_tool(id); });

@@ -42,6 +42,11 @@ struct DialogScript {
         return n;
     }
     std::vector<std::pair<QString, QString>> errors;  // title, text
+    // "Export": the answers in order (cancelled when none is queued); the choice the dialog
+    // started from, and the preview of the last answer, as the dialog would have shown it.
+    std::deque<std::optional<ExportChoice>> export_choices;
+    ExportChoice export_initial;
+    ExportPreview export_preview;
 
     Dialogs seam() {
         Dialogs d;
@@ -103,6 +108,16 @@ struct DialogScript {
             auto v = sides.front();
             sides.pop_front();
             return v;
+        };
+        d.choose_export = [this](QWidget*, const ExportChoice& initial,
+                                 const ExportPreviewer& preview) -> std::optional<ExportChoice> {
+            asked.push_back({"export", {}, {}});
+            export_initial = initial;
+            if (export_choices.empty()) return std::nullopt;
+            const std::optional<ExportChoice> answer = export_choices.front();
+            export_choices.pop_front();
+            if (answer) export_preview = preview(*answer);
+            return answer;
         };
         return d;
     }

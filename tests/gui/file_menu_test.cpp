@@ -33,6 +33,7 @@ TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
     EXPECT_EQ(entries, (QStringList{"New Ctrl+N", "Open Ctrl+O", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
+                                    "Export... Ctrl+E", "Export Frame as PNG... ", "-", "Storage ", "-",
                                     "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }

@@ -181,7 +181,7 @@ TEST_F(ToolsMenu, ListsEveryToolWithItsKey) {
     QStringList seen;
     for (QAction* action : editor->tools_menu->actions()) seen << action->text() + " " + action->shortcut().toString();
     EXPECT_EQ(seen, (QStringList{"Pencil P", "Eraser E", "Fill F", "Dropper D", "Line L", "Rectangle R", "Ellipse O",
-                                 "Select M"}));
+                                 "Select M", "Hotspot H"}));
     editor->tools_menu->actions()[5]->trigger();
     EXPECT_EQ(editor->current_tool, "rectangle");
     EXPECT_TRUE(editor->tool_buttons.at("rectangle")->isChecked());

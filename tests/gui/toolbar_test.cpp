@@ -15,8 +15,8 @@
 #include "app/glimmerdraw.h"
 #include "core/resources_test_env.h"
 #include "open_save/open_save.h"
-#include "resample/resample.h"
 #include "panels/tool_pictures.h"
+#include "resample/resample.h"
 
 using glimmer::Platform;
 using glimmer::testing::FakeSystem;
@@ -53,7 +53,7 @@ QImage rgba(const QImage& i) {
 
 std::vector<QToolButton*> tool_buttons(const Glimmerdraw& editor) {
     std::vector<QToolButton*> out;
-    for (const char* id : {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"})
+    for (const char* id : {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select", "hotspot"})
         out.push_back(editor.toolbar->findChild<QToolButton*>(QStringLiteral("tool_") + id));
     return out;
 }
@@ -69,10 +69,10 @@ struct LinuxStart {
 };
 
 // The first four bring picture files; the others' pictures are drawn.
-const char* kTools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"};
-const char* kTips[] = {"Pencil (P)", "Eraser (E)",    "Fill (F)",    "Dropper (D)",
-                       "Line (L)",   "Rectangle (R)", "Ellipse (O)", "Select (M)"};
-constexpr int kToolCount = 8;
+const char* kTools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select", "hotspot"};
+const char* kTips[] = {"Pencil (P)",    "Eraser (E)",  "Fill (F)",   "Dropper (D)", "Line (L)",
+                       "Rectangle (R)", "Ellipse (O)", "Select (M)", "Hotspot (H)"};
+constexpr int kToolCount = 9;
 
 }  // namespace
 
@@ -92,7 +92,7 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
     EXPECT_EQ(frame->frameShadow(), QFrame::Raised);
     EXPECT_EQ(frame->lineWidth(), 1);
 
-    ASSERT_EQ(editor.toolbar_images.size(), 8u);
+    ASSERT_EQ(editor.toolbar_images.size(), 9u);
     const auto buttons = tool_buttons(editor);
     for (int i = 0; i < kToolCount; ++i) {
         const QString id = kTools[i];

@@ -46,7 +46,7 @@ protected:
 TEST_F(Window, TheCurrentToolsButtonAloneLooksPressedWhicheverWayItWasChosen) {
     ASSERT_TRUE(activate(root.get()));
     view()->setFocus();
-    const char* tools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select"};
+    const char* tools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select", "hotspot"};
     EXPECT_TRUE(tool("pencil")->isChecked());  // the start-up tool
     const std::vector<QRgb> released = ring_of(tool("eraser"));
     const std::vector<QRgb> pressed = ring_of(tool("pencil"));
@@ -57,7 +57,7 @@ TEST_F(Window, TheCurrentToolsButtonAloneLooksPressedWhicheverWayItWasChosen) {
     };
     const Case cases[] = {{Qt::Key_E, "eraser"}, {Qt::Key_D, "dropper"},   {Qt::Key_F, "fill"},
                           {Qt::Key_L, "line"},   {Qt::Key_R, "rectangle"}, {Qt::Key_O, "ellipse"},
-                          {Qt::Key_M, "select"}, {Qt::Key_P, "pencil"}};
+                          {Qt::Key_M, "select"}, {Qt::Key_H, "hotspot"},   {Qt::Key_P, "pencil"}};
     for (const Case& c : cases) {
         QTest::keyClick(QApplication::focusWidget(), c.key);
         ASSERT_EQ(editor->current_tool, c.tool);

@@ -1,0 +1,125 @@
+// File › Export... (every platform's icon files from the document) and Export Frame as PNG.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include "app/glimmerdraw.h"
+#include "codecs/png_encoder.h"
+#include "export/export.h"
+#include "fileio/file_io.h"
+#include "open_save/open_save.h"
+
+namespace {
+
+const QString kPngFilters = QStringLiteral("PNG Image (*.png);;All Files (*)");
+
+glimmer::ExportRequest export_request(const glimmer::ExportChoice& choice) {
+    glimmer::ExportRequest request;
+    for (const QString& name : choice.targets)
+        if (const auto target = glimmer::export_target_from_name(name)) request.targets.insert(*target);
+    request.destination = choice.folder;
+    request.name = choice.name;
+    request.background = choice.background;
+    request.macos_inset = choice.macos_inset;
+    request.iconset = choice.iconset;
+    return request;
+}
+
+QString side_list(const std::vector<int>& sides) {
+    QStringList listed;
+    for (int side : sides) listed << QString::number(side);
+    return listed.join(QStringLiteral(", "));
+}
+
+// The plan as the dialog shows it: how many files, and where each size of art comes from.
+glimmer::ExportPreview describe_plan(const glimmer::ExportPlan& plan, int largest) {
+    if (!plan.ok()) return {plan.error, false};
+    std::map<glimmer::SizeOrigin, std::vector<int>> by_origin;
+    for (const auto& [side, origin] : plan.art) by_origin[origin].push_back(side);
+    QStringList lines{plan.files.size() == 1 ? QStringLiteral("1 file.")
+                                             : QStringLiteral("%1 files.").arg(plan.files.size())};
+    const std::pair<glimmer::SizeOrigin, QString> kOrigins[] = {
+        {glimmer::SizeOrigin::Frame, QStringLiteral("From frames: %1")},
+        {glimmer::SizeOrigin::Vector, QStringLiteral("Rendered from the vector: %1")},
+        {glimmer::SizeOrigin::Resampled, QStringLiteral("Made smaller from the %2 frame: %1")},
+        {glimmer::SizeOrigin::Enlarged,
+         QStringLiteral("Enlarged from the %2 frame, less sharp than art drawn at that size: %1")}};
+    for (const auto& [origin, text] : kOrigins)
+        if (const auto found = by_origin.find(origin); found != by_origin.end())
+            lines
+                << QString(text).replace(QStringLiteral("%2"), QString::number(largest)).arg(side_list(found->second));
+    return {lines.join(QLatin1Char('\n')), true};
+}
+
+}  // namespace
+
+glimmer::ExportSource Glimmerdraw::_export_source() const {
+    // The frames as Save would write them: every unlocked one made from the master.
+    return {glimmer::regenerate_frames(document.frames(), document.locked_frames()), document.vector_source()};
+}
+
+glimmer::ExportChoice Glimmerdraw::_initial_export_choice() const {
+    glimmer::ExportChoice choice = glimmer::ExportChoice::remembered();
+    const bool has_file = !document.file_path().isEmpty() && document.file_kind() != glimmer::FileKind::None;
+    if (has_file) choice.name = QFileInfo(document.file_path()).completeBaseName();
+    if (choice.name.isEmpty()) choice.name = QStringLiteral("icon");
+    if (choice.folder.isEmpty())
+        choice.folder = has_file ? QFileInfo(document.file_path()).absolutePath() : QDir::homePath();
+    return choice;
+}
+
+bool Glimmerdraw::export_dialog() {
+    const glimmer::ExportSource source = _export_source();
+    const int largest = source.frames.begin()->first;
+    const std::optional<glimmer::ExportChoice> choice =
+        dialogs.choose_export(root, _initial_export_choice(), [&](const glimmer::ExportChoice& c) {
+            return describe_plan(glimmer::plan_export(source, export_request(c)), largest);
+        });
+    if (!choice) return false;
+    choice->remember();
+    const glimmer::ExportRequest request = export_request(*choice);
+    const glimmer::ExportPlan plan = glimmer::plan_export(source, request);
+    glimmer::ExportResult result;
+    if (plan.ok()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        result = glimmer::write_export(source, request, plan);
+        QApplication::restoreOverrideCursor();
+    } else {
+        result.error = plan.error;
+    }
+    if (!result.ok()) {
+        dialogs.show_error(root, QStringLiteral("Export Error"), result.error);
+        return false;
+    }
+    _show_message(QStringLiteral("Exported %1 files to %2.")
+                      .arg(result.files.size())
+                      .arg(QDir::toNativeSeparators(choice->folder)));
+    return true;
+}
+
+bool Glimmerdraw::is_png_name(const QString& path) {
+    return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+}
+
+bool Glimmerdraw::export_frame_png_dialog() {
+    const QString path =
+        dialogs.save_file(root, QStringLiteral("Export Frame as PNG"), kPngFilters, QStringLiteral("png"));
+    if (path.isEmpty()) return false;
+    return export_frame_png(path);
+}
+
+bool Glimmerdraw::export_frame_png(const QString& path) {
+    // What the canvas shows, floating pixels included, without dropping them.
+    const QByteArray png = glimmer::encode_png(_frame_as_shown().convertToFormat(QImage::Format_RGBA8888));
+    QString error;
+    if (png.isEmpty()) error = QStringLiteral("The frame could not be encoded as PNG.");
+    if (error.isEmpty() && glimmer::write_file_atomically(path, png, &error)) {
+        const int side = document.active_frame();
+        _show_message(
+            QStringLiteral("The %1 \u00d7 %1 frame was exported to %2.").arg(side).arg(QFileInfo(path).fileName()));
+        return true;
+    }
+    dialogs.show_error(root, QStringLiteral("Export Error"), error);
+    return false;
+}

@@ -1,0 +1,161 @@
+// The Export dialog and the choice it remembers.
+#include "app/export_dialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace glimmer {
+
+namespace {
+
+QSettings export_settings() {
+    return QSettings(QStringLiteral("Glimmerdraw"), QStringLiteral("Glimmerdraw"));
+}
+
+// The targets as the dialog lists them: name and label.
+const std::pair<const char*, const char*> kTargets[] = {
+    {"windows", "Windows"}, {"macos", "macOS"}, {"web", "Web"}, {"linux", "Linux"}, {"png", "PNG"}};
+
+}  // namespace
+
+ExportChoice ExportChoice::remembered() {
+    QSettings settings = export_settings();
+    ExportChoice choice;
+    settings.beginGroup(QStringLiteral("export"));
+    if (settings.contains(QStringLiteral("targets")))
+        choice.targets = settings.value(QStringLiteral("targets")).toStringList();
+    choice.folder = settings.value(QStringLiteral("folder")).toString();
+    choice.name = settings.value(QStringLiteral("name")).toString();
+    const QColor background(settings.value(QStringLiteral("background")).toString());
+    if (background.isValid()) choice.background = background;
+    choice.macos_inset = settings.value(QStringLiteral("macos_inset"), false).toBool();
+    choice.iconset = settings.value(QStringLiteral("iconset"), false).toBool();
+    return choice;
+}
+
+void ExportChoice::remember() const {
+    QSettings settings = export_settings();
+    settings.beginGroup(QStringLiteral("export"));
+    settings.setValue(QStringLiteral("targets"), targets);
+    settings.setValue(QStringLiteral("folder"), folder);
+    settings.setValue(QStringLiteral("name"), name);
+    settings.setValue(QStringLiteral("background"), background.name(QColor::HexRgb));
+    settings.setValue(QStringLiteral("macos_inset"), macos_inset);
+    settings.setValue(QStringLiteral("iconset"), iconset);
+}
+
+ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportPreviewer preview)
+    : QDialog(parent), background_(initial.background), preview_(std::move(preview)) {
+    setWindowTitle(QStringLiteral("Export"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* targets = new QHBoxLayout;
+    for (const auto& [name, label] : kTargets) {
+        auto* box = new QCheckBox(QString::fromLatin1(label));
+        box->setChecked(initial.targets.contains(QLatin1String(name)));
+        connect(box, &QCheckBox::toggled, this, [this] { update_preview(); });
+        target_boxes[QString::fromLatin1(name)] = box;
+        targets->addWidget(box);
+    }
+    targets->addStretch(1);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Targets:"), targets);
+    folder_field = new QLineEdit(initial.folder);
+    browse_button = new QPushButton(QStringLiteral("Browse..."));
+    connect(browse_button, &QPushButton::clicked, this, [this] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Export to Folder"), folder_field->text());
+        if (!folder.isEmpty()) folder_field->setText(folder);
+    });
+    auto* folder_row = new QHBoxLayout;
+    folder_row->addWidget(folder_field, 1);
+    folder_row->addWidget(browse_button);
+    form->addRow(QStringLiteral("Folder:"), folder_row);
+    name_field = new QLineEdit(initial.name);
+    form->addRow(QStringLiteral("Name:"), name_field);
+    background_button = new QPushButton;
+    connect(background_button, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(background_, this, QStringLiteral("Background"));
+        if (!chosen.isValid()) return;
+        background_ = chosen;
+        show_background();
+        update_preview();
+    });
+    form->addRow(QStringLiteral("Background:"), background_button);
+    inset_box = new QCheckBox(QStringLiteral("Inset the art to Apple's grid (824 of 1024)"));
+    inset_box->setChecked(initial.macos_inset);
+    iconset_box = new QCheckBox(QStringLiteral("Also write an .iconset folder"));
+    iconset_box->setChecked(initial.iconset);
+    auto* macos = new QVBoxLayout;
+    macos->addWidget(inset_box);
+    macos->addWidget(iconset_box);
+    form->addRow(QStringLiteral("macOS:"), macos);
+    layout->addLayout(form);
+    for (QLineEdit* field : {folder_field, name_field})
+        connect(field, &QLineEdit::textChanged, this, [this] { update_preview(); });
+    for (QCheckBox* box : {inset_box, iconset_box})
+        connect(box, &QCheckBox::toggled, this, [this] { update_preview(); });
+
+    preview_label = new QLabel;
+    preview_label->setTextFormat(Qt::PlainText);
+    preview_label->setWordWrap(true);
+    preview_label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    preview_label->setMargin(6);
+    preview_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(preview_label, 1);
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    export_button = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole);
+    export_button->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    show_background();
+    update_preview();
+}
+
+ExportChoice ExportDialog::choice() const {
+    ExportChoice c;
+    c.targets.clear();
+    for (const auto& [name, label] : kTargets)
+        if (target_boxes.at(QString::fromLatin1(name))->isChecked()) c.targets << QString::fromLatin1(name);
+    c.folder = folder_field->text().trimmed();
+    c.name = name_field->text().trimmed();
+    c.background = background_;
+    c.macos_inset = inset_box->isChecked();
+    c.iconset = iconset_box->isChecked();
+    return c;
+}
+
+void ExportDialog::show_background() {
+    background_button->setText(background_.name(QColor::HexRgb));
+    QPixmap swatch(16, 16);
+    swatch.fill(background_);
+    background_button->setIcon(QIcon(swatch));
+}
+
+void ExportDialog::update_preview() {
+    const ExportChoice c = choice();
+    ExportPreview shown;
+    if (c.targets.isEmpty())
+        shown = {QStringLiteral("Choose at least one target."), false};
+    else if (c.folder.isEmpty())
+        shown = {QStringLiteral("Choose a folder."), false};
+    else
+        shown = preview_(c);
+    preview_label->setText(shown.text);
+    export_button->setEnabled(shown.ok);
+}
+
+}  // namespace glimmer

@@ -1,0 +1,206 @@
+// The editor's side of icon files: the checker's findings after an open, and the active frame
+// exported as a PNG picture (File › Export Frame as PNG..., and Save under a PNG name).
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "codecs/png_format.h"
+#include "editor_fixture.h"
+#include "icofile/ico_check.h"
+#include "open_save/open_save.h"
+#include "panels/findings_bar.h"
+#include "support/files.h"
+#include "support/ico_builder.h"
+#include "support/image_compare.h"
+#include "support/patterns.h"
+
+using namespace glimmer;
+using namespace glimmer::testing;
+using namespace glimmer::fixtures;
+
+namespace {
+
+using IconFiles = EditorTest;
+
+QByteArray bitmap_icon(std::initializer_list<int> sides) {
+    std::vector<Entry> entries;
+    for (int side : sides) entries.push_back({bitmap_entry(gradient_pattern(side, side, side), 32), side, side});
+    return make_ico(entries);
+}
+
+// The stream is a PNG of 8-bit RGBA pixels (colour type 6) holding exactly `expected`.
+void expect_rgba_png(const QByteArray& png, const QImage& expected) {
+    ASSERT_GT(png.size(), png::ihdr::kFieldsEnd);
+    EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(png.mid(png::ihdr::kType, 4), "IHDR");
+    EXPECT_EQ(quint8(png[png::ihdr::kBitDepth]), 8);
+    EXPECT_EQ(quint8(png[png::ihdr::kColorType]), 6);
+    const DecodedImages decoded = decode_image_data(png);
+    ASSERT_EQ(decoded.images.size(), 1u);
+    EXPECT_TRUE(SameRgba(decoded.images[0], expected));
+}
+
+}  // namespace
+
+// An icon with findings opens as well as it can, with the findings listed above the canvas,
+// errors first, until the box is closed; the next clean open, and New, leave no box behind.
+TEST_F(IconFiles, TheCheckersFindingsShowAboveTheCanvasUntilClosed) {
+    // Only a 64 image (no 16, 32 or 48), a 33 that Windows never asks for, and stray bytes.
+    const QByteArray flawed = bitmap_icon({64, 33}) + QByteArray(5, 'x');
+    const QString path = home.filePath("flawed.ico");
+    ASSERT_TRUE(write_file(path, flawed));
+    ASSERT_TRUE(write_file(home.filePath("clean.ico"), bitmap_icon({48, 32, 16})));
+    FindingsBar* bar = editor->findings_bar;
+    EXPECT_FALSE(bar->isVisible());
+
+    open_and_wait(path);
+    ASSERT_TRUE(script.errors.empty());
+    EXPECT_EQ(editor->document.file_path(), path);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->heading->text(), QString::fromUtf8("“flawed.ico” has 3 warnings:"));
+    QStringList expected;
+    for (const IcoFinding& f : check_ico(flawed)) expected << "Warning: " + f.message;
+    EXPECT_EQ(bar->list->toPlainText(), expected.join('\n'));
+    EXPECT_TRUE(bar->list->toPlainText().contains("Warning: 5 bytes after the last image"));
+    // Above the canvas, not over it, and the window takes input meanwhile (no modal box).
+    EXPECT_LE(bar->mapTo(root.get(), QPoint(0, bar->height())).y(), canvas()->mapTo(root.get(), QPoint(0, 0)).y());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QTest::mouseClick(bar->close_button, Qt::LeftButton);
+    EXPECT_FALSE(bar->isVisible());
+
+    open_and_wait(path);
+    EXPECT_TRUE(bar->isVisible());
+    open_and_wait(home.filePath("clean.ico"));
+    EXPECT_FALSE(bar->isVisible());
+
+    // An error comes before the warnings, and the heading counts both.
+    Entry wrong_depth{bitmap_entry(gradient_pattern(32, 32, 1), 32), 32, 32, 8};
+    const QByteArray mixed = make_ico({wrong_depth, {bitmap_entry(gradient_pattern(16, 16, 2), 32), 16, 16}}) + "xy";
+    ASSERT_TRUE(write_file(path, mixed));
+    open_and_wait(path);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->heading->text(), QString::fromUtf8("“flawed.ico” has 1 error and 1 warning:"));
+    const QStringList lines = bar->list->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("Error: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Warning: ")) << lines[1].toStdString();
+
+    script.integers = {64};
+    editor->new_icon();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+// Export Frame as PNG writes the active frame as the canvas shows it, as an 8-bit RGBA PNG; the
+// document keeps its file and its unsaved state. A failure says so in "Export Error".
+TEST_F(IconFiles, ExportFrameAsPngWritesTheActiveFrame) {
+    const QString icon = home.filePath("app.ico");
+    ASSERT_TRUE(write_file(icon, bitmap_icon({48, 32, 16})));
+    open_and_wait(icon);
+    editor->_select_frame(32);
+    paint(32, 3, 4, rgba(10, 200, 30, 128));
+    ASSERT_TRUE(editor->document.is_modified());
+
+    const QString out = home.filePath("frame.png");
+    script.save_paths = {out};
+    ASSERT_TRUE(editor->export_frame_png_dialog());
+    ASSERT_EQ(script.asked.back().kind, "save");
+    EXPECT_EQ(script.asked.back().title, "Export Frame as PNG");
+    EXPECT_EQ(script.asked.back().text, "PNG Image (*.png);;All Files (*) | png");
+    expect_rgba_png(read_all(out), frame(32));
+    EXPECT_EQ(editor->document.file_path(), icon);
+    EXPECT_TRUE(editor->document.is_modified());
+
+    const QString nowhere = home.filePath("missing/frame.png");
+    script.save_paths = {nowhere};
+    EXPECT_FALSE(editor->export_frame_png_dialog());
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].first, "Export Error");
+    EXPECT_TRUE(script.errors[0].second.contains("frame.png")) << script.errors[0].second.toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    // Cancelled: nothing asked of the file system, nothing said.
+    EXPECT_FALSE(editor->export_frame_png_dialog());
+    EXPECT_EQ(script.errors.size(), 1u);
+}
+
+// Save As under a ".png" name (in any case) writes a real PNG of the active frame, not icon
+// data; the document is still the icon it was, unsaved.
+TEST_F(IconFiles, SaveUnderAPngNameExportsTheActiveFrame) {
+    const QString icon = home.filePath("app.ico");
+    const QByteArray original = bitmap_icon({48, 16});
+    ASSERT_TRUE(write_file(icon, original));
+    open_and_wait(icon);
+    editor->_select_frame(48);
+    paint(48, 0, 0, rgba(255, 0, 0, 255));
+
+    const QString out = home.filePath("Shot.PNG");
+    script.save_paths = {out};
+    EXPECT_FALSE(editor->save_as_icon());
+    expect_rgba_png(read_all(out), frame(48));
+    EXPECT_EQ(read_all(icon), original);
+    EXPECT_EQ(editor->document.file_path(), icon);
+    EXPECT_EQ(editor->document.file_kind(), FileKind::Icon);
+    EXPECT_TRUE(editor->document.is_modified());
+}
+
+// A PNG of one frame is no save of the document: an action that waits on "Save" in "Unsaved
+// Changes" (here New) does not go on to drop it.
+TEST_F(IconFiles, APngNameGivenToUnsavedChangesKeepsTheDocument) {
+    paint(256, 1, 1, rgba(0, 0, 255, 255));
+    script.unsaved = {UnsavedAnswer::Save};
+    script.save_paths = {home.filePath("shot.png")};
+    editor->new_icon();
+    EXPECT_EQ(script.count("integer"), 0u);  // New went no further
+    EXPECT_TRUE(QFile::exists(home.filePath("shot.png")));
+    EXPECT_EQ(pixel_at(frame(256), 1, 1), rgba(0, 0, 255, 255));
+    EXPECT_TRUE(editor->document.is_modified());
+}
+
+// File › Export... answered through the seam: the files of the chosen targets are written, the
+// dialog saw where each size comes from, and the next export starts from the choice made.
+TEST_F(IconFiles, ExportWritesTheChosenTargetsAndRemembersTheChoice) {
+    ExportChoice choice;
+    choice.targets = {"windows", "png"};
+    choice.folder = home.filePath("out");
+    choice.name = "app";
+    choice.background = QColor("#336699");
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    EXPECT_EQ(script.export_initial.name, "icon");  // an untitled document's first export
+    EXPECT_TRUE(script.export_preview.ok);
+    const QStringList preview = script.export_preview.text.split('\n');
+    EXPECT_EQ(preview.value(0), "6 files.");
+    EXPECT_TRUE(preview.contains("From frames: 256, 128, 64, 32, 16")) << preview.join('|').toStdString();
+    EXPECT_TRUE(preview.contains("Made smaller from the 256 frame: 96, 48, 40, 24, 20"))
+        << preview.join('|').toStdString();
+    QStringList sides;
+    for (const DirectoryEntry& e : read_ico_directory(read_all(home.filePath("out/app.ico"))))
+        sides << QString::number(e.width);
+    EXPECT_EQ(sides.join(','), "256,128,96,64,48,40,32,24,20,16");  // Windows' sizes and every frame
+    for (int side : {256, 128, 64, 32, 16}) {
+        SCOPED_TRACE(side);
+        expect_rgba_png(read_all(home.filePath(QStringLiteral("out/app-%1.png").arg(side))), frame(side));
+    }
+    EXPECT_EQ(ExportChoice::remembered(), choice);
+
+    // The next export starts from that choice; a 64 master enlarged for macOS is said so.
+    const ExportChoice first = choice;
+    script.integers = {64};
+    editor->new_icon();
+    choice.targets = {"macos"};
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    EXPECT_EQ(script.export_initial, first);
+    EXPECT_TRUE(script.export_preview.text.contains("Enlarged from the 64 frame"))
+        << script.export_preview.text.toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath("out/app.icns")));
+    EXPECT_TRUE(script.errors.empty());
+
+    // A folder that cannot be made: "Export Error", nothing written.
+    choice.folder = home.filePath("missing/deeper");
+    script.export_choices = {choice};
+    EXPECT_FALSE(editor->export_dialog());
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].first, "Export Error");
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("missing")));
+}
