@@ -157,7 +157,9 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
             EXPECT_EQ(file.target, c.target);
             std::vector<int> sides;
             for (const ExportImage& image : file.images) {
-                if (!image.on_background) EXPECT_EQ(image.art, image.side) << file.path.toStdString();
+                if (!image.on_background) {
+                    EXPECT_EQ(image.art, image.side) << file.path.toStdString();
+                }
                 sides.push_back(image.side);
             }
             got.emplace_back(file.path, sides);
@@ -195,7 +197,9 @@ TEST(ExportPlan, InsetAndBackgroundImages) {
     EXPECT_EQ(icns.front(), (ExportImage{1024, 824, false}));
     EXPECT_EQ(icns.back(), (ExportImage{16, 13, false}));
     for (const ExportFile& file : plan.files) {
-        if (file.path == "apple-touch-icon.png") EXPECT_EQ(file.images.front(), (ExportImage{180, 180, true}));
+        if (file.path == "apple-touch-icon.png") {
+            EXPECT_EQ(file.images.front(), (ExportImage{180, 180, true}));
+        }
         if (file.path == "icon-maskable-512.png") {
             EXPECT_TRUE(file.images.front().on_background);
             EXPECT_LT(file.images.front().art, 512 * 8 / 10);
@@ -431,7 +435,7 @@ TEST(ExportSet, TheVectorRendersTheSizesTheDocumentLacks) {
     const QString svg_path = write_file(dir.filePath("logo.svg"), kLinesSvg) ? dir.filePath("logo.svg") : QString();
     const OpenResult opened = open_frames(svg_path);
     ASSERT_TRUE(opened.ok());
-    const ExportSource source{opened.frames, kLinesSvg};
+    const ExportSource source{opened.frames, kLinesSvg, {}};
     const ExportRequest asked = request({ExportTarget::Linux, ExportTarget::Web}, dir.filePath("out"));
     ASSERT_TRUE(write_export(source, asked, plan_export(source, asked)).ok());
     EXPECT_EQ(read_all(dir.filePath("out/hicolor/scalable/apps/app.svg")), kLinesSvg);

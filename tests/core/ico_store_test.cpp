@@ -259,7 +259,9 @@ TEST(IcoStore, TheCommandLineWritesCursorsAndStorage) {
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
     EXPECT_EQ(run.out, "1\t64x64\t32\tBMP\t16936\t10,20\n2\t32x32\t32\tBMP\t4264\t5,10\n");
     const QString listed = icotool_list(dir, read_all(cur));
-    if (!listed.isEmpty()) EXPECT_TRUE(listed.contains("--hotspot-x=10 --hotspot-y=20")) << listed.toStdString();
+    if (!listed.isEmpty()) {
+        EXPECT_TRUE(listed.contains("--hotspot-x=10 --hotspot-y=20")) << listed.toStdString();
+    }
 
     // A cursor in, a cursor out: its own hotspots, an added size's scaled.
     const QString in = dir.filePath("in.cur");

@@ -28,8 +28,9 @@ namespace {
 // them.
 void expect_document(const FrameMap& frames, bool standard = true) {
     EXPECT_FALSE(frames.empty());
-    if (standard)
+    if (standard) {
         for (int s : ALL_SIZES) EXPECT_TRUE(frames.count(s)) << s;
+    }
     for (const auto& [s, image] : frames) {
         EXPECT_GE(s, 1);
         EXPECT_LE(s, MAX_FRAME_SIDE);
