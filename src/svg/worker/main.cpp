@@ -297,6 +297,10 @@ int main() {
         return answer_refused(problem);
     }
     std::string out(proto::kAnswerMagic, sizeof proto::kAnswerMagic);
+    // The whole answer at once: appended square by square, it would be copied as it grows.
+    size_t answer_size = out.size() + 8;
+    for (int side : request.sides) answer_size += 4 + size_t(side) * side * 4;
+    out.reserve(answer_size);
     put_u32(out, proto::kStatusFrames);
     put_u32(out, std::uint32_t(request.sides.size()));
     for (int side : request.sides) {
