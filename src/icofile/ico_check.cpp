@@ -284,16 +284,19 @@ EntryStorage storage_for(const ByteView& file, const DirEntry& e, const EntryFac
     return storage;
 }
 
-// A file of entry `e` alone (its bytes to the end of `data`, as the reader takes them), so
-// that the reader decodes that entry whatever the others are; a bitmap height
-// that was not doubled is doubled, so that the colour rows are read as rows and the mask as mask.
+// A file of entry `e` alone, so that the reader decodes that entry whatever the others are:
+// its bytes as far as its own data goes (else to the end of `data`, as the reader takes them;
+// bounding them keeps a file of many entries from being copied once per entry); a bitmap
+// height that was not doubled is doubled, so that the colour rows are read as rows and the
+// mask as mask.
 QByteArray single_entry_file(const QByteArray& data, const DirEntry& e, const EntryFacts& f) {
     QByteArray one(ico::entry_at(1), '\0');
     one.replace(0, ico::entry_at(1), data.left(ico::entry_at(1)));
     store_u16(one, ico::header::kCount, 1);
     one.replace(ico::entry_at(0), ico::entry::kSize, data.mid(ico::entry_at(e.index), ico::entry::kSize));
     store_u32(one, ico::entry_at(0) + ico::entry::kOffset, quint32(one.size()));
-    one.append(data.mid(e.offset));
+    const qint64 needed = ico::data_length(entry_bytes(ByteView(data), e), e);
+    one.append(needed > 0 ? data.mid(e.offset, std::max<qint64>(needed, e.bytes)) : data.mid(e.offset));
     if (height_not_doubled(e, f))
         store_u32(one, ico::entry_at(1) + bmp::info::kHeight, quint32(f.header.height < 0 ? -2 * f.rows : 2 * f.rows));
     return one;

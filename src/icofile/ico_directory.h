@@ -36,6 +36,11 @@ inline ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
     return file.sub(e.offset, file.size() - e.offset);
 }
 
+// What an entry's own data takes of `res` (its bytes, entry_bytes): a PNG stream to its IEND
+// chunk, an uncompressed bitmap to the end of its mask; -1 when that cannot be told
+// (compressed bitmaps, unreadable headers).
+qint64 data_length(const ByteView& res, const DirEntry& e);
+
 // "image 2 of 3", as messages name an entry.
 QString image_label(const DirEntry& e, int count);
 QString truncated_message(const DirEntry& e, int count);

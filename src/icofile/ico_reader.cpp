@@ -212,9 +212,9 @@ EntryStorage read_storage(const ByteView& res, const DirEntry& e) {
     }
 }
 
-// What the entry's own data takes: a PNG stream to its IEND chunk, an uncompressed bitmap to
-// the end of its mask; -1 when that cannot be told (compressed bitmaps, unreadable headers).
-qint64 data_length(const ByteView& res, const DirEntry& e) {
+}  // namespace
+
+qint64 ico::data_length(const ByteView& res, const DirEntry& e) {
     if (png::starts_with_signature(res)) return png::stream_length(res);
     BitmapPlan plan;
     DecodeProblem problem;
@@ -226,9 +226,11 @@ qint64 data_length(const ByteView& res, const DirEntry& e) {
     return plan.layout.pixel_offset + (plan.layout.stride + mask_stride) * g.height;
 }
 
+namespace {
+
 QByteArray resource_bytes(const ByteView& file, const DirEntry& e) {
     const ByteView res = entry_bytes(file, e);
-    const ByteView kept = res.sub(0, std::max<qint64>(e.bytes, data_length(res, e)));
+    const ByteView kept = res.sub(0, std::max<qint64>(e.bytes, ico::data_length(res, e)));
     return QByteArray(reinterpret_cast<const char*>(kept.data()), kept.size());
 }
 
