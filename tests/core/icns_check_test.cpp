@@ -11,6 +11,7 @@
 #include "icnsfile/icns_check.h"
 #include "open_save/open_save.h"
 #include "support/files.h"
+#include "support/findings.h"
 #include "support/icns_builder.h"
 #include "support/patterns.h"
 
@@ -22,15 +23,10 @@ namespace {
 
 using Severity = IcoFinding::Severity;
 
-struct IcnsExpected {
-    Severity severity;
-    const char* contains;
-};
-
 struct IcnsCase {
     const char* name;
     QByteArray file;
-    std::vector<IcnsExpected> findings;
+    std::vector<ExpectedFinding> findings;
 };
 
 QImage icns_picture(int side) {
@@ -95,7 +91,7 @@ std::vector<IcnsCase> broken_icns_files() {
         {"RGB without its mask", make_icns({rgb16(), png16()}), {{Severity::Error, "“is32” has no mask “s8mk”"}}});
     cases.push_back({"PNG that cannot be read",
                      make_icns({rgb16(), mask16(), {"icp4", png16().data.left(60)}}),
-                     {{Severity::Error, "icp4"}}});
+                     {{Severity::Error, "the PNG data ends before the picture is complete"}}});
     cases.push_back({"ARGB element without pixels",
                      make_icns({{"ic04", "junk"}}),
                      {{Severity::Error, "the element “ic04” holds no image data that can be read"}}});
@@ -127,26 +123,12 @@ std::vector<IcnsCase> broken_icns_files() {
     return cases;
 }
 
-QString listed_findings(const std::vector<IcoFinding>& findings) {
-    QString out;
-    for (const IcoFinding& f : findings)
-        out += (f.severity == Severity::Error ? "error: " : "warning: ") + f.message + "\n";
-    return out;
-}
-
 }  // namespace
 
 TEST(IcnsCheck, EachBrokenFileGivesExactlyItsFindings) {
     for (const IcnsCase& c : broken_icns_files()) {
         SCOPED_TRACE(c.name);
-        const std::vector<IcoFinding> findings = check_icns(c.file);
-        ASSERT_EQ(findings.size(), c.findings.size()) << listed_findings(findings).toStdString();
-        for (size_t i = 0; i < findings.size(); ++i) {
-            EXPECT_EQ(findings[i].severity, c.findings[i].severity) << listed_findings(findings).toStdString();
-            EXPECT_TRUE(findings[i].message.contains(QString::fromUtf8(c.findings[i].contains)))
-                << findings[i].message.toStdString();
-            EXPECT_FALSE(findings[i].message.endsWith('.')) << findings[i].message.toStdString();
-        }
+        expect_findings(check_icns(c.file), c.findings);
     }
 }
 
@@ -155,8 +137,8 @@ TEST(IcnsCheck, NoFindingOnWhatWeWriteNorOnASoundFileWithATableOfContents) {
     for (int side : {16, 32, 64, 128, 256}) images.push_back(icns_picture(side));
     const QByteArray written = encode_icns(images);
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(listed_findings(check_icns(written)), QString());
-    EXPECT_EQ(listed_findings(check_icns(make_icns({toc_of({rgb16(), mask16()}), rgb16(), mask16()}))), QString());
+    EXPECT_EQ(listed(check_icns(written)), QString());
+    EXPECT_EQ(listed(check_icns(make_icns({toc_of({rgb16(), mask16()}), rgb16(), mask16()}))), QString());
 }
 
 TEST(IcnsCheck, AnOpenCarriesTheFindingsOfTheWholeFileOnly) {
@@ -166,7 +148,7 @@ TEST(IcnsCheck, AnOpenCarriesTheFindingsOfTheWholeFileOnly) {
     EXPECT_TRUE(opened.is_icns);
     EXPECT_EQ(opened.findings, check_icns(unmasked));
     EXPECT_EQ(opened.findings.size(), 1u);
-    EXPECT_TRUE(open_frames_from_data(unmasked, FrameScope::Largest).findings.empty());
+    EXPECT_TRUE(open_frames_from_data(unmasked, FrameScope::ForSave).findings.empty());
     EXPECT_TRUE(open_frames_from_data(make_icns({rgb16(), mask16()})).findings.empty());
 }
 
