@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "codecs/sniff.h"
 #include "fileio/file_io.h"
 #include "fileio/printable_text.h"
+#include "icnsfile/icns_check.h"
 #include "icofile/ico_check.h"
 #include "open_save/open_save.h"
 
@@ -89,6 +91,12 @@ int fix(const QString& path, const QByteArray& data, const QString& output, QTex
     return print_findings(out, output, check_ico(fixed)) ? kCliFailure : kCliOk;
 }
 
+// The findings of the ICNS checker for an ICNS file, else the ICO checker's (which says what
+// is no icon file at all).
+std::vector<IcoFinding> check_icon_file(const QByteArray& data) {
+    return sniff_format(data) == ImageFormat::Icns ? check_icns(data) : check_ico(data);
+}
+
 }  // namespace
 
 bool is_check_command(const QStringList& args) {
@@ -111,7 +119,12 @@ int run_check_command(const QStringList& args, QTextStream& out, QTextStream& er
             any_error = true;
             continue;
         }
-        any_error = print_findings(out, path, check_ico(data)) || any_error;
+        if (options.fix && sniff_format(data) == ImageFormat::Icns) {
+            err << "glimmerdraw-ico: " << printable_text(path)
+                << ": --fix makes ICO and CUR files right, not ICNS files\n";
+            return kCliFailure;
+        }
+        any_error = print_findings(out, path, check_icon_file(data)) || any_error;
         if (options.fix) return fix(path, data, *options.output, out, err);
     }
     return any_error ? kCliFailure : kCliOk;

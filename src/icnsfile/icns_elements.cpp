@@ -72,11 +72,13 @@ bool read_elements(const ByteView& file, std::vector<Element>* elements, QString
         *error = QStringLiteral("The file is truncated: the ICNS data ends before the length its header states.");
         return false;
     }
-    const ByteView icns = file.sub(0, stated);  // bytes after the stated length are no part of it
-    qint64 at = header::kSize;
-    while (at < icns.size()) {
+    return walk_elements(file.sub(0, stated), header::kSize, elements, error);  // bytes after it are no part of it
+}
+
+bool walk_elements(const ByteView& bytes, qint64 at, std::vector<Element>* elements, QString* error) {
+    while (at < bytes.size()) {
         quint32 type = 0, length = 0;
-        if (!icns.u32_be(at + element::kType, &type) || !icns.u32_be(at + element::kLength, &length)) {
+        if (!bytes.u32_be(at + element::kType, &type) || !bytes.u32_be(at + element::kLength, &length)) {
             *error = damaged(QStringLiteral("it ends inside an element's header"));
             return false;
         }
@@ -85,11 +87,11 @@ bool read_elements(const ByteView& file, std::vector<Element>* elements, QString
                 QStringLiteral("the element “%1” states a length of %2 bytes").arg(type_name(type)).arg(length));
             return false;
         }
-        if (!icns.has(at, length)) {
+        if (!bytes.has(at, length)) {
             *error = damaged(QStringLiteral("the element “%1” runs past the end of the file").arg(type_name(type)));
             return false;
         }
-        elements->push_back({type, icns.sub(at + element::kSize, length - element::kSize)});
+        elements->push_back({type, bytes.sub(at + element::kSize, length - element::kSize)});
         at += length;
     }
     return true;

@@ -41,6 +41,10 @@ struct Element {
 // is shorter than its stated length, or an element does not lie wholly inside it.
 bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error);
 
+// The elements of `bytes` from offset `at` to its end, appended to `elements` in order; false
+// with `error` set at the first element that does not lie wholly inside `bytes`.
+bool walk_elements(const ByteView& bytes, qint64 at, std::vector<Element>* elements, QString* error);
+
 // The four characters of `type`, as printable text.
 QString type_name(quint32 type);
 

@@ -7,14 +7,9 @@
 #include <QString>
 #include <vector>
 
-namespace glimmer {
+#include "codecs/icon_finding.h"
 
-struct IcoFinding {
-    enum class Severity { Warning, Error };
-    Severity severity = Severity::Error;
-    QString message;  // without a full stop: "image 2 of 5 is a PNG image of 24 bits per pixel: ..."
-    bool operator==(const IcoFinding&) const = default;
-};
+namespace glimmer {
 
 // Every finding in `data`, directory order first, then those about the file as a whole.
 // Errors: a directory that cannot be read; an image that cannot be read; directory and entry

@@ -7,6 +7,7 @@
 #include "codecs/sniff.h"
 #include "document/rgba.h"
 #include "fileio/file_io.h"
+#include "icnsfile/icns_check.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 #include "resample/lanczos.h"
@@ -241,6 +242,7 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     result.is_icns = decoded.is_icns;
     result.note = decoded.note;
     result.frames = frames_from_images(decoded.images, scope, &result.locked);
+    if (scope == FrameScope::All && result.is_icns) result.findings = check_icns(data);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "icofile/ico_check.h"
 #include "icofile/ico_presets.h"
 #include "icofile/ico_storage.h"
+#include "support/findings.h"
 #include "support/image_compare.h"
 
 using namespace glimmer;
@@ -20,10 +21,7 @@ namespace {
 
 using Severity = IcoFinding::Severity;
 
-struct Expected {
-    Severity severity;
-    const char* contains;
-};
+using Expected = ExpectedFinding;
 
 Entry bitmap(const QImage& image, int bpp = 32, const BitmapOptions& options = {}) {
     const int side = image.width();
@@ -135,25 +133,12 @@ bool any_error(const std::vector<IcoFinding>& findings) {
                        [](const IcoFinding& f) { return f.severity == Severity::Error; });
 }
 
-QString listed(const std::vector<IcoFinding>& findings) {
-    QString out;
-    for (const IcoFinding& f : findings)
-        out += (f.severity == Severity::Error ? "error: " : "warning: ") + f.message + "\n";
-    return out;
-}
-
 }  // namespace
 
 TEST(IcoCheck, EachBrokenFileGivesExactlyItsFindings) {
     for (const Case& c : broken_files()) {
         SCOPED_TRACE(c.name);
-        const std::vector<IcoFinding> findings = check_ico(c.file);
-        ASSERT_EQ(findings.size(), c.findings.size()) << listed(findings).toStdString();
-        for (size_t i = 0; i < findings.size(); ++i) {
-            EXPECT_EQ(findings[i].severity, c.findings[i].severity) << listed(findings).toStdString();
-            EXPECT_TRUE(findings[i].message.contains(QLatin1String(c.findings[i].contains)))
-                << findings[i].message.toStdString();
-        }
+        expect_findings(check_ico(c.file), c.findings);
     }
 }
 
