@@ -248,15 +248,19 @@ StorageMap chosen_storage(const FrameMap& frames, const StorageMap& held, const 
     return storage;
 }
 
-// "512 and 1024", "256, 512 and 1024".
-QString size_list(const std::vector<int>& sizes) {
-    QString out;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) out += i + 1 == sizes.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
-        out += QString::number(sizes[i]);
-    }
-    return out;
+}  // namespace
+
+QString enlargement_words(const std::vector<int>& sides, int largest) {
+    QStringList names;
+    for (int side : sides) names << QString::number(side);
+    const QString last = names.takeLast();
+    const QString list = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
+        .arg(list, sides.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(largest);
 }
+
+namespace {
 
 int convert(const Options& options, QTextStream& err) {
     // Open and Save: the editor's own pipeline, so that the two cannot drift apart. Open
@@ -293,12 +297,7 @@ int convert(const Options& options, QTextStream& err) {
     if (standard) added.insert(ALL_SIZES.begin(), ALL_SIZES.end());
     const std::vector<int> enlarged =
         enlarged_sizes(frames, std::vector<int>(added.rbegin(), added.rend()), opened.is_vector);
-    if (!enlarged.empty())
-        report(err, *options.input,
-               QStringLiteral("%1 %2 larger than its largest image (%3 × %3): made by enlarging it")
-                   .arg(size_list(enlarged))
-                   .arg(enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                   .arg(largest));
+    if (!enlarged.empty()) report(err, *options.input, enlargement_words(enlarged, largest));
     const QImage largest_image = frames.begin()->second;
     if (standard)
         for (int size : ALL_SIZES) frames.try_emplace(size);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <vector>
 
 namespace glimmer {
 
@@ -14,5 +15,9 @@ inline constexpr int kCliUsage = 2;    // the command line itself is wrong
 // after the program name. Normal output goes to `out`, messages to `err`; the result is the
 // exit status. Needs a Q(Gui|Core)Application for the image plug-ins.
 int run_cli(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// What a size larger than the input's largest image costs, in one line: "512 and 1024 are
+// larger than its largest image (48 × 48): made by enlarging it". `sides` is not empty.
+QString enlargement_words(const std::vector<int>& sides, int largest);
 
 }  // namespace glimmer

@@ -37,14 +37,6 @@ bool names_single_file(const QString& output, const std::set<ExportTarget>& targ
     return false;
 }
 
-// "512", "397 and 512", "285, 512 and 1024".
-QString side_list(const std::vector<int>& sides) {
-    QStringList names;
-    for (int side : sides) names << QString::number(side);
-    const QString last = names.takeLast();
-    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
 }  // namespace
 
 std::optional<std::set<ExportTarget>> parse_targets(const QString& list, QString* problem) {
@@ -105,10 +97,7 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
         return kCliFailure;
     }
     if (const std::vector<int> enlarged = plan.enlarged(); !enlarged.empty())
-        say(err,
-            QStringLiteral("%1: %2 %3 larger than its largest image (%4 × %4): made by enlarging it")
-                .arg(input, side_list(enlarged), enlarged.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                .arg(source.frames.begin()->first));
+        say(err, QStringLiteral("%1: %2").arg(input, enlargement_words(enlarged, source.frames.begin()->first)));
 
     ExportProgress progress;
     if (::isatty(STDERR_FILENO)) {
