@@ -342,8 +342,8 @@ void Glimmerdraw::_show_hotspot() {
     canvas->overlay_changed();
 }
 
-void Glimmerdraw::_refresh_thumbnails() {
-    frame_manager->refresh_thumbnails(backdrop);
+void Glimmerdraw::_refresh_thumbnails(std::span<const glimmer::ChangedArea> changed) {
+    frame_manager->refresh_thumbnails(backdrop, changed);
     preview_strip->refresh();
 }
 

@@ -236,9 +236,12 @@ private:
     void _show_locks();
     void _show_storage();
     void _show_hotspot();
-    void _refresh_thumbnails();
-    // The canvas follows changed pixels of the active frame.
+    // The thumbnails and the strip follow the frames; `changed` may say where they changed.
+    void _refresh_thumbnails(std::span<const glimmer::ChangedArea> changed = {});
+    // The canvas follows changed pixels of the active frame: exactly these, or all within a
+    // rectangle of the frame.
     void _show_changed_pixels(std::span<const glimmer::PixelPos> pixels);
+    void _show_changed_area(const QRect& area);
 };
 
 // The heading font of the panels: "Segoe UI" 10 pt bold, or the platform's UI family.

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "panels/frame_manager.h"
 
@@ -200,7 +201,7 @@ void FrameManager::show_storage_label(QLabel* label, int size) {
                           .arg(text, storage_file_name(document_)));
 }
 
-void FrameManager::refresh_thumbnails(const Backdrop& backdrop) {
+void FrameManager::refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed) {
     for (const auto& [size, label] : thumb_labels) {
         const QImage& frame = document_.frames().at(size);
         // A frame whose pixels have not changed since its thumbnail was made keeps it:
@@ -211,6 +212,15 @@ void FrameManager::refresh_thumbnails(const Backdrop& backdrop) {
         // In device pixels, over the backdrop.
         const qreal ratio = label->devicePixelRatio();
         const int side = qRound(kThumb * ratio);
+        // Pixels changed where the thumbnail samples none: it is the same picture still.
+        const auto area = std::find_if(changed.begin(), changed.end(),
+                                       [size = size](const ChangedArea& a) { return a.size == size; });
+        if (known != _thumb_keys.end() && thumb_images.count(size) && area != changed.end() &&
+            !(nearest_samples(frame.width(), side, area->rect.left(), area->rect.right()) &&
+              nearest_samples(frame.height(), side, area->rect.top(), area->rect.bottom()))) {
+            known->second = key;
+            continue;
+        }
         thumb_images[size] = QPixmap::fromImage(enlarged_over_backdrop(resize_nearest(frame, side, side), 1, backdrop));
         thumb_images[size].setDevicePixelRatio(ratio);
         label->setPixmap(thumb_images[size]);

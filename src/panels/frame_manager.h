@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "document/icon_document.h"
 #include "editing/backdrop.h"
@@ -51,8 +52,9 @@ public:
     void set_frame_select_var(int size);
     void show_locks();
     void show_storage();
-    // Every thumbnail whose frame changed is made again, over `backdrop`.
-    void refresh_thumbnails(const Backdrop& backdrop);
+    // Every thumbnail whose frame changed is made again, over `backdrop`. `changed` may say
+    // where frames changed: a thumbnail that samples none of those pixels stays as it is.
+    void refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed = {});
     // Every thumbnail is made again at the next refresh.
     void forget_thumbnails() { _thumb_keys.clear(); }
 
