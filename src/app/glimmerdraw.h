@@ -162,6 +162,7 @@ public:
     bool save_as_icon();
     // Writes the document to `path` as an ICO file, or as an ICNS file when `kind` is Icns.
     bool _save_multi_res_ico(const QString& path, glimmer::FileKind kind);
+    bool _save_animation(const QString& path);
     // File › Export... (export_commands.cpp): the Export dialog, starting from the last choice
     // (the document's name and, at first, its folder), with the plan of every choice shown in
     // it; then every file of the chosen targets, written as one set. True when written; a

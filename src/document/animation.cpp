@@ -188,6 +188,7 @@ Result<void> IconDocument::add_animation_frame(bool duplicate) {
     edit.current = edit.index;
     AnimationFrame& frame = edit.frame;
     frame.duration_ms = duration(now_.current);
+    if (duplicate) frame.source_frame = now_.animation[size_t(now_.current)].source_frame;
     // The new frame has the document's sizes and the current frame's hotspots; a duplicate its
     // pictures, locks and storage as well (the pictures shared until one is drawn on).
     frame.hotspots = now_.hotspots;
@@ -269,7 +270,7 @@ void IconDocument::replace_from_open_animation(std::vector<AnimationFrame> frame
     now_.storage = std::move(first.storage);
     now_.hotspots = std::move(first.hotspots);
     std::set<int> locked = std::move(first.locked_frames);
-    first = AnimationFrame{{}, {}, {}, {}, {}, first.duration_ms};
+    first = AnimationFrame{{}, {}, {}, {}, {}, first.duration_ms, first.source_frame};
     now_.animation = std::move(frames);
     now_.current = 0;
     vector_.clear();

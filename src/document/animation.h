@@ -2,7 +2,8 @@
 
 // The animation frames of a document: each has the document's sizes, its own pictures, locks,
 // storage and hotspots, and a duration. The frame being edited lives in DocumentState's own
-// fields (history.h); the others wait in its slots as AnimationFrame.
+// fields (history.h); the others wait in its slots as AnimationFrame (the current one's slot keeps
+// its duration and source frame).
 
 #include <QImage>
 #include <set>
@@ -28,6 +29,9 @@ struct AnimationFrame {
     HotspotMap hotspots;
     std::set<int> drawn;
     int duration_ms = kDefaultFrameMs;
+    // The frame of the animated file it was opened from (an ANI file's frame), which a save
+    // writes back as it was while the frame is unchanged; -1 for none.
+    int source_frame = -1;
 };
 
 // A change of the sequence of animation frames, kept by an undo step as the change that takes
