@@ -32,6 +32,7 @@ class QObject;
 
 namespace glimmer {
 class PreviewStrip;
+class TimelineStrip;
 class ShortcutFilter;
 class FileDropFilter;
 class FindingsBar;
@@ -106,6 +107,10 @@ public:
     QImage _frame_as_shown() const;
     // Every frame at 1x and 2x under the canvas; a click on one selects it.
     glimmer::PreviewStrip* preview_strip = nullptr;
+    // The timeline of animation frames under the canvas (found by its object name, "timeline").
+    glimmer::TimelineStrip* _timeline() const;
+    // The strip shows for an animation, or when asked for; the canvas shows the onion skin.
+    void _show_timeline();
     // Above the canvas: what the checker found in the icon file last opened, until closed.
     glimmer::FindingsBar* findings_bar = nullptr;
     // What shows through transparent pixels everywhere; remembered between runs.
