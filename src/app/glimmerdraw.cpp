@@ -271,8 +271,10 @@ void Glimmerdraw::_choose_color() {
     sidebar->remember_color(picked);
 }
 
+// The canvas's column holds it beside the canvas and the findings bar: a look among three.
 glimmer::TimelineStrip* Glimmerdraw::_timeline() const {
-    return root->findChild<glimmer::TimelineStrip*>(QStringLiteral("timeline"));
+    return canvas->parentWidget()->findChild<glimmer::TimelineStrip*>(QStringLiteral("timeline"),
+                                                                       Qt::FindDirectChildrenOnly);
 }
 
 void Glimmerdraw::_show_timeline() {

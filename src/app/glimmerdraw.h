@@ -107,7 +107,8 @@ public:
     QImage _frame_as_shown() const;
     // Every frame at 1x and 2x under the canvas; a click on one selects it.
     glimmer::PreviewStrip* preview_strip = nullptr;
-    // The timeline of animation frames under the canvas (found by its object name, "timeline").
+    // The timeline of animation frames under the canvas (found by its object name, "timeline",
+    // in the canvas's column).
     glimmer::TimelineStrip* _timeline() const;
     // The strip shows for an animation, or when asked for; the canvas shows the onion skin.
     void _show_timeline();

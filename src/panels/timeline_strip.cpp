@@ -13,6 +13,7 @@ namespace glimmer {
 namespace {
 
 constexpr int kCellPicture = 40;  // the side of a cell's picture
+constexpr int kPreviewRoom = 64;  // the largest side the preview shows
 
 // 1/60 s each, at least one: what a save stores.
 int jiffies_of(int ms) {
@@ -79,7 +80,7 @@ TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(
     preview_label = new QLabel(this);
     preview_label->setObjectName(QStringLiteral("timeline_preview"));
     preview_label->setAlignment(Qt::AlignCenter);
-    preview_label->setMinimumSize(kCellPicture, kCellPicture);
+    preview_label->setFixedSize(kPreviewRoom + 8, kPreviewRoom + 8);
     preview_label->setAccessibleName(QStringLiteral("The animation at its true size"));
     outer->addWidget(preview_label);
 
@@ -131,6 +132,13 @@ QImage TimelineStrip::picture_of(int index) const {
 
 void TimelineStrip::document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
+    // A hidden strip keeps no pictures up to date, but its cells' count (the tests and the
+    // window read it) and its duration.
+    if (!isVisible() && int(cells.size()) == document_.animation_count() &&
+        !(flags & (DocumentChange::Animation | DocumentChange::FrameSet))) {
+        stale_ = true;
+        return;
+    }
     if (flags & (DocumentChange::Animation | DocumentChange::FrameSet) ||
         int(cells.size()) != document_.animation_count()) {
         if (playing()) preview_ = std::min(preview_, document_.animation_count() - 1);
@@ -141,9 +149,25 @@ void TimelineStrip::document_changed(const DocumentChange& change) {
         for (int i = 0; i < int(cells.size()); ++i) show_cell(i);
         show_current();
     } else if (flags & DocumentChange::Pixels) {
+        refresh_current_later();
+    }
+}
+
+void TimelineStrip::refresh_current_later() {
+    if (refresh_pending_) return;
+    refresh_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refresh_pending_ = false;
         show_cell(document_.current_animation());
         if (!playing()) show_preview(document_.current_animation());
-    }
+    });
+}
+
+void TimelineStrip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!stale_) return;
+    stale_ = false;
+    rebuild_cells();
 }
 
 void TimelineStrip::rebuild_cells() {
@@ -200,9 +224,21 @@ void TimelineStrip::show_current() {
     if (!playing()) show_preview(current);
 }
 
+// The size being edited, or where it is larger than the strip has room for, the largest size
+// that fits: an animated cursor is seen at its true size.
+int TimelineStrip::preview_size() const {
+    const FrameMap& frames = document_.frames();
+    if (document_.active_frame() <= kPreviewRoom) return document_.active_frame();
+    const auto fits = frames.lower_bound(kPreviewRoom);  // largest first: the first side <= the room
+    return fits == frames.end() ? frames.rbegin()->first : fits->first;
+}
+
 void TimelineStrip::show_preview(int index) {
     if (index < 0 || index >= document_.animation_count()) return;
-    const QImage picture = picture_of(index);
+    const FrameMap& frames = document_.animation_frames(index);
+    const auto found = frames.find(preview_size());
+    if (found == frames.end()) return;
+    const QImage& picture = found->second;
     if (picture.isNull()) return;
     // One image pixel to one device pixel.
     QPixmap shown = QPixmap::fromImage(enlarged_over_backdrop(picture, 1, backdrop_));

@@ -47,6 +47,8 @@ public:
     // (after the last, the first) and waits for its duration.
     void show_next_step();
     int preview_frame() const { return preview_; }
+    // The size the preview shows: the one being edited, or the largest up to 64 pixels.
+    int preview_size() const;
     // How long the frame shown waits (the timer's interval while playing).
     int preview_wait_ms() const;
 
@@ -70,10 +72,16 @@ public:
     QLabel* jiffies_label = nullptr;   // the duration in jiffies of 1/60 s
     QToolButton* all_button = nullptr;
     QToolButton* play_button = nullptr;
-    QLabel* preview_label = nullptr;  // the animation at its true size
+    QLabel* preview_label = nullptr;  // the animation at its true size (preview_size)
     std::vector<QToolButton*> cells;  // one per frame
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The current frame's cell and the preview after its pixels changed: once the events of
+    // the moment are handled (a stroke's motion events come many to a repaint).
+    void refresh_current_later();
     void rebuild_cells();
     void show_cell(int index);
     void show_current();
@@ -87,6 +95,8 @@ private:
     QTimer* timer_ = nullptr;
     int preview_ = 0;
     bool onion_ = false;
+    bool refresh_pending_ = false;
+    bool stale_ = false;  // hidden when the document changed: shown anew when it shows
 };
 
 // The duration said in jiffies of 1/60 s, as an ANI file stores it: "6 jiffies".
