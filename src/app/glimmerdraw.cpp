@@ -274,7 +274,7 @@ void Glimmerdraw::_choose_color() {
 // The canvas's column holds it beside the canvas and the findings bar: a look among three.
 glimmer::TimelineStrip* Glimmerdraw::_timeline() const {
     return canvas->parentWidget()->findChild<glimmer::TimelineStrip*>(QStringLiteral("timeline"),
-                                                                       Qt::FindDirectChildrenOnly);
+                                                                      Qt::FindDirectChildrenOnly);
 }
 
 void Glimmerdraw::_show_timeline() {

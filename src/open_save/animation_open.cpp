@@ -16,12 +16,19 @@ namespace glimmer {
 namespace {
 
 // Every frame gets each size that one of them has: a frame that lacks it makes it from its
-// largest, unlocked (the master makes it again as it makes every unlocked size).
-void share_sizes(std::vector<AnimationFrame>& frames) {
+// largest, unlocked (the master makes it again as it makes every unlocked size). False when the
+// frames that pictures are made for would hold more than `pixel_budget` together (frames of many
+// sides between them).
+bool share_sizes(std::vector<AnimationFrame>& frames, qint64 pixel_budget) {
     std::set<int, std::greater<int>> sizes;
     for (const AnimationFrame& f : frames)
         for (const auto& [size, image] : f.frames) sizes.insert(size);
     const std::vector<int> all(sizes.begin(), sizes.end());
+    qint64 each = 0;
+    for (int size : all) each += qint64(size) * size;
+    std::set<qint64> pictures;  // the frames' own, once each
+    for (const AnimationFrame& f : frames) pictures.insert(f.frames.begin()->second.cacheKey());
+    if (each > 0 && qint64(pictures.size()) > pixel_budget / each) return false;
     // Frames that share their pictures (steps that show one ANI frame) share what is made.
     std::map<qint64, FrameMap> made;
     for (AnimationFrame& f : frames) {
@@ -38,6 +45,7 @@ void share_sizes(std::vector<AnimationFrame>& frames) {
         f.frames = found->second;
         if (!f.hotspots.empty()) f.hotspots = completed_hotspots(std::move(f.hotspots), all);
     }
+    return true;
 }
 
 OpenResult failed(QString error) {
@@ -51,8 +59,9 @@ QString cut_note(qsizetype kept, qsizetype held) {
 }
 
 // The result's first frame is the document's frames as well.
-OpenResult finished(std::vector<AnimationFrame> frames, OpenResult result) {
-    share_sizes(frames);
+OpenResult finished(std::vector<AnimationFrame> frames, OpenResult result, const DecodeBudget& budget) {
+    if (!share_sizes(frames, budget.pixels))
+        return failed(QStringLiteral("The animation's frames have too many sizes between them to open together."));
     result.frames = frames.front().frames;
     result.locked = frames.front().locked_frames;
     result.storage = frames.front().storage;
@@ -110,14 +119,14 @@ OpenResult open_cursor_animation(const QByteArray& data, std::stop_token cancel,
         frames.push_back(std::move(f));
     }
     if (frames.empty()) return failed(QStringLiteral("The cursor has no frames."));
-    return finished(std::move(frames), std::move(result));
+    return finished(std::move(frames), std::move(result), budget);
 }
 
 // An Xcursor file's images of each nominal size, in file order, are that size's animation: the
 // n-th of every size is frame n (a size with fewer images shows its last), each image a frame
 // of its side, taken as it is (at the top left of its square, so that its hotspot stays) and
 // locked; the delays are the largest size's.
-OpenResult open_xcursor_animation(const QByteArray& data) {
+OpenResult open_xcursor_animation(const QByteArray& data, const DecodeBudget& budget) {
     std::vector<XcursorFrame> images;
     QString error;
     if (!read_xcursor(data, &images, &error)) return failed(error);
@@ -157,7 +166,7 @@ OpenResult open_xcursor_animation(const QByteArray& data) {
         f.duration_ms = std::clamp(first.delay_ms > 0 ? int(first.delay_ms) : kDefaultFrameMs, 1, kMaxFrameMs);
         frames.push_back(std::move(f));
     }
-    return finished(std::move(frames), std::move(result));
+    return finished(std::move(frames), std::move(result), budget);
 }
 
 OpenResult open_picture_animation(const QByteArray& data, ImageFormat format, std::stop_token cancel,
@@ -192,7 +201,7 @@ OpenResult open_picture_animation(const QByteArray& data, ImageFormat format, st
     if (decoded.cut && result.note.isEmpty())
         result.note =
             QStringLiteral("The animation has more than %1 frames: the first %1 are opened.").arg(MAX_ANIMATION_FRAMES);
-    return finished(std::move(frames), std::move(result));
+    return finished(std::move(frames), std::move(result), budget);
 }
 
 }  // namespace
@@ -220,7 +229,7 @@ bool opens_as_animation(const QByteArray& data, ImageFormat format) {
 OpenResult open_animation(const QByteArray& data, ImageFormat format, std::stop_token cancel,
                           const DecodeBudget& budget) {
     if (format == ImageFormat::Ani) return open_cursor_animation(data, cancel, budget);
-    if (format == ImageFormat::Xcursor) return open_xcursor_animation(data);
+    if (format == ImageFormat::Xcursor) return open_xcursor_animation(data, budget);
     return open_picture_animation(data, format, cancel, budget);
 }
 

@@ -378,6 +378,18 @@ TEST(AnimationFiles, AnimationsAreBoundedAsAWhole) {
         EXPECT_TRUE((c.opens ? opened.note : opened.error).contains(QString::fromUtf8(c.said)))
             << (c.opens ? opened.note : opened.error).toStdString();
     }
+    // An ANI whose frames have a side each: every frame would hold every side. Within the budget
+    // it opens; beyond, it is refused before anything is made.
+    std::vector<QByteArray> sides;
+    for (int i = 0; i < 40; ++i) sides.push_back(cursor_frame({20 + i}, quint32(i)));
+    AniHeader each_side;
+    each_side.frames = each_side.steps = 40;
+    const QByteArray many_sides = ani_file({anih(each_side), frame_list(sides)});
+    EXPECT_EQ(open_frames_from_data(many_sides).animation.size(), 40u);
+    const OpenResult refused = open_frames_from_data(many_sides, FrameScope::All, {}, {}, false, tight);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains("too many sizes")) << refused.error.toStdString();
+
     // An ANI of more steps than a document holds frames: the first steps are opened.
     AniHeader h;
     h.frames = 1;
