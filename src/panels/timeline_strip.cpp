@@ -1,8 +1,10 @@
 #include "panels/timeline_strip.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -12,7 +14,7 @@ namespace glimmer {
 
 namespace {
 
-constexpr int kCellPicture = 40;  // the side of a cell's picture
+constexpr int kCellPicture = 32;  // the side of a cell's picture
 constexpr int kPreviewRoom = 64;  // the largest side the preview shows
 
 // 1/60 s each, at least one: what a save stores.
@@ -37,12 +39,22 @@ QString jiffies_text(int ms) {
 
 TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
     setObjectName(QStringLiteral("timeline"));
-    auto* outer = new QHBoxLayout(this);
+    // Everything scrolls sideways where the window is narrower than the verbs: the strip asks
+    // the window for no width of its own.
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    auto* sideways = new QScrollArea(this);
+    sideways->setObjectName(QStringLiteral("timeline_scroll"));
+    sideways->setWidgetResizable(true);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whole->addWidget(sideways);
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
     outer->setContentsMargins(2, 2, 2, 2);
-    auto* left = new QVBoxLayout;
-    outer->addLayout(left, 1);
-
-    auto* verbs = new QHBoxLayout;
+    // In one row, so that the strip is low: the verbs in two lines, the cells, the preview.
+    auto* verbs = new QGridLayout;
+    verbs->setSpacing(2);
     add_button = verb(QStringLiteral("Add"), QStringLiteral("Add a blank frame after this one"), this);
     duplicate_button = verb(QStringLiteral("Duplicate"), QStringLiteral("Duplicate this frame"), this);
     delete_button = verb(QStringLiteral("Delete"), QStringLiteral("Delete this frame"), this);
@@ -56,12 +68,15 @@ TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(
     jiffies_label = new QLabel(this);
     all_button = verb(QStringLiteral("For All"), QStringLiteral("Give every frame this duration"), this);
     play_button = verb(QStringLiteral("Play"), QStringLiteral("Play the animation"), this);
+    int column = 0;
     for (QWidget* w :
-         std::initializer_list<QWidget*>{add_button, duplicate_button, delete_button, earlier_button, later_button,
-                                         duration_box, jiffies_label, all_button, play_button})
-        verbs->addWidget(w);
-    verbs->addStretch(1);
-    left->addLayout(verbs);
+         std::initializer_list<QWidget*>{add_button, duplicate_button, delete_button, earlier_button, later_button})
+        verbs->addWidget(w, 0, column++);
+    verbs->addWidget(duration_box, 1, 0, 1, 2);
+    verbs->addWidget(jiffies_label, 1, 2);
+    verbs->addWidget(all_button, 1, 3, 1, 2);
+    verbs->addWidget(play_button, 0, column, 2, 1);
+    outer->addLayout(verbs);
 
     auto* cells_widget = new QWidget;
     cell_row_ = new QHBoxLayout(cells_widget);
@@ -74,15 +89,27 @@ TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(kCellPicture + 44);
-    left->addWidget(scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QToolButton sample;
+    sample.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    sample.setIconSize(QSize(kCellPicture, kCellPicture));
+    QPixmap picture(kCellPicture, kCellPicture);
+    picture.fill(Qt::white);
+    sample.setIcon(picture);
+    sample.setText(QStringLiteral("99 \u00b7 9999 ms"));
+    scroll->setFixedHeight(sample.sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+    scroll->setMinimumWidth(2 * sample.sizeHint().width());
+    outer->addWidget(scroll, 1);
 
     preview_label = new QLabel(this);
     preview_label->setObjectName(QStringLiteral("timeline_preview"));
     preview_label->setAlignment(Qt::AlignCenter);
-    preview_label->setFixedSize(kPreviewRoom + 8, kPreviewRoom + 8);
+    preview_label->setFixedSize(kPreviewRoom + 4, kPreviewRoom + 4);
     preview_label->setAccessibleName(QStringLiteral("The animation at its true size"));
     outer->addWidget(preview_label);
+    sideways->setWidget(content);
+    sideways_ = sideways;
+    fit_height();
 
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -163,8 +190,15 @@ void TimelineStrip::refresh_current_later() {
     });
 }
 
+// As low as its content, with room for the sideways scroll bar.
+void TimelineStrip::fit_height() {
+    sideways_->setFixedHeight(sideways_->widget()->minimumSizeHint().height() +
+                              sideways_->horizontalScrollBar()->sizeHint().height());
+}
+
 void TimelineStrip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fit_height();
     if (!stale_) return;
     stale_ = false;
     rebuild_cells();

@@ -22,6 +22,7 @@ class QTimer;
 class QToolButton;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace glimmer {
 
@@ -83,6 +84,7 @@ private:
     // the moment are handled (a stroke's motion events come many to a repaint).
     void refresh_current_later();
     void rebuild_cells();
+    void fit_height();
     void show_cell(int index);
     void show_current();
     void show_preview(int index);
@@ -92,6 +94,7 @@ private:
     IconDocument& document_;
     Backdrop backdrop_;
     QHBoxLayout* cell_row_ = nullptr;
+    QScrollArea* sideways_ = nullptr;
     QTimer* timer_ = nullptr;
     int preview_ = 0;
     bool onion_ = false;
