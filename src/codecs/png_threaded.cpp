@@ -41,6 +41,24 @@ constexpr size_t kBlockBytes = 256 * 1024;  // inflated data handed over at a ti
 constexpr size_t kBlocksInFlight = 4;       // at most this many wait, or are being filled
 constexpr size_t kReadBytes = 256 * 1024;   // compressed data read at a time
 
+// libpng's limit on a chunk's data, as our reader sets it (png_set_chunk_malloc_max), and its
+// allowance for IDAT chunks, which it raises to what the picture's rows could take.
+constexpr quint64 kChunkBytes = 8 * 1024 * 1024;
+quint64 idat_limit(quint64 width, quint64 height, int channels) {
+    quint64 row = width * quint64(channels) + 1;
+    quint64 limit = height > 0xffffffffu / row ? 0x7fffffffu : height * row;
+    row = std::min<quint64>(row, 32566);
+    limit += 6 + 5 * (limit / row + 1);
+    return std::max(kChunkBytes, std::min<quint64>(limit, 0x7fffffffu));
+}
+
+// Chunk types are four ASCII letters.
+bool is_chunk_type(const uchar* type) {
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+    return true;
+}
+
 quint32 png_be32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
 }
@@ -143,7 +161,8 @@ private:
 // header read) to the stream's end.
 class Inflater {
 public:
-    Inflater(QIODevice& file, quint32 first_length, Pipe& pipe) : file_(file), left_(first_length), pipe_(pipe) {}
+    Inflater(QIODevice& file, quint32 first_length, quint64 idat_limit, Pipe& pipe)
+        : file_(file), left_(first_length), limit_(idat_limit), pipe_(pipe) {}
 
     void run() {
         auto state = std::make_unique<inflate_state>();
@@ -173,8 +192,8 @@ private:
         if (!read(trailer + 4, 8)) return (*outcome = Outcome::FileEnded), false;
         if (std::memcmp(trailer + 8, "IDAT", 4) != 0) return (*outcome = Outcome::NotEnoughData), false;
         left_ = png_be32(trailer + 4);
-        if (left_ > 0x7fffffffu) {
-            message_ = QStringLiteral("a chunk's length is out of range");
+        if (left_ > 0x7fffffffu || left_ > limit_) {
+            message_ = QStringLiteral("chunk data is too large");
             return (*outcome = Outcome::Damaged), false;
         }
         crc_ = crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
@@ -289,6 +308,7 @@ private:
 
     QIODevice& file_;
     quint32 left_;  // of the current chunk's data
+    quint64 limit_;
     uLong crc_ = 0;
     Pipe& pipe_;
     QString message_;
@@ -350,11 +370,14 @@ ThreadedPng decode_png_threaded(QIODevice& file, RowSink& sink, DecodeProblem* p
         uchar header[8];
         if (chunks > 1000 || file.read(reinterpret_cast<char*>(header), 8) != 8) return ThreadedPng::NotForIt;
         const quint32 length = png_be32(header);
-        if (length > 0x7fffffffu) return ThreadedPng::NotForIt;
+        // What libpng would refuse, libpng says.
+        if (!is_chunk_type(header + 4)) return ThreadedPng::NotForIt;
         if (std::memcmp(header + 4, "IDAT", 4) == 0) {
+            if (length > idat_limit(quint64(width), quint64(height), bpp)) return ThreadedPng::NotForIt;
             first_length = length;
             break;
         }
+        if (length > kChunkBytes) return ThreadedPng::NotForIt;
         // Ancillary chunks are skipped; a critical one, or transparency of a colour, is
         // libpng's to read.
         const bool ancillary = header[4] & 0x20;
@@ -367,7 +390,7 @@ ThreadedPng decode_png_threaded(QIODevice& file, RowSink& sink, DecodeProblem* p
     }
 
     Pipe pipe;
-    Inflater inflater(file, first_length, pipe);
+    Inflater inflater(file, first_length, idat_limit(quint64(width), quint64(height), bpp), pipe);
     std::thread inflating([&] { inflater.run(); });
     const size_t stride = size_t(width) * size_t(bpp);
     std::vector<uchar> rows(2 * (stride + 1));

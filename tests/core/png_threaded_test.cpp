@@ -270,3 +270,53 @@ TEST_F(PngThreaded, DamageGetsLibpngsVerdict) {
         }
     }
 }
+
+// Chunks before the image data that libpng refuses (a type of other than four letters, an
+// ancillary chunk beyond the chunk limit, an IDAT longer than the picture's rows could need):
+// the threaded reading leaves the picture to libpng, so reading the file gives libpng's
+// verdict, whatever the chunk is (an ancillary one it would otherwise skip unread).
+TEST_F(PngThreaded, ChunksLibpngRefusesAreLeftToIt) {
+    const QByteArray png = encode_png(fixtures::random_rgba(5, 3, 8));
+    const Parts parts = parts_of(png);
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    // A chunk whose header claims `length` bytes, with only `body` there.
+    const auto claimed = [](const QByteArray& type, quint32 length, const QByteArray& body) {
+        QByteArray out;
+        put_be32(out, length);
+        return out + type + body + QByteArray(4, '\0');
+    };
+    struct Case {
+        const char* what;
+        QByteArray png;
+    };
+    const std::vector<Case> cases = {
+        {"a type with a byte not a letter", QByteArray(png).insert(idat, chunk(QByteArray("tE\xeat", 4), "seed"))},
+        {"a type with a digit", QByteArray(png).insert(idat, chunk("gAM1", "abcd"))},
+        {"a type with '[' (between the cases)", QByteArray(png).insert(idat, chunk("tE[t", "x"))},
+        {"an ancillary chunk of 8 MiB and a byte",
+         QByteArray(png).insert(idat, claimed("tEXt", 8 * 1024 * 1024 + 1, "a"))},
+        {"an IDAT far longer than the rows need", parts.head + claimed("IDAT", 9 * 1024 * 1024, parts.stream)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreadedPng how;
+        threaded(c.png, &how);
+        EXPECT_EQ(how, ThreadedPng::NotForIt);
+        const Outcome want = from_memory(c.png);
+        EXPECT_FALSE(want.ok);
+        QByteArray bytes = c.png;
+        QBuffer file(&bytes);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        Rows rows;
+        DecodeProblem problem;
+        EXPECT_FALSE(decode_png_file(file, rows, &problem));
+        EXPECT_FALSE(problem.ok());
+    }
+    // The limits' own edge: an ancillary chunk of exactly 8 MiB is skipped by both.
+    const QByteArray big = QByteArray(png).insert(idat, chunk("zzZz", QByteArray(8 * 1024 * 1024, 'q')));
+    ThreadedPng how;
+    const Outcome want = from_memory(big), got = threaded(big, &how);
+    EXPECT_TRUE(want.ok);
+    EXPECT_EQ(how, ThreadedPng::Done);
+    EXPECT_EQ(got.digest, want.digest);
+}
