@@ -67,7 +67,7 @@ inline int check_decoder(const uint8_t* data, size_t size,
     const bool has_info = read_info(bytes, &info, &info_problem);
     CheckingSink sink;
     DecodeProblem problem;
-    const bool ok = decode(bytes, sink, &problem);
+    const bool ok = decode(bytes, sink, &problem, MAX_DECODED_PIXELS);
     sink.check(ok);
     check_problem(ok, problem);
     if (ok && (!has_info || info.width != sink.format().width || info.height != sink.format().height ||

@@ -1,7 +1,7 @@
 // The ICNS container with every element kind, without resampling: every image it gives is a
-// whole RGBA picture within the limits, or it gives a reason and nothing; the listing agrees
-// with the reader on whether the file can be walked at all; the checker finds an error in
-// every file the reader refuses.
+// whole RGBA picture within the limits, or it gives a reason and nothing; the listing walks
+// every file the reader reads whole; the checker finds an error in every file the reader
+// refuses or reads only in part.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_decoded_images(d);
     const std::vector<IcoFinding> findings = check_icns(bytes);
     const auto is_error = [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; };
-    if (!d.error.isEmpty() && std::none_of(findings.begin(), findings.end(), is_error)) std::abort();
+    if ((!d.error.isEmpty() || !d.problems.empty()) && std::none_of(findings.begin(), findings.end(), is_error))
+        std::abort();
     QString error;
     std::vector<IcnsEntryInfo> entries;
     const bool listed = list_icns_entries(bytes, &entries, &error);
     if (listed == !error.isEmpty()) std::abort();
-    if (d.error.isEmpty() && !listed) std::abort();  // what the reader read, the listing walks
+    // What the reader read whole, the listing walks (a file cut short the reader reads as far
+    // as it goes, and says so; the listing refuses it).
+    if (d.error.isEmpty() && d.problems.empty() && !listed) std::abort();
     return 0;
 }

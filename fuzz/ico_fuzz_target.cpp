@@ -2,6 +2,7 @@
 // resampling: every image it gives is a whole RGBA picture within the limits, or it gives a
 // reason and nothing; the listing gives entries or a reason; the checker gives findings, and
 // what it fixes has no error left.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,18 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<IcoEntryInfo> entries;
     const bool listed = list_ico_entries(bytes, &entries, &error);
     if (listed == entries.empty() || listed == !error.isEmpty()) std::abort();
-    // Where both succeed they agree on the number of entries. (The listing may refuse what the
-    // decoder reads: it takes a too-large bytes-in-resource for damage, the decoder goes by the
-    // entry's own header.)
-    if (d.is_ico && d.error.isEmpty() && !entries.empty() && entries.size() != d.images.size()) std::abort();
-    // The checker reads every header and mask itself: it finds something or nothing, each
-    // finding in words; a file that the directory alone refuses is an error.
+    // Where both succeed they agree on the number of entries: the reader's images and those it
+    // left out. (The listing may refuse what the decoder reads: it takes a too-large
+    // bytes-in-resource for damage, the decoder goes by the entry's own header.)
+    if (d.is_ico && d.error.isEmpty() && !entries.empty() && entries.size() != d.images.size() + d.problems.size())
+        std::abort();
+    // The checker finds something or nothing, each finding in words; what the listing refuses
+    // (a directory cut short, an entry outside the file) and whatever the reader cannot read
+    // are errors.
     const std::vector<IcoFinding> findings = check_ico(bytes);
     for (const IcoFinding& f : findings)
         if (f.message.isEmpty()) std::abort();
-    if (!listed && error.contains(QLatin1String("not an icon")) &&
-        (findings.empty() || findings.front().severity != IcoFinding::Severity::Error))
-        std::abort();
+    const bool any_error = std::any_of(findings.begin(), findings.end(),
+                                       [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; });
+    if ((!listed || !d.ok() || !d.problems.empty()) && !any_error) std::abort();
     // A fixed file has no error left.
     std::vector<QString> dropped;
     QString fix_error;

@@ -8,10 +8,22 @@
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 
+// The target's own budget: pictures of up to 256 x 256 pixels and squares up to 512 x 512, so
+// that its time goes to the paths rather than to resampling big pictures under the sanitizers
+// (the full budgets are the ICO and ICNS targets' and the tests').
+glimmer::DecodeBudget fuzz_budget() {
+    glimmer::DecodeBudget budget;
+    budget.pixels = 256 * 256;
+    budget.icon_pixels = 256 * 256;
+    budget.canvas_pixels = 512 * 512;
+    return budget;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const OpenResult result = open_frames_from_data(bytes);
+    static const DecodeBudget budget = fuzz_budget();
+    const OpenResult result = open_frames_from_data(bytes, FrameScope::All, {}, {}, false, budget);
     if (result.ok()) {
         // A successful open ends with at least one frame: an icon's own sizes, a picture's
         // five standard sizes among its frames; every frame square, 1 to 256 pixels wide,

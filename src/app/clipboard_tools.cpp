@@ -3,11 +3,16 @@
 // the select tool's (ToolContext's clipboard verbs).
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QStatusBar>
+#include <memory>
 
 #include "app/glimmerdraw.h"
+#include "app/modal_wait.h"
+#include "open_save/open_worker.h"
+#include "panels/open_status.h"
 #include "tools/clipboard_image.h"
 
 namespace {
@@ -27,22 +32,45 @@ void Glimmerdraw::cut_selection() {
 }
 
 void Glimmerdraw::paste() {
-    const glimmer::Result<QImage> picture = _clipboard_picture();
-    if (!picture) return _show_message(picture.problem().describe());
-    tools.context().paste_picture(*picture);
+    _paste_in_background(false);
 }
 
 void Glimmerdraw::paste_as_new_frame() {
-    const glimmer::Result<QImage> picture = _clipboard_picture();
-    if (!picture) return _show_message(picture.problem().describe());
-    tools.context().paste_new_frame(glimmer::frame_from_picture(*picture));
+    _paste_in_background(true);
 }
 
-glimmer::Result<QImage> Glimmerdraw::_clipboard_picture() {
+// What the clipboard holds is taken here, and decoded on the opener's thread as a file is
+// opened, within the same budgets: the window paints and takes no input but Escape and the
+// status bar's Cancel meanwhile, and a big picture only ever exists in the part that is used.
+void Glimmerdraw::_paste_in_background(bool as_new_frame) {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    std::optional<QImage> picture = mime ? glimmer::picture_from_mime(*mime) : std::nullopt;
-    if (!picture || picture->isNull()) return glimmer::Problem::of(glimmer::Problem::Kind::NoPicture);
-    return *std::move(picture);
+    const glimmer::ClipboardContent content = mime ? glimmer::clipboard_content(*mime) : glimmer::ClipboardContent{};
+    if (content.empty()) return _show_message(glimmer::Problem::of(glimmer::Problem::Kind::NoPicture).describe());
+    // A paste floats at the visible top-left, cut where it passes the frame's edge.
+    glimmer::ToolContext& context = tools.context();
+    const QPoint at = context.view ? context.view->visible_top_left() : QPoint(0, 0);
+    const QSize crop = document.active_image().size() - QSize(at.x(), at.y());
+    const glimmer::PasteShape shape = as_new_frame ? glimmer::PasteShape::Frame : glimmer::PasteShape::AsItIs;
+    auto pasted = std::make_shared<glimmer::PastedPicture>();
+    open_status->label->setText(QStringLiteral("Pasting\u2026"));
+    open_status->show();
+    _open_wait->start();
+    opener->run([pasted, content, shape,
+                 crop](std::stop_token cancel) { *pasted = glimmer::picture_to_paste(content, shape, crop, cancel); },
+                [this, pasted, as_new_frame] {
+                    _end_open_wait();
+                    if (pasted->image.isNull()) {
+                        const glimmer::Problem problem =
+                            pasted->error.isEmpty()
+                                ? glimmer::Problem::of(glimmer::Problem::Kind::NoPicture)
+                                : glimmer::Problem::of(glimmer::Problem::Kind::PasteFailed, pasted->error);
+                        return _show_message(problem.describe());
+                    }
+                    if (as_new_frame)
+                        tools.context().paste_new_frame(pasted->image);
+                    else
+                        tools.context().paste_picture(pasted->image);
+                });
 }
 
 void Glimmerdraw::_show_message(const QString& text) {

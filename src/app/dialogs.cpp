@@ -3,11 +3,20 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtMath>
 
 #include "app/export_dialog.h"
+#include "app/group_chooser.h"
+#include "app/picture_preview.h"
 #include "app/size_prompt.h"
 #include "fileio/printable_text.h"
 
@@ -15,14 +24,24 @@ namespace glimmer {
 
 Dialogs Dialogs::standard() {
     Dialogs d;
-    d.open_file = [](QWidget* parent, const QString& title, const QString& filters) {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filters);
+    d.open_file = [](QWidget* parent, const QString& title, const QString& filters, const QString& folder) {
+        QFileDialog dialog(parent, title, folder, filters);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        PicturePreview::add_to(dialog);  // in Qt's own dialog; the platform's shows its own, if any
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
     };
-    d.save_file = [](QWidget* parent, const QString& title, const QString& filters, const QString& suffix) {
+    d.save_file = [](QWidget* parent, const QString& title, const QString& filters, const QString& suffix,
+                     const QString& proposed) {
         QFileDialog dialog(parent, title, QString(), filters);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
+        // The proposed name's ending chooses its filter ("logo.icns": macOS Icon).
+        const QString ending = QStringLiteral("(*.%1)").arg(QFileInfo(proposed).suffix().toLower());
+        for (const QString& filter : dialog.nameFilters())
+            if (filter.contains(ending)) dialog.selectNameFilter(filter);
         // A name typed without an ending takes that of the chosen filter ("*.icns" -> icns).
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, suffix](const QString& filter) {
             const qsizetype star = filter.indexOf(QLatin1String("(*."));
@@ -31,6 +50,10 @@ Dialogs Dialogs::standard() {
             const bool plain = !ending.isEmpty() && !ending.contains(QLatin1Char(' ')) && ending != QLatin1String("*");
             dialog.setDefaultSuffix(plain ? ending : suffix);
         });
+        if (!proposed.isEmpty()) {
+            dialog.setDirectory(QFileInfo(proposed).absolutePath());
+            dialog.selectFile(QFileInfo(proposed).fileName());
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().constFirst();
     };
@@ -71,10 +94,35 @@ Dialogs Dialogs::standard() {
         }
     };
     d.ask_size = [](QWidget* parent, const QString& title, const QString& label, const std::vector<int>& offered,
-                    const std::set<int>& taken, int min, int max) -> std::optional<int> {
+                    const std::set<int>& taken, int proposed, int min, int max) -> std::optional<int> {
         SidePrompt prompt(parent, title, label, offered, taken, min, max);
+        prompt.propose(proposed);
         if (prompt.exec() != QDialog::Accepted) return std::nullopt;
         return prompt.value();
+    };
+    d.choose_group = choose_program_group;
+    d.show_text = [](QWidget* parent, const QString& title, const QString& html) {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* text = new QTextBrowser;
+        text->setOpenExternalLinks(true);
+        text->setHtml(html);
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        // As large as the text asks (lines unbroken up to some 80 characters), within most of the screen;
+        // the text scrolls beyond that.
+        QTextDocument measure;
+        measure.setDefaultFont(text->font());
+        measure.setHtml(html);
+        const qreal em = text->fontMetrics().averageCharWidth();
+        measure.setTextWidth(std::min(measure.idealWidth(), 80 * em));
+        const QSize wanted(qCeil(measure.idealWidth()) + 64, qCeil(measure.size().height()) + 96);
+        const QSize room = dialog.screen() ? dialog.screen()->availableGeometry().size() * 4 / 5 : wanted;
+        dialog.resize(wanted.expandedTo({360, 200}).boundedTo(room));
+        dialog.exec();
     };
     d.ask_replace = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Question, title, printable_text(text), QMessageBox::NoButton, parent);

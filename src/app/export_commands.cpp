@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "app/glimmerdraw.h"
+#include "app/recent_files.h"
 #include "codecs/png_encoder.h"
 #include "export/export.h"
 #include "fileio/file_io.h"
@@ -104,11 +105,11 @@ glimmer::ExportSource Glimmerdraw::_export_source() const {
 
 glimmer::ExportChoice Glimmerdraw::_initial_export_choice() const {
     glimmer::ExportChoice choice = glimmer::ExportChoice::remembered();
-    const bool has_file = !document.file_path().isEmpty() && document.file_kind() != glimmer::FileKind::None;
-    if (has_file) choice.name = QFileInfo(document.file_path()).completeBaseName();
+    const QString file = _document_file();
+    if (!file.isEmpty()) choice.name = QFileInfo(file).completeBaseName();
     if (choice.name.isEmpty()) choice.name = QStringLiteral("icon");
-    if (choice.folder.isEmpty())
-        choice.folder = has_file ? QFileInfo(document.file_path()).absolutePath() : QDir::homePath();
+    // The document's folder, else the folder a dialog (an export too) last went to.
+    choice.folder = glimmer::recent_files::start_folder(file);
     return choice;
 }
 
@@ -121,6 +122,7 @@ bool Glimmerdraw::export_dialog() {
         });
     if (!choice) return false;
     choice->remember();
+    glimmer::recent_files::remember_folder(choice->folder, true);
     const glimmer::ExportRequest request = export_request(*choice);
     const glimmer::ExportPlan plan = glimmer::plan_export(source, request);
     if (plan.ok()) {
@@ -154,9 +156,15 @@ bool Glimmerdraw::is_png_name(const QString& path) {
 }
 
 bool Glimmerdraw::export_frame_png_dialog() {
+    // "logo-32.png" beside the document: the frame's side in the name.
+    const QString proposed = glimmer::recent_files::proposed_path(_document_file(), QStringLiteral("png"));
+    const QFileInfo at(proposed);
+    const QString named = at.dir().filePath(
+        QStringLiteral("%1-%2.%3").arg(at.completeBaseName()).arg(document.active_frame()).arg(at.suffix()));
     const QString path =
-        dialogs.save_file(root, QStringLiteral("Export Frame as PNG"), kPngFilters, QStringLiteral("png"));
+        dialogs.save_file(root, QStringLiteral("Export Frame as PNG"), kPngFilters, QStringLiteral("png"), named);
     if (path.isEmpty()) return false;
+    glimmer::recent_files::remember_folder(path);
     return export_frame_png(path);
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/glimmerdraw.h"
 #include "app/modal_wait.h"
+#include "app/recent_files.h"
+#include "icnsfile/icns.h"
 #include "open_save/open_save.h"
 #include "open_save/open_worker.h"
 #include "panels/findings_bar.h"
@@ -12,8 +14,10 @@
 namespace {
 // The first filter shows everything that opens; the file's content decides how it is read.
 const QString kOpenFilters = QStringLiteral(
-    "All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
-    "Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;All Files (*)");
+    "All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr "
+    "*.mun *.res);;"
+    "Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+    "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)");
 const QString kSaveFilters =
     QStringLiteral("Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)");
 
@@ -35,6 +39,41 @@ glimmer::Result<void> write_icon_file(const QString& path, const glimmer::FrameM
     return {};
 }
 
+// The frames a file of `kind` leaves out: those larger than an ICO or CUR file holds, the sides
+// an ICNS file has no element for.
+std::vector<int> left_out(const glimmer::FrameMap& frames, glimmer::FileKind kind) {
+    std::vector<int> sizes;
+    for (const auto& [size, image] : frames) {
+        const bool held =
+            kind == glimmer::FileKind::Icns ? !glimmer::icns_storages(size).isEmpty() : size <= glimmer::ICO_MAX_SIDE;
+        if (!held) sizes.push_back(size);
+    }
+    return sizes;
+}
+
+// "Saved “icon.ico”.", and which frames it leaves out.
+QString saved_message(const QString& path, const std::vector<int>& out, glimmer::FileKind kind) {
+    const QString saved = QStringLiteral("Saved \u201c%1\u201d").arg(QFileInfo(path).fileName());
+    if (out.empty()) return saved + QLatin1Char('.');
+    // "a", "a and b", "a, b and c"
+    const auto listed = [](const QStringList& items) {
+        return items.size() == 1 ? items.front()
+                                 : QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
+                                       QStringLiteral(" and ") + items.back();
+    };
+    QStringList sides;
+    for (int size : out) sides << QStringLiteral("%1 \u00d7 %1").arg(size);
+    const QString frames =
+        (sides.size() == 1 ? QStringLiteral("the %1 frame") : QStringLiteral("the %1 frames")).arg(listed(sides));
+    QStringList held;
+    for (auto it = glimmer::icns_sides().rbegin(); it != glimmer::icns_sides().rend(); ++it)
+        held << QString::number(*it);
+    const QString why = kind == glimmer::FileKind::Icns
+                            ? QStringLiteral("an ICNS file holds only the sizes %1").arg(listed(held))
+                            : QStringLiteral("an icon file holds sizes up to %1").arg(glimmer::ICO_MAX_SIDE);
+    return QStringLiteral("%1 without %2: %3.").arg(saved, frames, why);
+}
+
 // Save writes over an icon or a cursor without asking; a picture would be replaced by icon
 // data, so for that it asks for a name.
 glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
@@ -48,9 +87,24 @@ glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
 
 void Glimmerdraw::open_icon_dialog() {
     if (!_confirm_discard()) return;
-    const QString path = dialogs.open_file(root, QStringLiteral("Open Icon"), kOpenFilters);
+    const QString path = dialogs.open_file(root, QStringLiteral("Open Icon"), kOpenFilters,
+                                           glimmer::recent_files::start_folder(_document_file()));
     if (path.isEmpty()) return;
+    glimmer::recent_files::remember_folder(path);
     open_icon(path);
+}
+
+void Glimmerdraw::open_recent(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        glimmer::recent_files::remove(path);
+        return _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::RecentFileMissing, path));
+    }
+    if (!_confirm_discard()) return;
+    open_icon(path);
+}
+
+QString Glimmerdraw::_document_file() const {
+    return document.file_kind() == glimmer::FileKind::None ? QString() : document.file_path();
 }
 
 void Glimmerdraw::open_icon(const QString& path) {
@@ -63,12 +117,36 @@ void Glimmerdraw::open_icon(const QString& path) {
 }
 
 void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult result) {
+    if (result.program) return _open_program_group(path, *result.program, result.error);
     if (!result.ok()) return _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, result.error));
     findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
     // What the file held is kept as it is by the next save; only what it lacked is made anew.
     // (Every frame rendered from an SVG counts as held by it.)
     if (!result.note.isEmpty()) root->statusBar()->showMessage(result.note);
+    glimmer::recent_files::add(path);
     document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result),
+                               std::move(result.storage), std::move(result.hotspots), std::move(result.vector));
+}
+
+// A program's groups: the chosen one opens as the icon or cursor file it makes. The document keeps
+// the program's name but counts as a picture of another format, so Save asks for a new name: we
+// never write into a program.
+void Glimmerdraw::_open_program_group(const QString& path, const glimmer::OpenedProgram& program,
+                                      const QString& words) {
+    const bool any = std::any_of(program.choices.begin(), program.choices.end(),
+                                 [](const glimmer::ProgramGroupChoice& c) { return c.openable; });
+    if (!any) return _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, words));
+    const std::optional<size_t> chosen = dialogs.choose_group(root, QFileInfo(path).fileName(), program.choices);
+    if (!chosen || *chosen >= program.choices.size() || !program.choices[*chosen].openable) return;
+    glimmer::OpenResult result =
+        glimmer::open_program_group(program, program.choices[*chosen].group, glimmer::FrameScope::All);
+    if (!result.ok())
+        return _show_problem(
+            glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, result.error)));
+    findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
+    root->statusBar()->showMessage(
+        QStringLiteral("Opened the %1 of %2").arg(program.choices[*chosen].label, QFileInfo(path).fileName()));
+    document.replace_from_open(std::move(result.frames), std::move(result.locked), path, glimmer::FileKind::Picture,
                                std::move(result.storage), std::move(result.hotspots), std::move(result.vector));
 }
 
@@ -114,8 +192,16 @@ bool Glimmerdraw::save_icon() {
 }
 
 bool Glimmerdraw::save_as_icon() {
-    const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, QStringLiteral("ico"));
+    // The document's name with the ending of what Save writes: an icon, a cursor and an ICNS
+    // file keep theirs; a picture or an SVG becomes an icon (logo.svg -> logo.ico).
+    const glimmer::FileKind kind = document.file_kind();
+    const QString ending = kind == glimmer::FileKind::Cursor ? QStringLiteral("cur")
+                           : kind == glimmer::FileKind::Icns ? QStringLiteral("icns")
+                                                             : QStringLiteral("ico");
+    const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, QStringLiteral("ico"),
+                                           glimmer::recent_files::proposed_path(_document_file(), ending));
     if (path.isEmpty()) return false;
+    glimmer::recent_files::remember_folder(path);
     // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
     // saves only one frame: the document stays unsaved, so an action waiting on this save
     // (New, Open, Quit after "Unsaved Changes") does not go on to drop it.
@@ -145,7 +231,14 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     const glimmer::FileKind written_kind = kind == glimmer::FileKind::Icns ? kind
                                            : options.cursor                ? glimmer::FileKind::Cursor
                                                                            : glimmer::FileKind::Icon;
+    // Said after the save: which frames the file leaves out, until the next message.
+    const std::vector<int> out = left_out(regenerated, written_kind);
     document.mark_saved(path, std::move(regenerated), written_kind);
+    glimmer::recent_files::add(path);
+    if (out.empty())
+        _show_message(saved_message(path, out, written_kind));
+    else
+        root->statusBar()->showMessage(saved_message(path, out, written_kind));
     return true;
 }
 

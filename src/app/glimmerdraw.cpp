@@ -6,10 +6,13 @@
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -48,7 +51,41 @@ private:
     bool closing_ = false;
 };
 
+// The canvas over the preview strip, with a divider that moves. The strip starts 170 pixels
+// high, or a quarter of the height where the window is lower: the canvas keeps the most.
+class CanvasSplit : public QSplitter {
+public:
+    CanvasSplit() : QSplitter(Qt::Vertical) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        if (placed_ || count() != 2 || height() <= 0) return;
+        placed_ = true;
+        const int strip = std::min(170, height() / 4);
+        setSizes({height() - strip - handleWidth(), strip});
+    }
+
+private:
+    bool placed_ = false;
+};
+
 }  // namespace glimmer
+
+QSize initial_window_size(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    const QSize wanted = window.sizeHint();
+    if (!screen) return wanted;
+    const QSize free = screen->availableGeometry().size() * 9 / 10;
+    return wanted.boundedTo(free).expandedTo(window.minimumSizeHint());
+}
+
+void name_native_windows(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->windowHandle() || widget->objectName().isEmpty()) continue;
+        widget->windowHandle()->setTitle(widget->objectName());
+    }
+}
 
 QFont panel_heading_font() {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Segoe UI")) ? QFont(QStringLiteral("Segoe UI"))
@@ -89,7 +126,8 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_tools();
     _bind_shortcuts();
     _accept_dropped_files();
-    _setup_tools_menu();  // the last menu
+    _setup_tools_menu();
+    _setup_help_menu();  // the last menu
     regenerator = std::make_unique<glimmer::FrameRegenerator>(
         [this](const QImage& master, const FrameMap& made) { document.take_regenerated(master, made); });
     // The first showing of the document: rows, canvas, thumbnails and status, as after New.
@@ -119,6 +157,7 @@ void Glimmerdraw::_setup_sidebar(QBoxLayout* body) {
 // The canvas, the findings bar over it and the preview strip under it.
 void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     canvas = new glimmer::EditorCanvas(document, tools);
+    canvas->setObjectName(QStringLiteral("canvas"));
     canvas->set_backdrop(backdrop);
     canvas->on_right_click = [this] { undo(); };
     // Under the canvas, every frame at its true size; the divider between them moves.
@@ -126,10 +165,11 @@ void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     preview_strip->set_backdrop(backdrop);
     preview_strip->on_select = [this](int size) { _select_frame(size); };
     auto* preview_scroll = new QScrollArea;
+    preview_scroll->setObjectName(QStringLiteral("preview_strip"));
     preview_scroll->setWidget(preview_strip);
     preview_scroll->setFrameShape(QFrame::NoFrame);
     preview_scroll->setMinimumHeight(40);
-    auto* split = new QSplitter(Qt::Vertical);
+    auto* split = new glimmer::CanvasSplit;
     split->setChildrenCollapsible(false);
     // Over the canvas, the checker's findings about the file just opened, while they matter.
     auto* canvas_column = new QWidget;
@@ -143,7 +183,6 @@ void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     split->addWidget(preview_scroll);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({canvas->sizeHint().height(), 170});
     body->addWidget(split, 1);
 }
 
@@ -247,9 +286,16 @@ void Glimmerdraw::_add_size_dialog() {
     static const std::vector<int> kCommonSizes = {1024, 512, 256, 128, 96, 64, 48, 40, 32, 24, 20, 16};
     std::set<int> taken;
     for (const auto& [size, image] : document.frames()) taken.insert(size);
+    // Proposed: the largest standard icon size (an ICO file's, up to 256) the icon lacks; with
+    // all of those there, the smallest larger one (512 before 1024).
+    const auto lacking = [&](int side) { return !taken.count(side); };
+    const auto standard = std::find_if(kCommonSizes.begin(), kCommonSizes.end(),
+                                       [&](int side) { return side <= glimmer::ICO_MAX_SIDE && lacking(side); });
+    const auto larger = std::find_if(kCommonSizes.rbegin(), kCommonSizes.rend(), lacking);
+    const int proposed = standard != kCommonSizes.end() ? *standard : larger != kCommonSizes.rend() ? *larger : 0;
     const std::optional<int> side =
         dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u20131024):"),
-                         kCommonSizes, taken, 1, glimmer::MAX_FRAME_SIDE);
+                         kCommonSizes, taken, proposed, 1, glimmer::MAX_FRAME_SIDE);
     if (side) add_frame(*side);
 }
 
@@ -296,8 +342,8 @@ void Glimmerdraw::_show_hotspot() {
     canvas->overlay_changed();
 }
 
-void Glimmerdraw::_refresh_thumbnails() {
-    frame_manager->refresh_thumbnails(backdrop);
+void Glimmerdraw::_refresh_thumbnails(std::span<const glimmer::ChangedArea> changed) {
+    frame_manager->refresh_thumbnails(backdrop, changed);
     preview_strip->refresh();
 }
 

@@ -122,18 +122,25 @@ public:
     // frame's edge, with the select tool chosen. Paste as New Frame makes a frame of the
     // picture (frame_from_picture), the active one; where a frame of that side exists, the
     // status bar says so and the picture floats at that frame's top-left corner instead.
-    // With no picture on the clipboard, the status bar says so and nothing changes.
+    // With no picture on the clipboard, the status bar says so and nothing changes. The picture
+    // is decoded on the opener's thread as an open is (is_opening() meanwhile, cancel_open()).
     void copy_selection();
     void cut_selection();
     void paste();
     void paste_as_new_frame();
-    glimmer::Result<QImage> _clipboard_picture();
+    void _paste_in_background(bool as_new_frame);
     void _show_message(const QString& text);
     // Copy, Cut, Paste and Paste as New Frame: true when the key was one of them.
     bool _on_clipboard_key(glimmer::ToolKey key);
 
     // ---- Files (file_commands.cpp, export_commands.cpp) ---------------------------------------
+    // Open starts in the document's folder (else the one a dialog last went to).
     void open_icon_dialog();
+    // File › Open Recent: `path` opens as Open opens it; one that is no longer there is said
+    // ("Open Error") and taken off the menu.
+    void open_recent(const QString& path);
+    // The document's file, or empty when the document is no file's (at start, after New).
+    QString _document_file() const;
     // Starts opening `path` on the opener's thread and returns. Meanwhile the window paints and
     // takes no input but Escape and the status bar's Cancel (cancel_open), and a close request,
     // which cancels too; the result is applied when it arrives.
@@ -141,6 +148,7 @@ public:
     void open_from_cli(const QString& path);
     // The end of an open of `path`: "Open Error", or the document becomes the file's.
     void _apply_open_result(const QString& path, glimmer::OpenResult result);
+    void _open_program_group(const QString& path, const glimmer::OpenedProgram& program, const QString& words);
     bool is_opening() const;
     // The open's result is dropped and its work stopped; the document stays as it was.
     void cancel_open();
@@ -188,6 +196,12 @@ public:
     void _setup_edit_menu();
     void _setup_view_menu();
     void _setup_storage_menu();
+    void _setup_recent_menu();
+    void _setup_help_menu();  // after the Tools menu: the last
+    // Help › Keyboard Shortcuts (made from the tool registry and the commands' keys) and
+    // Help › About Glimmerdraw (the version, the licence, where the documentation is).
+    void show_keyboard_shortcuts();
+    void show_about();
     // "NAME – Glimmerdraw v6.2", with "•" before NAME while modified; without a file and
     // unmodified, "Glimmerdraw v6.2".
     void _update_title();
@@ -222,9 +236,12 @@ private:
     void _show_locks();
     void _show_storage();
     void _show_hotspot();
-    void _refresh_thumbnails();
-    // The canvas follows changed pixels of the active frame.
+    // The thumbnails and the strip follow the frames; `changed` may say where they changed.
+    void _refresh_thumbnails(std::span<const glimmer::ChangedArea> changed = {});
+    // The canvas follows changed pixels of the active frame: exactly these, or all within a
+    // rectangle of the frame.
     void _show_changed_pixels(std::span<const glimmer::PixelPos> pixels);
+    void _show_changed_area(const QRect& area);
 };
 
 // The heading font of the panels: "Segoe UI" 10 pt bold, or the platform's UI family.
@@ -234,3 +251,12 @@ QFont panel_heading_font();
 // Free functions of the entry (the others, load_icon_safe and generate_placeholder_icon, are
 // the tool bar's: panels/tool_bar.h).
 void addIcon(QMainWindow* root);
+// The size the main window opens at: what its regions ask for, within nine tenths of the free
+// area of its screen (the rest leaves room for the window manager's frame), and never below
+// what its regions need, which fits a 1280 x 800 screen at scale 1 and 2.
+class QWidget;
+QSize initial_window_size(const QWidget& window);
+// Where the widgets have windows of their own (QT_USE_NATIVE_WINDOWS=1), the window of each
+// widget with an object name is titled with it, so that tools outside the program (xwininfo)
+// can find the controls on the screen. Nothing otherwise.
+void name_native_windows(QWidget* window);

@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     QMainWindow root;
     addIcon(&root);
     Glimmerdraw editor(&root);
+    root.resize(initial_window_size(root));
     root.show();
+    name_native_windows(&root);
 
     // The open runs on its own thread: the window paints meanwhile.
     if (arguments.size() > 1) editor.open_from_cli(glimmer::file_argument(arguments));

@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "app/glimmerdraw.h"
+#include "app/recent_files.h"
 #include "icofile/ico_presets.h"
+#include "panels/command_keys.h"
 #include "panels/file_drop_filter.h"
 #include "panels/findings_bar.h"
 #include "panels/shortcut_filter.h"
@@ -17,23 +19,23 @@ void Glimmerdraw::_setup_menu() {
     // window context), never in a dialog over it.
     file_menu = root->menuBar()->addMenu(QStringLiteral("&File"));
     file_menu->setTearOffEnabled(false);
-    auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> act) {
-        QAction* action = file_menu->addAction(text, std::move(act));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
+    using glimmer::Command;
+    auto add = [this](Command command, std::function<void()> act) {
+        glimmer::add_command(file_menu, command, Qt::WindowShortcut, std::move(act));
     };
-    add(QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { new_icon(); });
-    add(QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_icon_dialog(); });
+    add(Command::New, [this] { new_icon(); });
+    add(Command::Open, [this] { open_icon_dialog(); });
+    _setup_recent_menu();
     file_menu->addSeparator();
-    add(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_icon(); });
-    add(QStringLiteral("Save As"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { save_as_icon(); });
+    add(Command::Save, [this] { save_icon(); });
+    add(Command::SaveAs, [this] { save_as_icon(); });
     file_menu->addSeparator();
-    add(QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_dialog(); });
-    add(QStringLiteral("Export Frame as PNG..."), QKeySequence(), [this] { export_frame_png_dialog(); });
+    add(Command::Export, [this] { export_dialog(); });
+    file_menu->addAction(QStringLiteral("Export Frame as PNG..."), [this] { export_frame_png_dialog(); });
     file_menu->addSeparator();
     _setup_storage_menu();
     file_menu->addSeparator();
-    add(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { _quit(); });
+    add(Command::Quit, [this] { _quit(); });
 }
 
 // Closing the window asks about unsaved changes (the close guard); once it has closed, the
@@ -83,25 +85,31 @@ void Glimmerdraw::_bind_shortcuts() {
 // them only while it is open.
 void Glimmerdraw::_setup_edit_menu() {
     edit_menu = root->menuBar()->addMenu(QStringLiteral("&Edit"));
-    auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> act) {
-        QAction* action = edit_menu->addAction(text, std::move(act));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
+    using glimmer::Command;
+    auto add = [this](Command command, std::function<void()> act) {
+        glimmer::add_command(edit_menu, command, Qt::WidgetShortcut, std::move(act));
     };
     auto tool_key = [this](glimmer::ToolKey key) { return [this, key] { tools.key(key); }; };
     using glimmer::ToolKey;
-    add(QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
-    add(QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    add(Command::Undo, [this] { undo(); });
+    add(Command::Redo, [this] { redo(); });
     edit_menu->addSeparator();
-    add(QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { cut_selection(); });
-    add(QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copy_selection(); });
-    add(QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste(); });
-    add(QStringLiteral("Paste as New Frame"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-        [this] { paste_as_new_frame(); });
+    add(Command::Cut, [this] { cut_selection(); });
+    add(Command::Copy, [this] { copy_selection(); });
+    add(Command::Paste, [this] { paste(); });
+    add(Command::PasteNewFrame, [this] { paste_as_new_frame(); });
     edit_menu->addSeparator();
-    add(QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete), tool_key(ToolKey::Delete));
-    add(QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), tool_key(ToolKey::SelectAll));
-    add(QStringLiteral("Select None"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), tool_key(ToolKey::SelectNone));
+    add(Command::Delete, tool_key(ToolKey::Delete));
+    add(Command::SelectAll, tool_key(ToolKey::SelectAll));
+    add(Command::SelectNone, tool_key(ToolKey::SelectNone));
+}
+
+// File › Open Recent, made from the settings each time it opens.
+void Glimmerdraw::_setup_recent_menu() {
+    QMenu* recent = file_menu->addMenu(QStringLiteral("Open Recent"));
+    QObject::connect(recent, &QMenu::aboutToShow, [this, recent] {
+        glimmer::recent_files::fill_menu(recent, [this](const QString& path) { open_recent(path); });
+    });
 }
 
 void Glimmerdraw::_setup_storage_menu() {

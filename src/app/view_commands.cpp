@@ -6,6 +6,7 @@
 
 #include "app/glimmerdraw.h"
 #include "glimmer_version.h"
+#include "panels/command_keys.h"
 #include "panels/preview_strip.h"
 
 namespace {
@@ -45,12 +46,14 @@ void Glimmerdraw::_setup_view_menu() {
         action->setShortcutContext(Qt::WindowShortcut);
         return action;
     };
-    add(view_menu, QStringLiteral("Zoom In"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { canvas->_zoom(+1); });
-    add(view_menu, QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { canvas->_zoom(-1); });
-    add(view_menu, QStringLiteral("Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { canvas->_zoom_to_fit(); });
-    add(view_menu, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
-        [this] { canvas->_zoom_actual_size(); });
+    using glimmer::Command;
+    auto command = [this](Command c, std::function<void()> act) {
+        glimmer::add_command(view_menu, c, Qt::WindowShortcut, std::move(act));
+    };
+    command(Command::ZoomIn, [this] { canvas->_zoom(+1); });
+    command(Command::ZoomOut, [this] { canvas->_zoom(-1); });
+    command(Command::Fit, [this] { canvas->_zoom_to_fit(); });
+    command(Command::ActualSize, [this] { canvas->_zoom_actual_size(); });
     view_menu->addSeparator();
 
     background_menu = view_menu->addMenu(QStringLiteral("Background"));

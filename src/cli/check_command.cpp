@@ -82,7 +82,9 @@ int fix(const QString& path, const QByteArray& data, const QString& output, QTex
     std::vector<QString> dropped;
     QString error;
     const QByteArray fixed = fix_ico(data, &dropped, &error);
-    for (const QString& reason : dropped)
+    SentenceList left_out;
+    for (const QString& reason : dropped) left_out.add(reason);
+    for (const QString& reason : left_out.take())
         err << "glimmerdraw-ico: " << printable_text(path) << ": left out: " << printable_text(reason) << '\n';
     if (fixed.isEmpty()) {
         err << "glimmerdraw-ico: " << printable_text(path) << ": " << printable_text(error) << '\n';
@@ -133,9 +135,19 @@ int run_check_command(const QStringList& args, QTextStream& out, QTextStream& er
             any_error = print_folder_findings(out, check_folder(path)) || any_error;
             continue;
         }
+        // Sized before it is read: a file in no format that can be read is judged on its first
+        // bytes, and one larger than an icon file is read whole is refused by its size.
+        InputFile file;
         QByteArray data;
         QString error;
-        if (!read_input_file(path, &data, &error)) {
+        ImageFormat format = ImageFormat::Unknown;
+        const bool opened = file.open(path, &error);
+        if (opened && !sniff_input(file, &format, &error, &data) && format == ImageFormat::Unknown && !data.isEmpty()) {
+            any_error = print_findings(out, path, check_icon_file(data)) || any_error;
+            if (options.fix) return kCliFailure;
+            continue;
+        }
+        if (!opened || !error.isEmpty() || !read_input(file, format, &data, &error)) {
             out << printable_text(path) << ": error: " << printable_text(error) << '\n';
             any_error = true;
             continue;

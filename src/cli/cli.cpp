@@ -10,9 +10,11 @@
 #include <optional>
 #include <set>
 
+#include "cli/cli_colour.h"
 #include "cli/cli_cursors.h"
 #include "cli/cli_export.h"
 #include "cli/cli_layered.h"
+#include "cli/cli_programs.h"
 #include "codecs/icns_format.h"
 #include "codecs/ico_format.h"
 #include "codecs/sniff.h"
@@ -34,15 +36,16 @@ const QString kProgram = QStringLiteral("glimmerdraw-ico");
 const char* const kUsage =
     "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST | --standard-sizes] [--regenerate]\n"
     "                       [--storage png|bmp|auto] [--classic | --smallest] [--hotspot X,Y]\n"
-    "                       [--appearance default|dark|mono]\n"
+    "                       [--group ID [--language LANG]] [--appearance default|dark|mono]\n"
     "       glimmerdraw-ico INPUT -o DOCUMENT.glimmer\n"
     "       glimmerdraw-ico INPUT --target LIST -o OUTPUT [--name NAME] [--background #rrggbb]\n"
-    "                       [--macos-inset] [--iconset] [--svg-favicon] [--tray-from art|mono]\n"
-    "                       [--appearance default|dark|mono]\n"
+    "                       [--macos-inset] [--iconset] [--svg-favicon] [--display-p3]\n"
+    "                       [--tray-from art|mono] [--appearance default|dark|mono]\n"
     "       glimmerdraw-ico CURSOR -o OUTPUT.ani|OUTPUT.xcursor|OUTPUT.cur\n"
     "       glimmerdraw-ico CURSOR --target xcursor -o OUTPUT [--name NAME]\n"
     "       glimmerdraw-ico FOLDER --target cursor-theme -o DIR [--name THEME]\n"
     "       glimmerdraw-ico --list FILE\n"
+    "       glimmerdraw-ico --extract PROGRAM -o DIR\n"
     "       glimmerdraw-ico --check FILE... | --check --fix FILE -o OUTPUT\n"
     "       glimmerdraw-ico --help | --version\n";
 
@@ -54,7 +57,11 @@ const char* const kHelp =
     "                      decided by the content, not the name) and write OUTPUT as an ICO\n"
     "                      file, largest image first. An ICO or CUR INPUT gives exactly its\n"
     "                      own sizes from 1 to 256, and every entry of it (variants of\n"
-    "                      other depths too) is written back byte for byte. A picture gives\n"
+    "                      other depths and twins too) is written back byte for byte,\n"
+    "                      entries that share their data sharing it again; an entry that\n"
+    "                      cannot be read is left out, and one whose bytes other readers\n"
+    "                      cannot read is made again from its picture, each said on\n"
+    "                      standard error. A picture gives\n"
     "                      its own side (up to 1024) and the standard sizes 256, 128, 64, 32\n"
     "                      and 16, the 256 image from the picture and the others from the\n"
     "                      256 image, with Lanczos resampling; an image that is not square\n"
@@ -65,7 +72,8 @@ const char* const kHelp =
     "                      An OUTPUT whose name ends in .icns is written as a macOS icon\n"
     "                      (ICNS) instead: the sizes 16, 32, 64, 128, 256, 512 and 1024 that\n"
     "                      the icon has, 512 and 1024 when INPUT is at least that large.\n"
-    "                      An ICO file holds sizes up to 256: larger ones are left out.\n"
+    "                      An ICO file holds sizes up to 256: larger ones are left out\n"
+    "                      (and asking for one with --sizes is an error).\n"
     "                      An SVG or SVGZ INPUT is rendered from the vector at each size\n"
     "                      (with --sizes, at each listed size): nothing is resampled.\n"
     "                      A Glimmerdraw document (.glimmer) or an OpenRaster image (.ora)\n"
@@ -100,6 +108,14 @@ const char* const kHelp =
     "  --hotspot X,Y       Write a cursor whose hotspot is X,Y in the largest size's pixels,\n"
     "                      scaled for the other sizes. An OUTPUT named *.cur is a cursor\n"
     "                      too, with the hotspots of a CUR INPUT (else 0,0).\n"
+    "  --group ID          INPUT is a Windows program or library (PE: .exe, .dll, .cpl,\n"
+    "                      .scr, .mun; NE: .icl, old .exe and .dll) or a resource file\n"
+    "                      (.res): open its icon or cursor group ID (an id or a name, as\n"
+    "                      --list shows it; icon:ID or cursor:ID where both kinds have\n"
+    "                      it), which converts as the ICO or CUR file it makes. Without\n"
+    "                      it, a program of one icon or cursor group opens that one.\n"
+    "  --language LANG     The group of that language (a number, as --list shows it),\n"
+    "                      where the program has the group in several.\n"
     "  CURSOR -o OUTPUT    Convert a cursor: an INPUT that is an animated cursor (ANI) or an\n"
     "                      X11 cursor (by its content), or an OUTPUT named *.ani or\n"
     "                      *.xcursor. CURSOR is an ANI, CUR or X11 cursor file. OUTPUT.ani\n"
@@ -187,11 +203,29 @@ const char* const kHelp =
     "  --svg-favicon       Link icon.svg in favicon.html even when the 16 or 32 was drawn\n"
     "                      by hand (browsers that read SVG icons then show the SVG at\n"
     "                      those sizes; without it the .ico alone is linked for them).\n"
+    "  --display-p3        Keep an INPUT in Display P3 in it where the platform takes it:\n"
+    "                      the PNG images of NAME.icns and of the .iconset carry the\n"
+    "                      Display P3 profile (its 16 and 32 RGB images stay sRGB). Every\n"
+    "                      other file is sRGB, and PNG files say so.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource and, for a cursor, the hotspot X,Y, separated\n"
     "                      by tabs. Of an ICNS file, one line per element in file order:\n"
     "                      index, type, width x height (- for no image), storage (PNG, RLE,\n"
+    "                      raw, mask, JPEG 2000, -), bytes. Of a program, library or\n"
+    "                      resource file, one line per icon, cursor and animated group:\n"
+    "                      index, kind, id or \"name\", language, images in its file, and\n"
+    "                      each image's WxH/bits (-missing where the file lacks it).\n"
+    "                      Of a picture (PNG, JPEG, BMP, GIF), one line: 1, width x\n"
+    "                      height, format, and sRGB or what opening it does to its colours\n"
+    "                      (\"Converted from Display P3 to sRGB\": PNG iCCP, sRGB, gAMA and\n"
+    "                      cHRM and JPEG ICC profiles are converted to sRGB).\n"
+    "  --extract PROGRAM -o DIR  Write every group of PROGRAM into the folder DIR (made\n"
+    "                      when missing) as DIR/NAME.ico, .cur or .ani: each icon or\n"
+    "                      cursor group as the ICO or CUR file that holds its images byte\n"
+    "                      for byte, an animated cursor or icon as the ANI file it is.\n"
+    "                      NAME is the group's id or name, with -LANG where the name\n"
+    "                      comes in several languages.\n"
     "                      raw, mask, JPEG 2000, -), bytes. Of an ANI file: title and\n"
     "                      author, \"frames N steps N rate J\", then \"frame\" lines (frame,\n"
     "                      entry, width x height, bits per pixel, PNG or BMP, bytes,\n"
@@ -206,23 +240,29 @@ const char* const kHelp =
     "                      \"appearance\" line for default, dark and mono (drawn, as\n"
     "                      default, or derived).\n"
     "  --check FILE...     Check each ICO, CUR or ICNS file and print one line per finding,\n"
-    "                      \"FILE: error: ...\" or \"FILE: warning: ...\". Errors: directory and\n"
+    "                      \"FILE: error: ...\" or \"FILE: warning: ...\"; of each kind the\n"
+    "                      first 100 and a line that counts the rest. Errors: directory and\n"
     "                      image header disagreeing on size or depth, 256 stored as 255, an\n"
     "                      image outside the file or overlapping another, a PNG image that is\n"
-    "                      not 8-bit RGBA, a bitmap whose height is not doubled, a 256 image\n"
-    "                      of 8 bits per pixel or fewer, an image that cannot be read.\n"
+    "                      not 8-bit RGBA, a bitmap whose height is not doubled or is 0, more\n"
+    "                      palette colours than its depth holds, a mask cut short, a 256\n"
+    "                      image of 8 bits per pixel or fewer, a cursor's hotspot outside its\n"
+    "                      image, an image that cannot be read (whatever Open leaves out).\n"
     "                      Warnings: a 32-bit image whose AND mask is all zero under its\n"
-    "                      transparent pixels, repeated images, no 16, 32 or 48 image, sizes\n"
-    "                      Windows does not use, bytes after the last image. Of an ICNS\n"
+    "                      transparent pixels, or whose alpha is 0 everywhere over an empty\n"
+    "                      mask (Windows then draws an opaque square), repeated images, no\n"
+    "                      16, 32 or 48 image, sizes Windows does not use, bytes after the\n"
+    "                      last image. Of an ICNS\n"
     "                      file, errors: a header length other than the file's, an element\n"
     "                      past the end, a PNG in is32/il32/ih32/it32, an RGB element without\n"
-    "                      its mask, a TOC that disagrees with the elements, an image that\n"
-    "                      cannot be read; warnings: JPEG 2000 elements, a type stored twice,\n"
-    "                      bytes after the last element. Exit status 0 without errors, 1\n"
-    "                      with one.\n"
+    "                      its mask, a TOC that disagrees with the elements, more than 1024\n"
+    "                      elements, an image that cannot be read; warnings: a type stored\n"
+    "                      twice, bytes after the last element. Exit status 0 without\n"
+    "                      errors, 1 with one.\n"
     "  --fix -o OUTPUT     With --check and one ICO or CUR FILE: write FILE made right to\n"
-    "                      OUTPUT (each image stored again as it was, a 256 bitmap of 8\n"
-    "                      bits or fewer as PNG, repeated images left out), print OUTPUT's\n"
+    "                      OUTPUT (each image up to 256 stored again as it was, a 256 bitmap\n"
+    "                      of 8 bits or fewer as PNG, hotspots inside their images, repeated\n"
+    "                      and larger images left out), print OUTPUT's\n"
     "                      findings; exit status 0 when OUTPUT was written without errors.\n"
     "  -h, --help          Print this help and exit.\n"
     "  --version           Print the version and exit.\n"
@@ -237,6 +277,7 @@ struct Options {
     std::optional<QString> input;
     std::optional<QString> output;
     std::optional<QString> list_file;
+    GroupChoice group;
     bool regenerate = false;
     bool standard_sizes = false;
     bool classic = false;
@@ -260,6 +301,15 @@ void report(QTextStream& err, const QString& path, const QString& description) {
     if (!description.contains(QStringLiteral("“%1”").arg(path))) err << printable_text(path) << ": ";
     err << printable_text(description) << '\n';
 }
+
+}  // namespace
+
+void report_open_notes(QTextStream& err, const QString& path, const OpenResult& opened) {
+    for (const QString& problem : opened.left_out) report(err, path, QStringLiteral("left out: ") + problem);
+    for (const QString& remade : opened.remade) report(err, path, remade);
+}
+
+namespace {
 
 // A failure of the command line: one line that names the fault, then the usage.
 int usage_error(QTextStream& err, const QString& message) {
@@ -374,16 +424,21 @@ int convert(const Options& options, QTextStream& err) {
         vector_sizes.assign(all.rbegin(), all.rend());
     }
     // A document of layers, or any file in another appearance than Default: the composites of
-    // its sizes, each kept as it is.
+    // its sizes, each kept as it is. A program's group is opened as the group alone.
     const Appearance appearance = options.appearance.value_or(Appearance::Default);
+    if (options.appearance && (options.group.group || options.group.language))
+        return usage_error(err, QStringLiteral("--appearance and --group cannot be given together"));
+    QString usage;
     OpenResult opened = appearance != Appearance::Default || is_layered_input(*options.input)
                             ? open_in_appearance(*options.input, appearance, vector_sizes)
-                            : open_frames(*options.input, FrameScope::ForSave, vector_sizes);
+                            : open_converter_input(*options.input, options.group, vector_sizes, &usage);
+    if (!usage.isEmpty()) return usage_error(err, usage);
     if (!opened.ok()) {
         report(err, *options.input, opened.error);
         return kCliFailure;
     }
     if (!opened.note.isEmpty()) report(err, *options.input, opened.note);
+    report_open_notes(err, *options.input, opened);
     FrameMap frames = std::move(opened.frames);
     const std::set<int> kept = options.regenerate ? std::set<int>{} : opened.locked;
     // Null images stand for the sizes that the regeneration makes from the largest frame:
@@ -430,8 +485,6 @@ int convert(const Options& options, QTextStream& err) {
     for (int size : enlarged)
         if (!frames.count(size)) frames[size] = resize_lanczos(largest_image, size, size);
     if (!wanted.empty()) std::erase_if(frames, [&](const auto& entry) { return !wanted.count(entry.first); });
-    if (!icns && !frames.empty() && frames.begin()->first > ICO_MAX_SIDE && options.sizes)
-        report(err, *options.output, QStringLiteral("sizes above 256 are left out: an ICO file cannot hold them"));
 
     IconFileOptions file;
     file.storage = chosen_storage(frames, opened.storage, options);
@@ -466,12 +519,12 @@ int convert(const Options& options, QTextStream& err) {
     return kCliOk;
 }
 
-// The elements of an ICNS file, read whole (within the cap of every input).
+// The elements of an ICNS file, read whole (within the cap of every file read whole).
 int list_icns(InputFile& file, QTextStream& out, QTextStream& err) {
     QByteArray data;
     QString error;
     std::vector<IcnsEntryInfo> entries;
-    if (!file.read_all(&data, &error) || !list_icns_entries(data, &entries, &error)) {
+    if (!read_input(file, ImageFormat::Icns, &data, &error) || !list_icns_entries(data, &entries, &error)) {
         report(err, file.path(), name_open_error(file.path(), error));
         return kCliFailure;
     }
@@ -497,6 +550,8 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     }
     if (starts_like_icns(file.device().peek(icns::header::kSize))) return list_icns(file, out, err);
     if (is_listed_cursor(file.device().peek(16))) return list_cursor(path, out, err);
+    if (is_program_input(file)) return list_program(file, out, err);
+    if (is_picture_input(file)) return list_picture(file, out, err);
     std::vector<IcoEntryInfo> entries;
     if (!list_ico_entries(file.device(), &entries, &error)) {
         report(err, path, name_open_error(path, error));
@@ -563,6 +618,15 @@ std::optional<int> take_value(const QString& name, const QString& value, Options
             return usage_error(err, QStringLiteral("--tray-from: '%1' is not art or mono").arg(value));
         options->export_options.tray_from_mono = value == QLatin1String("mono");
         options->export_option_given = true;
+    } else if (name == QLatin1String("--group")) {
+        if (options->group.group) return usage_error(err, QStringLiteral("--group given more than once"));
+        if (value.isEmpty()) return usage_error(err, QStringLiteral("empty group for --group"));
+        options->group.group = value;
+    } else if (name == QLatin1String("--language")) {
+        if (options->group.language) return usage_error(err, QStringLiteral("--language given more than once"));
+        options->group.language = parse_language(value);
+        if (!options->group.language)
+            return usage_error(err, QStringLiteral("--language: '%1' is not a number from 0 to 65535").arg(value));
     } else if (name == QLatin1String("--background")) {
         const std::optional<QColor> colour = parse_background(value);
         if (!colour) return usage_error(err, QStringLiteral("--background: '%1' is no colour #rrggbb").arg(value));
@@ -611,6 +675,11 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
             options->smallest = true;
             continue;
         }
+        if (arg == QLatin1String("--display-p3")) {
+            options->export_options.keep_display_p3 = true;
+            options->export_option_given = true;
+            continue;
+        }
         if (arg == QLatin1String("--macos-inset") || arg == QLatin1String("--iconset") ||
             arg == QLatin1String("--svg-favicon")) {
             (arg == QLatin1String("--iconset")       ? options->export_options.iconset
@@ -636,7 +705,8 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
                                  name == QLatin1String("--storage") || name == QLatin1String("--hotspot") ||
                                  name == QLatin1String("--target") || name == QLatin1String("--name") ||
                                  name == QLatin1String("--background") || name == QLatin1String("--appearance") ||
-                                 name == QLatin1String("--tray-from");
+                                 name == QLatin1String("--tray-from") || name == QLatin1String("--group") ||
+                                 name == QLatin1String("--language");
         if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
         if (!value) {
             if (i + 1 >= args.size()) return usage_error(err, QStringLiteral("option '%1' needs a value").arg(name));
@@ -651,13 +721,14 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
 
 int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (is_check_command(args)) return run_check_command(args, out, err);
+    if (is_extract_command(args)) return run_extract_command(args, out, err);
     Options options;
     if (const std::optional<int> status = parse_arguments(args, &options, out, err)) return *status;
     if (options.list_file) {
         if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
         if (options.output || options.sizes || options.regenerate || options.standard_sizes || options.storage ||
             options.classic || options.smallest || options.hotspot || options.targets || options.cursor_target ||
-            options.export_option_given || options.appearance)
+            options.export_option_given || options.appearance || options.group.group || options.group.language)
             return usage_error(err, QStringLiteral("--list cannot be combined with any other option"));
         if (is_layered_input(*options.list_file)) return list_layered(*options.list_file, out, err);
         return list(*options.list_file, out, err);
@@ -676,7 +747,7 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (options.targets) {
         if (options.sizes || options.regenerate || options.standard_sizes || options.storage || options.classic ||
-            options.smallest || options.hotspot)
+            options.smallest || options.hotspot || options.group.group || options.group.language)
             return usage_error(
                 err, QStringLiteral("--target cannot be combined with --sizes, --regenerate or the storage options"));
         TargetOptions export_options = options.export_options;
@@ -686,10 +757,10 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (options.export_option_given)
         return usage_error(
-            err, QStringLiteral("--name, --background, --macos-inset, --iconset, --svg-favicon and --tray-from need "
-                                "--target"));
+            err, QStringLiteral("--name, --background, --macos-inset, --iconset, --svg-favicon, --display-p3 and "
+                                "--tray-from need --target"));
     if (is_glimmer_document_name(*options.output)) {
-        if (icon_options || options.appearance)
+        if (icon_options || options.appearance || options.group.group || options.group.language)
             return usage_error(
                 err, QStringLiteral("a .glimmer document keeps every size and appearance: it takes no other option"));
         return convert_to_glimmer(*options.input, *options.output, err);
@@ -698,6 +769,17 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
         return usage_error(err, QStringLiteral("--smallest cannot be combined with --classic or --storage"));
     if (options.sizes && options.standard_sizes)
         return usage_error(err, QStringLiteral("--sizes cannot be combined with --standard-sizes"));
+    // An ICO or CUR file holds sides up to 256: a larger one asked for is a fault of the command,
+    // not a size to leave out of the file.
+    if (options.sizes && !options.output->endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) {
+        QStringList larger;
+        for (auto it = options.sizes->rbegin(); it != options.sizes->rend(); ++it)
+            if (*it > ICO_MAX_SIDE) larger << QString::number(*it);
+        if (!larger.isEmpty())
+            return usage_error(err, QStringLiteral("--sizes: an ICO or CUR file holds sides up to %1, not %2")
+                                        .arg(ICO_MAX_SIDE)
+                                        .arg(larger.join(QStringLiteral(", "))));
+    }
     if (is_cursor_conversion(*options.input, *options.output)) {
         if (icon_options)
             return usage_error(err, QStringLiteral("an animated or X11 cursor is converted without the icon options"));

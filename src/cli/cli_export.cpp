@@ -87,13 +87,16 @@ int open_flat_source(const QString& input, const ExportRequest& request, ExportS
     std::set<int, std::greater<int>> sides(ALL_SIZES.begin(), ALL_SIZES.end());
     for (int side : planned_sides(request))
         if (side <= MAX_FRAME_SIDE) sides.insert(side);
-    OpenResult opened = open_frames(input, FrameScope::All, std::vector<int>(sides.begin(), sides.end()));
+    OpenResult opened =
+        open_frames(input, FrameScope::All, std::vector<int>(sides.begin(), sides.end()), {}, request.keep_display_p3);
     if (!opened.ok()) {
         say(err, name_open_error(input, opened.error));
         return kCliFailure;
     }
     if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
+    report_open_notes(err, input, opened);
     source->vector = std::move(opened.vector);
+    source->display_p3 = std::move(opened.display_p3);
     if (opened.is_vector) {
         // The 16 and 32 are the renderings too: the export compares them with the frames to
         // see whether they were drawn by hand, which a converted SVG's never were.
@@ -123,6 +126,7 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
     request.svg_favicon = options.svg_favicon;
     request.tray_from_mono = options.tray_from_mono;
     request.appearance = options.appearance;
+    request.keep_display_p3 = options.keep_display_p3;
 
     ExportSource source;
     int own = 0;

@@ -20,6 +20,7 @@ struct TargetOptions {
     bool svg_favicon = false;  // favicon.html links icon.svg even beside hand-drawn small sizes
     bool tray_from_mono = false;
     Appearance appearance = Appearance::Default;
+    bool keep_display_p3 = false;  // --display-p3
 };
 
 // "windows,web" or "all" -> the targets; std::nullopt with `problem` set on any other content.

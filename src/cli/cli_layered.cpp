@@ -14,7 +14,7 @@ namespace glimmer {
 
 namespace {
 
-void say(QTextStream& err, const QString& path, const QString& line) {
+void say_about(QTextStream& err, const QString& path, const QString& line) {
     err << "glimmerdraw-ico: ";
     if (!line.contains(QStringLiteral("“%1”").arg(path))) err << printable_text(path) << ": ";
     err << printable_text(line) << '\n';
@@ -73,7 +73,7 @@ OpenResult open_in_appearance(const QString& input, Appearance appearance, const
 int convert_to_glimmer(const QString& input, const QString& output, QTextStream& err) {
     LayeredOpen opened = open_layered(input);
     if (!opened.ok()) {
-        say(err, input, opened.error);
+        say_about(err, input, opened.error);
         return kCliFailure;
     }
     LayeredDocument document = std::move(opened.document);
@@ -83,11 +83,11 @@ int convert_to_glimmer(const QString& input, const QString& output, QTextStream&
         saved.frames = regenerate_frames(saved.frames, saved.locked);
         document = layered_from_open(saved);
     }
-    if (!document.note.isEmpty()) say(err, input, document.note);
+    if (!document.note.isEmpty()) say_about(err, input, document.note);
     const QString target = output == QLatin1String("-") ? QStringLiteral("/dev/stdout") : output;
     QString error;
     if (!save_layered_document(target, document, &error, StreamTarget::WriteThrough)) {
-        say(err, output, error);
+        say_about(err, output, error);
         return kCliFailure;
     }
     return kCliOk;
@@ -96,7 +96,7 @@ int convert_to_glimmer(const QString& input, const QString& output, QTextStream&
 int list_layered(const QString& path, QTextStream& out, QTextStream& err) {
     LayeredOpen opened = open_layered(path);
     if (!opened.ok()) {
-        say(err, path, opened.error);
+        say_about(err, path, opened.error);
         return kCliFailure;
     }
     const LayeredDocument& document = opened.document;

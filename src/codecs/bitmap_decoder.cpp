@@ -498,10 +498,9 @@ bool read_bmp_info(const QByteArray& data, PictureInfo* info, DecodeProblem* pro
     return true;
 }
 
-bool decode_bmp(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+bool decode_bmp(const QByteArray& data, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     BmpFile f;
-    return open_bmp(data, &f, problem) &&
-           bmp::decode_pixels(f.dib, f.header, f.layout, MAX_DECODED_PIXELS, sink, problem);
+    return open_bmp(data, &f, problem) && bmp::decode_pixels(f.dib, f.header, f.layout, budget, sink, problem);
 }
 
 }  // namespace glimmer

@@ -22,8 +22,8 @@ void ensure_allocation_limit() {
 }
 
 // An image of `size` that the limits refuse, or none.
-bool too_large(QSize size, qint64 data_bytes, const char* claims, DecodeProblem* problem) {
-    if (acceptable_size(size.width(), size.height()) &&
+bool too_large(QSize size, qint64 data_bytes, qint64 budget, const char* claims, DecodeProblem* problem) {
+    if (acceptable_size(size.width(), size.height(), budget) &&
         plausible_pixels(qint64(size.width()) * size.height(), data_bytes))
         return false;
     problem->width = size.width();
@@ -34,7 +34,7 @@ bool too_large(QSize size, qint64 data_bytes, const char* claims, DecodeProblem*
 
 }  // namespace
 
-bool decode_gif(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+bool decode_gif(const QByteArray& data, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     *problem = {};
     problem->format = QStringLiteral("GIF");
     if (!starts_like_gif(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
@@ -46,10 +46,10 @@ bool decode_gif(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
     reader.setAutoDetectImageFormat(false);
     // The header's size first: refuse before the reader allocates it.
     const QSize size = reader.size();
-    if (size.isValid() && too_large(size, data.size(), "claims", problem)) return false;
+    if (size.isValid() && too_large(size, data.size(), budget, "claims", problem)) return false;
     const QImage image = reader.read();  // of a multi-image file, the first image
     if (image.isNull()) return problem->fail(DecodeProblem::Kind::ReaderFailed, reader.errorString());
-    if (too_large(image.size(), data.size(), "has", problem)) return false;
+    if (too_large(image.size(), data.size(), budget, "has", problem)) return false;
     return feed_image(image.convertToFormat(QImage::Format_RGBA8888), sink) ||
            problem->fail(DecodeProblem::Kind::Declined);
 }

@@ -129,6 +129,9 @@ bool read_header(Decompressor& d, const QByteArray& data) {
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    // The colour profile's pieces (APP2 "ICC_PROFILE"), kept as the file holds them: no more than
+    // its own bytes.
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&d.cinfo, TRUE);
     // CMYK and YCCK come out as CMYK (converted below); everything else as RGB.
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
@@ -194,7 +197,45 @@ bool failure(const ErrorManager& err, DecodeProblem* problem) {
     return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(err.message));
 }
 
-bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, DecodeProblem* problem) {
+// The ICC profile of the APP2 markers: pieces numbered 1 to their count, each once, put together.
+// Pieces that do not make a whole profile drop it.
+void read_colour(const jpeg_decompress_struct& cinfo, ColourTag* tag) {
+    static constexpr char kSignature[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', '\0'};
+    constexpr unsigned kHeader = sizeof kSignature + 2;  // then the piece's number and the count
+    std::vector<const jpeg_marker_struct*> pieces;
+    int count = 0;
+    for (const jpeg_marker_struct* m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 2 || m->data_length < kHeader ||
+            std::memcmp(m->data, kSignature, sizeof kSignature) != 0)
+            continue;
+        const int number = m->data[12], of = m->data[13];
+        if (count == 0) {
+            count = of;
+            pieces.assign(size_t(of), nullptr);
+        }
+        if (of != count || number < 1 || number > count || pieces[size_t(number - 1)]) {
+            tag->dropped = ColourTag::Dropped::Incomplete;
+            return;
+        }
+        pieces[size_t(number - 1)] = m;
+    }
+    if (count == 0) return;
+    if (std::find(pieces.begin(), pieces.end(), nullptr) != pieces.end()) {
+        tag->dropped = ColourTag::Dropped::Incomplete;
+        return;
+    }
+    qint64 total = 0;
+    for (const jpeg_marker_struct* m : pieces) total += m->data_length - kHeader;
+    if (total > kMaxColourProfileBytes) {
+        tag->dropped = ColourTag::Dropped::TooLarge;
+        return;
+    }
+    for (const jpeg_marker_struct* m : pieces)
+        tag->icc.append(reinterpret_cast<const char*>(m->data) + kHeader, qsizetype(m->data_length - kHeader));
+}
+
+bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, DecodeProblem* problem,
+                 qint64 budget = MAX_DECODED_PIXELS) {
     *problem = {};
     problem->format = QStringLiteral("JPEG");
     if (!starts_like_jpeg(data)) return problem->fail(DecodeProblem::Kind::NotThisFormat);
@@ -204,7 +245,8 @@ bool open_header(const QByteArray& data, Decompressor& d, PictureInfo* info, Dec
     info->height = int(h);
     info->layout = RowLayout::Rgb888;
     info->bits_per_pixel = 8 * d.cinfo.num_components;
-    if (!acceptable_size(w, h) || !plausible_pixels(w * h, data.size())) {
+    read_colour(d.cinfo, &info->colour);
+    if (!acceptable_size(w, h, budget) || !plausible_pixels(w * h, data.size())) {
         problem->width = w;
         problem->height = h;
         return problem->fail(DecodeProblem::Kind::StreamTooLarge);
@@ -219,17 +261,18 @@ bool read_jpeg_info(const QByteArray& data, PictureInfo* info, DecodeProblem* pr
     return open_header(data, d, info, problem);
 }
 
-bool decode_jpeg(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+bool decode_jpeg(const QByteArray& data, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     Decompressor d;
     PictureInfo info;
-    if (!open_header(data, d, &info, problem)) return false;
+    if (!open_header(data, d, &info, problem, budget)) return false;
     d.scans.sink = &sink;
     if (!start(d)) return sink.cancelled() ? problem->fail(DecodeProblem::Kind::Declined) : failure(d.err, problem);
     const int channels = d.cinfo.output_components;
     if (int(d.cinfo.output_width) != info.width || int(d.cinfo.output_height) != info.height ||
         (channels != 3 && channels != 4))
         return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(d.err.message));
-    if (!sink.begin({info.width, info.height, RowLayout::Rgb888})) return problem->fail(DecodeProblem::Kind::Declined);
+    if (!sink.begin({info.width, info.height, RowLayout::Rgb888, info.colour}))
+        return problem->fail(DecodeProblem::Kind::Declined);
     std::vector<uchar> scan(size_t(info.width) * size_t(channels));
     std::vector<uchar> rgb(channels == 4 ? size_t(info.width) * 3 : 0);
     if (!read_rows(d, scan.data(), rgb.data(), sink))

@@ -21,6 +21,7 @@ PictureDecoder picture_decoder(ImageFormat format) {
         case ImageFormat::GlimmerDocument:
         case ImageFormat::Ani:
         case ImageFormat::Xcursor:
+        case ImageFormat::Program:
             break;
     }
     return nullptr;

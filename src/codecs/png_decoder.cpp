@@ -5,6 +5,7 @@
 // Whatever owns memory (the row buffers, libpng's own structures) lives in decode_png's frame,
 // which a jump never leaves.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -35,7 +36,17 @@ struct Source {
     size_t window_at = 0, window_end = 0;
     bool ran_out = false;    // libpng asked for bytes past the end of the data
     char message[128] = "";  // libpng's own words for the last error
+    QByteArray iccp;         // the first iCCP chunk's data, as stored (compressed)
 };
+
+// Every chunk that libpng hands over unread: the iCCP chunk is kept as it is, to be inflated and
+// checked by us (libpng's own checks would drop a profile without a word); the others are dropped.
+int on_chunk(png_structp png, png_unknown_chunkp chunk) {
+    auto* src = static_cast<Source*>(png_get_user_chunk_ptr(png));
+    if (std::memcmp(chunk->name, "iCCP", 4) == 0 && src->iccp.isEmpty() && chunk->size > 0)
+        src->iccp = QByteArray(reinterpret_cast<const char*>(chunk->data), qsizetype(chunk->size));
+    return 1;
+}
 
 // Pieces of a file read at a time: big enough that the reads cost nothing beside inflating.
 constexpr size_t kFileWindow = 256 * 1024;
@@ -101,9 +112,16 @@ struct Reader {
         if (png && info) {
             png_set_read_fn(png, &src, read_bytes);
             png_set_chunk_malloc_max(png, kChunkMemoryLimit);
-            // Only IHDR, PLTE, tRNS, IDAT and IEND matter to the picture; every other chunk
-            // (text, colour profiles, gamma) is skipped unread.
+            // Only IHDR, PLTE, tRNS, IDAT and IEND matter to the picture, and the chunks that say
+            // what its colours are (iCCP, sRGB, gAMA, cHRM); every other chunk (text, times,
+            // suggested palettes) is skipped unread.
             png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+            static constexpr png_byte kColourChunks[] = {'s', 'R', 'G', 'B', 0,   'g', 'A', 'M',
+                                                         'A', 0,   'c', 'H', 'R', 'M', 0};
+            static constexpr png_byte kProfileChunk[] = {'i', 'C', 'C', 'P', 0};
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColourChunks, 3);
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kProfileChunk, 1);
+            png_set_read_user_chunk_fn(png, &src, on_chunk);
             // Damaged pixel data is still caught by the CRC-32 of every IDAT chunk, which
             // libpng checks; the zlib stream's own Adler-32 over the same bytes would add a
             // twentieth to the time of a big picture.
@@ -125,7 +143,56 @@ struct Header {
     bool has_trns = false;
     size_t rowbytes = 0;  // after the transformations
     int passes = 1;
+    ColourTag colour;
 };
+
+// An iCCP chunk's profile: after its name (1 to 79 bytes and a 0) and its compression method (0,
+// zlib), inflated into at most kMaxColourProfileBytes.
+void inflate_profile(const QByteArray& chunk, ColourTag* tag) {
+    const qsizetype name_end = chunk.indexOf('\0');
+    if (name_end < 1 || name_end > 79 || name_end + 2 > chunk.size() || chunk[name_end + 1] != 0) {
+        tag->dropped = ColourTag::Dropped::Undecodable;
+        return;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        tag->dropped = ColourTag::Dropped::Undecodable;
+        return;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData() + name_end + 2));
+    z.avail_in = uInt(chunk.size() - name_end - 2);
+    QByteArray out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (out.size() > kMaxColourProfileBytes) break;
+        const qsizetype at = out.size();
+        out.resize(at + 64 * 1024);
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+        z.avail_out = 64 * 1024;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.resize(at + 64 * 1024 - qsizetype(z.avail_out));
+    }
+    inflateEnd(&z);
+    if (out.size() > kMaxColourProfileBytes)
+        tag->dropped = ColourTag::Dropped::TooLarge;
+    else if (status != Z_STREAM_END)
+        tag->dropped = ColourTag::Dropped::Undecodable;
+    else
+        tag->icc = out;
+}
+
+// What the colour chunks say. None of libpng's getters reports an error, so no jump point is set
+// and the profile may be inflated here.
+void read_colour(Reader& r, Header* h) {
+    if (!r.src.iccp.isEmpty()) inflate_profile(r.src.iccp, &h->colour);
+    int intent = 0;
+    h->colour.srgb = png_get_sRGB(r.png, r.info, &intent) != 0;
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(r.png, r.info, &gamma) && gamma > 0) h->colour.gamma = gamma / 100000.0;
+    ColourTag& c = h->colour;
+    c.has_chromaticities = png_get_cHRM(r.png, r.info, &c.white[0], &c.white[1], &c.red[0], &c.red[1], &c.green[0],
+                                        &c.green[1], &c.blue[0], &c.blue[1]) != 0;
+}
 
 // Reads up to the first IDAT and sets the transformations that give 8-bit RGB or RGBA.
 bool read_header(Reader& r, Header* h) {
@@ -188,13 +255,14 @@ bool stopped(const Source& src, DecodeProblem* problem) {
 }
 
 bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h, PictureInfo* info,
-                      DecodeProblem* problem) {
+                      DecodeProblem* problem, qint64 budget = MAX_DECODED_PIXELS) {
     const bool alpha = (h.color_type & PNG_COLOR_MASK_ALPHA) || h.has_trns;
     info->width = int(std::min<png_uint_32>(h.width, 0x7fffffff));
     info->height = int(std::min<png_uint_32>(h.height, 0x7fffffff));
     info->layout = alpha ? RowLayout::Rgba8888 : RowLayout::Rgb888;
     info->bits_per_pixel = png::bits_per_pixel(h.color_type, h.bit_depth);
-    if (!acceptable_size(h.width, h.height) ||
+    info->colour = h.colour;
+    if (!acceptable_size(h.width, h.height, budget) ||
         !plausible_pixels(qint64(h.width) * h.height, data_size, info->bits_per_pixel)) {
         // A cut-off file claims its full size: say what is really wrong with it.
         if (!reaches_iend(data)) return problem->fail(DecodeProblem::Kind::EndsEarly);
@@ -208,6 +276,7 @@ bool info_from_header(const QByteArray& data, qint64 data_size, const Header& h,
 bool read_header_of(Reader& r, Header* h, DecodeProblem* problem) {
     if (!r.ok()) return problem->fail(DecodeProblem::Kind::NotEnoughMemory);
     if (!read_header(r, h)) return stopped(r.src, problem);
+    read_colour(r, h);
     return true;
 }
 
@@ -238,7 +307,8 @@ bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& s
     const size_t expected = size_t(info.width) * (info.layout == RowLayout::Rgba8888 ? 4 : 3);
     if (h.rowbytes != expected)  // a transformation libpng could not apply
         return problem->fail(DecodeProblem::Kind::Undecodable, QString::fromLatin1(r.src.message));
-    if (!sink.begin({info.width, info.height, info.layout})) return problem->fail(DecodeProblem::Kind::Declined);
+    if (!sink.begin({info.width, info.height, info.layout, info.colour}))
+        return problem->fail(DecodeProblem::Kind::Declined);
     bool ok = false;
     if (h.passes > 1) {
         std::vector<uchar> pixels(h.rowbytes * h.height);
@@ -255,16 +325,17 @@ bool decode_rows(Reader& r, const Header& h, const PictureInfo& info, RowSink& s
 
 }  // namespace
 
-bool decode_png(const QByteArray& data, RowSink& sink, DecodeProblem* problem) {
+bool decode_png(const QByteArray& data, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     png_problem(problem);
     Reader r(data);
     Header h;
     PictureInfo info;
-    if (!open_header(data, r, &h, problem) || !info_from_header(data, data.size(), h, &info, problem)) return false;
+    if (!open_header(data, r, &h, problem) || !info_from_header(data, data.size(), h, &info, problem, budget))
+        return false;
     return decode_rows(r, h, info, sink, problem);
 }
 
-bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem) {
+bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     png_problem(problem);
     // A big picture of the common kind: its image data inflated beside the rows' work.
     if (const ThreadedPng threaded = decode_png_threaded(file, sink, problem); threaded != ThreadedPng::NotForIt)
@@ -275,7 +346,8 @@ bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem) {
     PictureInfo info;
     // A refusal's words need the whole data (is the file cut off, or does it claim too much?):
     // that case is left to decode_png.
-    if (!read_header_of(r, &h, problem) || !info_from_header(QByteArray(), qint64(r.src.size), h, &info, problem))
+    if (!read_header_of(r, &h, problem) ||
+        !info_from_header(QByteArray(), qint64(r.src.size), h, &info, problem, budget))
         return false;
     return decode_rows(r, h, info, sink, problem);
 }

@@ -23,7 +23,7 @@ void png_warned(png_structp, png_const_charp) {}
 
 namespace {
 
-QByteArray encode(const QImage& rgba, bool rgb) {
+QByteArray encode(const QImage& rgba, bool rgb, const PngColour& colour) {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return {};
@@ -38,6 +38,18 @@ QByteArray encode(const QImage& rgba, bool rgb) {
                  rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
+    switch (colour.kind) {
+        case PngColour::Kind::Untagged:
+            break;
+        case PngColour::Kind::Srgb:
+            png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+            break;
+        case PngColour::Kind::Profile:
+            png_set_iCCP(png, info, colour.name.constData(), PNG_COMPRESSION_TYPE_BASE,
+                         reinterpret_cast<png_const_bytep>(colour.profile.constData()),
+                         png_uint_32(colour.profile.size()));
+            break;
+    }
     png_write_info(png, info);
     if (rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows of RGBA, written without their alpha
     for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
@@ -48,12 +60,12 @@ QByteArray encode(const QImage& rgba, bool rgb) {
 
 }  // namespace
 
-QByteArray encode_png(const QImage& rgba) {
-    return encode(rgba, false);
+QByteArray encode_png(const QImage& rgba, const PngColour& colour) {
+    return encode(rgba, false, colour);
 }
 
-QByteArray encode_png_rgb(const QImage& rgba) {
-    return encode(rgba, true);
+QByteArray encode_png_rgb(const QImage& rgba, const PngColour& colour) {
+    return encode(rgba, true, colour);
 }
 
 }  // namespace glimmer

@@ -9,9 +9,10 @@
 #include "codecs/icns_format.h"
 #include "codecs/ico_format.h"
 #include "codecs/png_format.h"
-#include "codecs/zip_format.h"
+#include "codecs/program_format.h"
 #include "codecs/riff_format.h"
 #include "codecs/xcursor_format.h"
+#include "codecs/zip_format.h"
 #include "svg/common/svg_checks.h"
 
 namespace glimmer {
@@ -36,6 +37,11 @@ bool starts_like_svg(const QByteArray& data) {
     const checks::Inflated inflated = checks::inflate_gzip(view(data), kSvgRecognitionBytes, &text);
     const checks::Root root = checks::find_root(text);
     return root == checks::Root::Svg || (root == checks::Root::NeedMore && inflated == checks::Inflated::OverCap);
+}
+
+bool could_start_svg(const QByteArray& head) {
+    namespace checks = svg_checks;
+    return checks::is_gzip(view(head)) || checks::find_root(view(head)) == checks::Root::NeedMore;
 }
 
 bool starts_like_ico(const QByteArray& data) {
@@ -102,6 +108,55 @@ bool starts_like_gif(const QByteArray& data) {
     return data.startsWith("GIF87a") || data.startsWith("GIF89a");
 }
 
+bool starts_like_program(const QByteArray& data) {
+    const ByteView v(data);
+    quint32 header = 0;
+    if (!data.startsWith(QByteArray(mz::kMagic, 2)) || !v.u32(mz::kNewHeader, &header)) return false;
+    const QByteArrayView at = QByteArrayView(data).sliced(std::min<qsizetype>(header, data.size()));
+    return at.startsWith(QByteArrayView(pe::kSignature, 4)) || at.startsWith(QByteArrayView(ne::kSignature, 2));
+}
+
+bool starts_like_resource_file(const QByteArray& data) {
+    return data.startsWith(QByteArrayView(reinterpret_cast<const char*>(res::kFileStart), sizeof res::kFileStart));
+}
+
+QString not_an_icon_sentence(ImageFormat format) {
+    const auto picture = [](const char* name) {
+        return QStringLiteral("The file is %1 picture, not an icon or cursor file.").arg(QLatin1StringView(name));
+    };
+    const auto other = [](const char* what) {
+        return QStringLiteral("The file is %1, not an ICO, CUR or ICNS file.").arg(QLatin1StringView(what));
+    };
+    switch (format) {
+        case ImageFormat::Unknown:
+            break;
+        case ImageFormat::Svg:
+            return picture("an SVG");
+        case ImageFormat::Png:
+            return picture("a PNG");
+        case ImageFormat::Jpeg:
+            return picture("a JPEG");
+        case ImageFormat::Bmp:
+            return picture("a BMP");
+        case ImageFormat::Gif:
+            return picture("a GIF");
+        case ImageFormat::OpenRaster:
+            return other("an OpenRaster document");
+        case ImageFormat::GlimmerDocument:
+            return other("a Glimmerdraw document");
+        case ImageFormat::Ani:
+            return other("an animated cursor (ANI)");
+        case ImageFormat::Xcursor:
+            return other("an X11 cursor");
+        case ImageFormat::Program:
+            return other("a Windows program, library or resource file");
+        case ImageFormat::Ico:
+        case ImageFormat::Icns:
+            return QStringLiteral("The file is not an icon or cursor file.");
+    }
+    return QStringLiteral("The file is not in an image format that can be read.");
+}
+
 ImageFormat sniff_format(const QByteArray& data) {
     if (starts_like_svg(data)) return ImageFormat::Svg;
     if (starts_like_ico(data)) return ImageFormat::Ico;
@@ -114,6 +169,7 @@ ImageFormat sniff_format(const QByteArray& data) {
     if (starts_like_jpeg(data)) return ImageFormat::Jpeg;
     if (starts_like_bmp(data)) return ImageFormat::Bmp;
     if (starts_like_gif(data)) return ImageFormat::Gif;
+    if (starts_like_program(data) || starts_like_resource_file(data)) return ImageFormat::Program;
     return ImageFormat::Unknown;
 }
 

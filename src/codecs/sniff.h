@@ -5,6 +5,7 @@
 // functions before it reads anything.
 
 #include <QByteArray>
+#include <QString>
 #include <string_view>
 
 #include "codecs/byte_view.h"
@@ -24,11 +25,22 @@ enum class ImageFormat {
     Jpeg,
     Bmp,
     Gif,
+    Program,  // a Windows program or library (PE, NE) or a compiled resource file (.res)
 };
 
 // The format of `data` (its start may do, except for SVG, whose root element can come after
 // a long prolog), in this order, most explicit first: no two of these signatures overlap.
 ImageFormat sniff_format(const QByteArray& data);
+
+// The one sentence for a file that is no icon where an icon file is read: in a format that
+// nothing here reads ("The file is not in an image format that can be read.", what Open, the
+// converter, the checker and the listing all say), or a picture where only an icon file will
+// do ("The file is a PNG picture, not an icon or cursor file.").
+QString not_an_icon_sentence(ImageFormat format);
+
+// True when `head`, the first bytes of a longer file, may start an SVG or SVGZ picture whose
+// root element lies beyond it (an XML prolog that goes on, or gzip data).
+bool could_start_svg(const QByteArray& head);
 
 // An XML text whose root element is `svg` (any prefix), plain or gzip-wrapped; of an SVGZ,
 // only the first megabyte of text is looked at. Text in an encoding that is not
@@ -54,5 +66,9 @@ bool starts_like_png(const QByteArray& data);
 bool starts_like_jpeg(const QByteArray& data);
 bool starts_like_bmp(const QByteArray& data);  // "BM" and a plausible header size
 bool starts_like_gif(const QByteArray& data);
+// The DOS header "MZ" and, where it points, a PE or NE header's signature.
+bool starts_like_program(const QByteArray& data);
+// The empty resource that starts every 32-bit compiled resource file.
+bool starts_like_resource_file(const QByteArray& data);
 
 }  // namespace glimmer

@@ -118,6 +118,7 @@ bool read_cursor_file(const QByteArray& data, CursorFile* out, QString* error) {
         case ImageFormat::Gif:
         case ImageFormat::Svg:
         case ImageFormat::Icns:
+        case ImageFormat::Program:
             *error = QStringLiteral("The file is a picture, not a cursor: it has no hotspot.");
             return false;
         case ImageFormat::Unknown:

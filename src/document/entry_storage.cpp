@@ -1,7 +1,10 @@
 #include "document/entry_storage.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace glimmer {
 
@@ -14,11 +17,19 @@ QPoint scaled_hotspot(QPoint hotspot, int from, int to) {
 }
 
 SizeStorage restored(const SizeStorage& old, const EntryStorage& frame, const std::vector<EntryStorage>& variants) {
+    // Each entry of `old` is taken once, in order: of two entries in one storage (twins with
+    // pictures of their own), the second asked for gets the second, never the first again.
+    using Key = std::tuple<EntryStorage::Format, int, std::vector<QRgb>>;
+    const auto key = [](const EntryStorage& s) { return Key{s.format, s.bits_per_pixel, s.palette}; };
+    std::map<Key, std::deque<const StoredEntry*>> unused;
+    unused[key(old.frame.storage)].push_back(&old.frame);
+    for (const StoredEntry& v : old.variants) unused[key(v.storage)].push_back(&v);
     auto kept = [&](const EntryStorage& storage) -> StoredEntry {
-        if (old.frame.storage == storage) return old.frame;
-        for (const StoredEntry& v : old.variants)
-            if (v.storage == storage) return v;
-        return {storage, {}};
+        const auto found = unused.find(key(storage));
+        if (found == unused.end() || found->second.empty()) return {storage, {}};
+        const StoredEntry* entry = found->second.front();
+        found->second.pop_front();
+        return *entry;
     };
     SizeStorage made;
     made.read_image = old.read_image;

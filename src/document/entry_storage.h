@@ -60,8 +60,8 @@ using StorageMap = std::map<int, SizeStorage, std::greater<int>>;
 using HotspotMap = std::map<int, QPoint, std::greater<int>>;
 
 // The entries of `old` (a size's record; empty for none) stored as `frame` with `variants`
-// beside it: an entry whose storage is one of `old` keeps its bytes as read; `read_image`
-// stays.
+// beside it: an entry whose storage is one of `old` keeps its bytes as read, each entry of
+// `old` at most once (two entries of one storage stay two); `read_image` stays.
 SizeStorage restored(const SizeStorage& old, const EntryStorage& frame, const std::vector<EntryStorage>& variants);
 
 // `hotspots` with one for each of `sizes` that lacks it: the hotspot of the largest size that

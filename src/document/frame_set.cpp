@@ -1,7 +1,7 @@
 #include "document/frame_set.h"
 
 #include <algorithm>
-#include <set>
+#include <cstring>
 
 namespace glimmer {
 
@@ -29,6 +29,33 @@ bool is_standard_size(int size) {
     return std::find(ALL_SIZES.begin(), ALL_SIZES.end(), size) != ALL_SIZES.end();
 }
 
+std::vector<QRect> changed_bands(const QImage& a, const QImage& b, int band_rows) {
+    std::vector<QRect> out;
+    if (a.size() != b.size()) return {b.rect()};
+    if (a.constBits() == b.constBits() || band_rows < 1) return out;
+    const int w = a.width();
+    for (int top = 0; top < a.height(); top += band_rows) {
+        QRect band;
+        for (int y = top; y < std::min(a.height(), top + band_rows); ++y) {
+            const quint32* ra = reinterpret_cast<const quint32*>(a.constScanLine(y));
+            const quint32* rb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+            if (std::memcmp(ra, rb, size_t(w) * 4) == 0) continue;
+            int x0 = 0;
+            while (ra[x0] == rb[x0]) ++x0;
+            int x1 = w - 1;
+            while (ra[x1] == rb[x1]) --x1;
+            band |= QRect(QPoint(x0, y), QPoint(x1, y));
+        }
+        if (!band.isEmpty()) out.push_back(band);
+    }
+    return out;
+}
+
+QRect changed_rect(const QImage& a, const QImage& b) {
+    const std::vector<QRect> whole = changed_bands(a, b, std::max(1, a.height()));
+    return whole.empty() ? QRect() : whole.front();
+}
+
 bool same_frames(const FrameMap& a, const FrameMap& b) {
     if (a.size() != b.size()) return false;
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
@@ -38,17 +65,6 @@ bool same_frames(const FrameMap& a, const FrameMap& b) {
         if (ia->second != ib->second) return false;
     }
     return true;
-}
-
-qsizetype distinct_pixel_bytes(const std::vector<const FrameMap*>& maps) {
-    std::set<const uchar*> seen;
-    qsizetype total = 0;
-    for (const FrameMap* map : maps) {
-        for (const auto& [size, image] : *map) {
-            if (seen.insert(image.constBits()).second) total += image.sizeInBytes();
-        }
-    }
-    return total;
 }
 
 }  // namespace glimmer

@@ -33,11 +33,14 @@ FrameMap blank_frames(int master);
 
 bool is_standard_size(int size);
 
+// Where two Format_RGBA8888 images of one size differ: for each band of `band_rows` rows, from
+// the top, the rectangle that holds the band's differing pixels (bands without one are left
+// out); the whole of `b` when the sizes differ.
+std::vector<QRect> changed_bands(const QImage& a, const QImage& b, int band_rows);
+// The rectangle that holds every pixel in which they differ (empty when none does).
+QRect changed_rect(const QImage& a, const QImage& b);
+
 // True when both maps hold the same sizes with the same pixels (all four channels).
 bool same_frames(const FrameMap& a, const FrameMap& b);
-
-// Bytes of pixel data that a set of frame maps keeps alive, counting storage that
-// several maps share (through Qt's implicit sharing) once.
-qsizetype distinct_pixel_bytes(const std::vector<const FrameMap*>& maps);
 
 }  // namespace glimmer

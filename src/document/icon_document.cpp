@@ -1,5 +1,7 @@
 #include "document/icon_document.h"
 
+#include <cstring>
+
 namespace glimmer {
 
 namespace {
@@ -10,58 +12,82 @@ bool same_sizes(const FrameMap& a, const FrameMap& b) {
         if (ia->first != ib->first) return false;
     return true;
 }
+
 }  // namespace
 
 IconDocument::IconDocument() {
     _init_frames(256);
-    saved_ = snapshot();
+    saved_ = now_;
 }
 
 void IconDocument::_init_frames(int master) {
-    master_size_ = master;
-    frames_ = blank_frames(master);
-    active_frame_ = frames_.begin()->first;  // the map iterates largest first
+    now_.master_size = master;
+    now_.frames = blank_frames(master);
+    active_frame_ = now_.frames.begin()->first;  // the map iterates largest first
 }
 
 void IconDocument::new_document(int master) {
     _init_frames(master);
-    storage_.clear();
-    hotspots_.clear();
+    now_.storage.clear();
+    now_.hotspots.clear();
     vector_.clear();
     reset({}, file_path_, FileKind::None);
 }
 
 void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, const QString& path, FileKind kind,
                                      StorageMap storage, HotspotMap hotspots, QByteArray vector) {
-    frames_ = std::move(frames);
-    storage_ = std::move(storage);
-    hotspots_ = std::move(hotspots);
+    now_.frames = std::move(frames);
+    now_.storage = std::move(storage);
+    now_.hotspots = std::move(hotspots);
     vector_ = std::move(vector);
-    master_size_ = frames_.begin()->first;
-    active_frame_ = master_size_;
+    now_.master_size = now_.frames.begin()->first;
+    active_frame_ = now_.master_size;
     reset(std::move(locked), path, kind);
 }
 
-// The history belongs to the document it was recorded in: a snapshot of another document has
-// nothing to restore here.
+// The history belongs to the document it was recorded in: a step of another document has
+// nothing to take back here.
 void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kind) {
-    locked_frames_ = std::move(locked);
+    now_.locked_frames = std::move(locked);
+    now_.drawn.clear();
     file_path_ = path;
     file_kind_ = kind;
     undo_stack_.clear();
     redo_stack_.clear();
     stroke_open_ = false;
     regenerate_at_settle_ = false;
-    saved_ = snapshot();
+    saved_ = now_;
     modified_ = false;
     notify({DocumentChange::everything()});
 }
 
+qsizetype IconDocument::history_bytes() const {
+    qsizetype total = 0;
+    for (const HistoryStep& step : undo_stack_) total += step.bytes();
+    for (const HistoryStep& step : redo_stack_) total += step.bytes();
+    // The made frames that the newest steps keep, where the frames no longer share them.
+    for (const auto* stack : {&undo_stack_, &redo_stack_}) {
+        if (stack->empty()) continue;
+        for (const auto& [size, made] : stack->back().derived()) {
+            const auto live = now_.frames.find(size);
+            if (live == now_.frames.end() || live->second.constBits() != made.constBits()) total += made.sizeInBytes();
+        }
+    }
+    return total;
+}
+
 void IconDocument::begin_stroke() {
     settle_stroke();
-    undo_stack_.push_back(snapshot());
+    undo_stack_.emplace_back();
     stroke_open_ = true;
     modified_before_stroke_ = modified_;
+}
+
+HistoryStep* IconDocument::open_step() {
+    if (!stroke_open_) return nullptr;
+    HistoryStep& step = undo_stack_.back();
+    if (!step.keeps_derived()) step.keep_derived(now_);
+    return &step;
 }
 
 void IconDocument::settle_stroke() {
@@ -70,38 +96,49 @@ void IconDocument::settle_stroke() {
     if (flags) notify({flags});
 }
 
-// An edit that changed no pixel (a dropper press, a press off the frame, a fill with the
-// colour already there) leaves no step behind and keeps the redo stack.
+// An edit that changed nothing (a dropper press, a press off the frame, a fill with the colour
+// already there, a stroke painted back) leaves no step behind and keeps the redo stack.
 void IconDocument::settle(DocumentChange::Flags& flags) {
     if (!stroke_open_) return;
     stroke_open_ = false;
     if (regenerate_at_settle_) flags |= DocumentChange::Regenerate;
     regenerate_at_settle_ = false;
-    if (!undo_stack_.empty() && unchanged_since(undo_stack_.back())) {
+    if (!undo_stack_.back().settle(now_)) {
         undo_stack_.pop_back();
         // The frames are those the stroke began with, and so is the modified state.
         if (modified_ != modified_before_stroke_) flags |= DocumentChange::Modified;
         modified_ = modified_before_stroke_;
         return;
     }
-    redo_stack_.clear();
-    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+    keep_step();
     update_modified(flags);
 }
 
+void IconDocument::keep_step() {
+    redo_stack_.clear();
+    if (undo_stack_.size() >= 2) undo_stack_[undo_stack_.size() - 2].drop_derived();
+    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+}
+
 void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba color) {
-    auto found = frames_.find(size);
-    if (found == frames_.end()) return;
+    auto found = now_.frames.find(size);
+    if (found == now_.frames.end()) return;
     QImage& frame = found->second;
     const int w = frame.width();
     const int h = frame.height();
+    TileSet* tiles = nullptr;
+    if (HistoryStep* step = open_step()) tiles = &step->tiles({size}, frame.size());
+    quint32 wanted;
+    const uchar bytes[4] = {color.r, color.g, color.b, color.a};
+    std::memcpy(&wanted, bytes, 4);
     changed_.clear();
     for (const PixelPos& p : pixels) {
         if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h) continue;
         // A pixel that has the colour already is not written: the frame stays shared with
-        // the undo snapshot.
-        if (pixel_at(frame, p.x, p.y) == color) continue;
-        set_pixel(frame, p.x, p.y, color);
+        // whatever shares it.
+        if (reinterpret_cast<const quint32*>(frame.constScanLine(p.y))[p.x] == wanted) continue;
+        if (tiles) tiles->keep(frame, tiles->tile_of(p.x, p.y));
+        reinterpret_cast<quint32*>(frame.scanLine(p.y))[p.x] = wanted;
         changed_.push_back(p);
     }
     if (changed_.empty()) return;
@@ -111,69 +148,121 @@ void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba c
 }
 
 int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>& edit) {
-    auto found = frames_.find(size);
-    if (found == frames_.end()) return 0;
-    const int changed = edit(found->second);
+    auto found = now_.frames.find(size);
+    if (found == now_.frames.end()) return 0;
+    QImage& frame = found->second;
+    HistoryStep* step = open_step();
+    // During a stroke the step keeps the tiles the edit changed: every tile is kept first (a
+    // colour alone where it is one), the edit writes the frame in place, and the tiles it left
+    // as they were are dropped again.
+    TileSet before(frame.size());
+    if (step) before.keep_all(frame);
+    const int changed = edit(frame);
     if (changed == 0) return 0;
+    ChangedArea area{size, {}};
+    if (step) {
+        area.rect = before.drop_unchanged_and_bound(frame);
+        step->tiles({size}, frame.size()).merge(std::move(before));
+    }
     DocumentChange::Flags flags = DocumentChange::Pixels;
     pixels_changed(size, flags);
-    notify({flags, size});
+    notify({flags, size, {}, area.rect.isEmpty() ? std::span<const ChangedArea>() : std::span(&area, 1)});
     return changed;
 }
 
 Result<void> IconDocument::add_frame(int size, QImage image, bool locked) {
     if (size < 1 || size > MAX_FRAME_SIDE) return Problem::about_side(Problem::Kind::FrameSideOutOfRange, size);
-    if (frames_.count(size)) return Problem::about_side(Problem::Kind::FrameExists, size);
+    if (now_.frames.count(size)) return Problem::about_side(Problem::Kind::FrameExists, size);
     if (image.size() != QSize(size, size)) return Problem::about_side(Problem::Kind::FramePictureMismatch, size);
     begin_stroke();
-    // A cursor's new frame points where its largest frame does.
+    HistoryStep& step = *open_step();
+    const int old_master = now_.frames.begin()->first;
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
-    if (!hotspots_.empty()) {
-        hotspots_ = completed_hotspots(std::move(hotspots_), {size});
+    // A cursor's new frame points where its largest frame does.
+    if (!now_.hotspots.empty()) {
+        step.keep_hotspots(now_.hotspots);
+        now_.hotspots = completed_hotspots(std::move(now_.hotspots), {size});
         flags |= DocumentChange::Hotspots;
     }
-    frames_[size] = to_rgba(image);
-    // A frame larger than the master becomes the master, from which the others are made.
-    const bool lock_changed = locked ? locked_frames_.insert(size).second : locked_frames_.erase(size) > 0;
-    if (lock_changed) flags |= DocumentChange::Locks;
+    step.note_added(size);
+    now_.frames[size] = to_rgba(image);
+    change_locks(size, locked, flags);
+    if (size > old_master) {
+        // The new frame is the master, from which the others are made; the old master keeps
+        // what was drawn on it.
+        step.keep_master_size(now_.master_size);
+        now_.master_size = size;
+        if (now_.drawn.count(old_master)) change_locks(old_master, true, flags);
+    }
     settle(flags);
     notify({flags});
     return {};
 }
 
 Result<void> IconDocument::remove_frame(int size) {
-    if (!frames_.count(size)) return Problem::about_side(Problem::Kind::NoSuchFrame, size);
-    if (frames_.size() <= 1) return Problem::of(Problem::Kind::LastFrame);
+    if (!now_.frames.count(size)) return Problem::about_side(Problem::Kind::NoSuchFrame, size);
+    if (now_.frames.size() <= 1) return Problem::of(Problem::Kind::LastFrame);
     begin_stroke();
-    frames_.erase(size);
+    HistoryStep& step = *open_step();
+    const bool master = size == now_.frames.begin()->first;
+    step.note_removed(size, now_.frames.at(size));
+    now_.frames.erase(size);
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     // A frame added again later is a new one: stored as new frames are.
-    if (storage_.erase(size)) flags |= DocumentChange::Storage;
-    if (hotspots_.erase(size)) flags |= DocumentChange::Hotspots;
+    if (now_.storage.count(size)) {
+        step.keep_storage(now_.storage);
+        now_.storage.erase(size);
+        flags |= DocumentChange::Storage;
+    }
+    if (now_.hotspots.count(size)) {
+        step.keep_hotspots(now_.hotspots);
+        now_.hotspots.erase(size);
+        flags |= DocumentChange::Hotspots;
+    }
+    if (now_.drawn.count(size)) {
+        step.keep_drawn(now_.drawn);
+        now_.drawn.erase(size);
+    }
+    if (master) {
+        step.keep_master_size(now_.master_size);
+        now_.master_size = now_.frames.begin()->first;
+    }
     settle(flags);
     if (active_frame_ == size) {
-        active_frame_ = frames_.begin()->first;
+        active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
     notify({flags});
     return {};
 }
 
-void IconDocument::set_locked(int size, bool locked) {
-    if (locked_frames_.count(size) == (locked ? 1u : 0u)) return;
-    begin_stroke();
+// Within the open step.
+void IconDocument::change_locks(int size, bool locked, DocumentChange::Flags& flags) {
+    if (now_.locked_frames.count(size) == (locked ? 1u : 0u)) return;
+    if (HistoryStep* step = open_step()) step->keep_locks(now_.locked_frames);
     if (locked)
-        locked_frames_.insert(size);
+        now_.locked_frames.insert(size);
     else
-        locked_frames_.erase(size);
-    // An unlocked frame is the master's to make again.
-    DocumentChange::Flags flags = locked ? DocumentChange::Locks : DocumentChange::Locks | DocumentChange::Regenerate;
+        now_.locked_frames.erase(size);
+    flags |= DocumentChange::Locks;
+}
+
+void IconDocument::set_locked(int size, bool locked) {
+    if (now_.locked_frames.count(size) == (locked ? 1u : 0u)) return;
+    begin_stroke();
+    DocumentChange::Flags flags;
+    change_locks(size, locked, flags);
+    // An unlocked frame is the master's to make again; undoing that brings back what it held.
+    if (!locked) {
+        flags |= DocumentChange::Regenerate;
+        if (const QImage* frame = now_.picture({size})) open_step()->keep_picture(size, *frame);
+    }
     settle(flags);
     notify({flags});
 }
 
 void IconDocument::set_active_frame(int size) {
-    if (!frames_.count(size)) return;
+    if (!now_.frames.count(size)) return;
     active_frame_ = size;
     notify({DocumentChange::ActiveFrame});
 }
@@ -189,36 +278,32 @@ void IconDocument::redo() {
 }
 
 // Undo and redo alike. The total held by both stacks stays the same, so no trimming is needed.
-void IconDocument::step_history(std::deque<Snapshot>& from, std::deque<Snapshot>& to) {
+void IconDocument::step_history(std::deque<HistoryStep>& from, std::deque<HistoryStep>& to) {
     if (from.empty()) return;
-    DocumentChange::Flags flags = DocumentChange::Pixels | DocumentChange::Regenerate;
-    if (!same_sizes(from.back().frames, frames_)) flags |= DocumentChange::FrameSet;
-    if (from.back().locked_frames != locked_frames_) flags |= DocumentChange::Locks;
-    if (from.back().storage != storage_) flags |= DocumentChange::Storage;
-    if (from.back().hotspots != hotspots_) flags |= DocumentChange::Hotspots;
-    to.push_back({std::move(frames_), std::move(locked_frames_), std::move(storage_), std::move(hotspots_)});
-    frames_ = std::move(from.back().frames);
-    locked_frames_ = std::move(from.back().locked_frames);
-    storage_ = std::move(from.back().storage);
-    hotspots_ = std::move(from.back().hotspots);
+    if (!to.empty()) to.back().drop_derived();
+    to.push_back(std::move(from.back()));
     from.pop_back();
-    if (!frames_.count(active_frame_)) {
-        active_frame_ = frames_.begin()->first;
+    const StepReport report = to.back().apply(now_);
+    // The frames made from the master follow from it and the locks again.
+    DocumentChange::Flags flags = report.flags | DocumentChange::Regenerate;
+    if (!now_.frames.count(active_frame_)) {
+        active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
     update_modified(flags);
-    notify({flags});
+    const int size = report.areas.size() == 1 ? report.areas.front().size : 0;
+    notify({flags, size, {}, report.areas});
 }
 
 void IconDocument::mark_saved(const QString& path, FrameMap written, FileKind kind) {
     DocumentChange::Flags flags = DocumentChange::Pixels;
-    if (!same_sizes(written, frames_)) flags |= DocumentChange::FrameSet;
-    frames_ = std::move(written);
-    if (!frames_.count(active_frame_)) {
-        active_frame_ = frames_.begin()->first;
+    if (!same_sizes(written, now_.frames)) flags |= DocumentChange::FrameSet;
+    now_.frames = std::move(written);
+    if (!now_.frames.count(active_frame_)) {
+        active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
-    saved_ = snapshot();  // shares the pixels; the next edit detaches the live frame
+    saved_ = now_;  // shares the pixels; the next edit detaches the live frame
     if (modified_) flags |= DocumentChange::Modified;
     modified_ = false;
     if (path != file_path_ || file_kind_ != kind) flags |= DocumentChange::File;
@@ -228,65 +313,72 @@ void IconDocument::mark_saved(const QString& path, FrameMap written, FileKind ki
 }
 
 bool IconDocument::take_regenerated(const QImage& master, const FrameMap& made) {
+    return take_regenerated(master.cacheKey(), made);
+}
+
+bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
     if (stroke_open_) {
         regenerate_at_settle_ = true;
         return false;
     }
-    const auto& [master_side, current] = *frames_.begin();
-    if (master.cacheKey() != current.cacheKey()) return false;
-    int replaced = 0;
-    int replaced_size = 0;
+    const auto& [master_side, current] = *now_.frames.begin();
+    if (master_key != current.cacheKey()) return false;
+    std::vector<ChangedArea> areas;
     for (const auto& [size, image] : made) {
-        auto found = frames_.find(size);
-        if (size == master_side || found == frames_.end() || locked_frames_.count(size)) continue;
+        auto found = now_.frames.find(size);
+        if (size == master_side || found == now_.frames.end() || now_.locked_frames.count(size)) continue;
         // A frame that is already what the master gives keeps its image (and the views their
         // pictures of it).
-        if (image.size() != found->second.size() || image == found->second) continue;
+        if (image.size() != found->second.size()) continue;
+        const QRect changed = changed_rect(found->second, image);
+        if (changed.isEmpty()) continue;
         found->second = image;
-        ++replaced;
-        replaced_size = size;
+        areas.push_back({size, changed});
     }
-    if (replaced == 0) return true;
+    if (areas.empty()) return true;
     DocumentChange::Flags flags = DocumentChange::Pixels;
     if (modified_)
         update_modified(flags);  // a master painted back as it was saved brings the saved frames back
     else
-        saved_ = snapshot();  // what Save would have written from the saved state is that state still
-    notify({flags, replaced == 1 ? replaced_size : 0});
+        saved_.frames = now_.frames;  // what Save would have written from the saved state is that state still
+    notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
     return true;
 }
 
-bool IconDocument::unchanged_since(const Snapshot& snapshot) const {
-    return snapshot.locked_frames == locked_frames_ && snapshot.hotspots == hotspots_ && snapshot.storage == storage_ &&
-           same_frames(snapshot.frames, frames_);
+bool IconDocument::same_as_saved() const {
+    return saved_.locked_frames == now_.locked_frames && saved_.hotspots == now_.hotspots &&
+           saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames);
 }
 
 std::optional<EntryStorage> IconDocument::storage(int size) const {
-    const auto found = storage_.find(size);
-    if (found == storage_.end()) return std::nullopt;
+    const auto found = now_.storage.find(size);
+    if (found == now_.storage.end()) return std::nullopt;
     return found->second.frame.storage;
 }
 
 std::vector<EntryStorage> IconDocument::variants(int size) const {
     std::vector<EntryStorage> out;
-    if (const auto found = storage_.find(size); found != storage_.end())
+    if (const auto found = now_.storage.find(size); found != now_.storage.end())
         for (const StoredEntry& v : found->second.variants) out.push_back(v.storage);
     return out;
 }
 
 bool IconDocument::size_unchanged(int size) const {
-    const auto record = storage_.find(size);
-    const auto frame = frames_.find(size);
-    return record != storage_.end() && frame != frames_.end() && record->second.unchanged(frame->second);
+    const auto record = now_.storage.find(size);
+    const auto frame = now_.frames.find(size);
+    return record != now_.storage.end() && frame != now_.frames.end() && record->second.unchanged(frame->second);
 }
 
 bool IconDocument::record_step(DocumentChange::Flag flag, const std::function<bool()>& change) {
     settle_stroke();
-    const Snapshot before = snapshot();
+    HistoryStep step;
+    step.keep_derived(now_);
+    step.keep_storage(now_.storage);
+    step.keep_hotspots(now_.hotspots);
     if (!change()) return false;
-    undo_stack_.push_back(before);
-    redo_stack_.clear();
-    while (undo_stack_.size() > static_cast<size_t>(MAX_UNDO)) undo_stack_.pop_front();
+    step.settle(now_);
+    undo_stack_.push_back(std::move(step));
+    keep_step();
     DocumentChange::Flags flags = flag;
     update_modified(flags);
     notify({flags});
@@ -299,15 +391,15 @@ bool IconDocument::set_storage(int size, EntryStorage frame, std::vector<EntrySt
 
 bool IconDocument::set_storages(const StorageChoices& choices) {
     for (const auto& [size, choice] : choices)
-        if (!frames_.count(size)) return false;
+        if (!now_.frames.count(size)) return false;
     return record_step(DocumentChange::Storage, [&] {
         bool changed = false;
         for (const auto& [size, choice] : choices) {
-            const auto old = storage_.find(size);
+            const auto old = now_.storage.find(size);
             SizeStorage made =
-                restored(old == storage_.end() ? SizeStorage{} : old->second, choice.frame, choice.variants);
-            if (old != storage_.end() && made == old->second) continue;
-            storage_[size] = std::move(made);
+                restored(old == now_.storage.end() ? SizeStorage{} : old->second, choice.frame, choice.variants);
+            if (old != now_.storage.end() && made == old->second) continue;
+            now_.storage[size] = std::move(made);
             changed = true;
         }
         return changed;
@@ -315,30 +407,39 @@ bool IconDocument::set_storages(const StorageChoices& choices) {
 }
 
 QPoint IconDocument::hotspot(int size) const {
-    const auto found = hotspots_.find(size);
-    return found == hotspots_.end() ? QPoint() : found->second;
+    const auto found = now_.hotspots.find(size);
+    return found == now_.hotspots.end() ? QPoint() : found->second;
 }
 
 bool IconDocument::set_hotspot(int size, QPoint at) {
-    const auto frame = frames_.find(size);
-    if (frame == frames_.end() || !frame->second.rect().contains(at)) return false;
+    const auto frame = now_.frames.find(size);
+    if (frame == now_.frames.end() || !frame->second.rect().contains(at)) return false;
     return record_step(DocumentChange::Hotspots, [&] {
-        if (hotspots_.count(size) && hotspots_.at(size) == at) return false;
-        const bool first = hotspots_.empty();
-        hotspots_[size] = at;
+        HotspotMap& hotspots = now_.hotspots;
+        if (hotspots.count(size) && hotspots.at(size) == at) return false;
+        const bool first = hotspots.empty();
+        hotspots[size] = at;
         if (first) {
             std::vector<int> sizes;
-            for (const auto& [other, image] : frames_) sizes.push_back(other);
-            hotspots_ = completed_hotspots({{size, at}}, sizes);
+            for (const auto& [other, image] : now_.frames) sizes.push_back(other);
+            hotspots = completed_hotspots({{size, at}}, sizes);
         }
         return true;
     });
 }
 
 void IconDocument::update_modified(DocumentChange::Flags& flags) {
-    const bool modified = !unchanged_since(saved_);
+    const bool modified = !same_as_saved();
     if (modified != modified_) flags |= DocumentChange::Modified;
     modified_ = modified;
+}
+
+bool IconDocument::is_regeneration_source(int size) const {
+    const int master = now_.frames.begin()->first;
+    if (size == master) return true;
+    if (master <= ICO_MAX_SIDE) return false;
+    const auto icon_master = now_.frames.lower_bound(ICO_MAX_SIDE);  // largest first: the first side <= 256
+    return icon_master != now_.frames.end() && icon_master->first == size;
 }
 
 // A frame that matched the saved state no longer does once one of its pixels changes.
@@ -347,13 +448,17 @@ void IconDocument::pixels_changed(int size, DocumentChange::Flags& flags) {
         modified_ = true;
         flags |= DocumentChange::Modified;
     }
-    if (size != frames_.begin()->first) {
-        if (locked_frames_.insert(size).second) flags |= DocumentChange::Locks;
-    } else if (stroke_open_) {
-        regenerate_at_settle_ = true;
-    } else {
-        flags |= DocumentChange::Regenerate;
+    if (size != now_.frames.begin()->first) {
+        change_locks(size, true, flags);
+    } else if (!now_.drawn.count(size)) {
+        if (HistoryStep* step = open_step()) step->keep_drawn(now_.drawn);
+        now_.drawn.insert(size);
     }
+    if (!is_regeneration_source(size)) return;
+    if (stroke_open_)
+        regenerate_at_settle_ = true;
+    else
+        flags |= DocumentChange::Regenerate;
 }
 
 void IconDocument::notify(const DocumentChange& change) const {

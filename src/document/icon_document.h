@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFlags>
 #include <QImage>
 #include <QString>
 #include <deque>
@@ -10,8 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "document/document_change.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
+#include "document/history.h"
 #include "document/pixel_pos.h"
 #include "document/rgba.h"
 #include "result/result.h"
@@ -23,50 +24,12 @@ namespace glimmer {
 // Icon: an ICO file; Icns: an ICNS file (Save writes each in its own format).
 enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector };
 
-// What one operation of the document changed, reported once when it ends.
-struct DocumentChange {
-    enum Flag {
-        Pixels = 0x01,       // pixels of `size`, or of any frame when `size` is 0
-        FrameSet = 0x02,     // the sizes of the frames
-        Locks = 0x04,        // locked_frames
-        ActiveFrame = 0x08,  // active_frame (also when it was chosen again)
-        Modified = 0x10,     // is_modified()
-        File = 0x20,         // file_path or file_kind
-        // The frames that Save makes from the master (every unlocked one but the master) may
-        // now differ from what the master would give: make them again (take_regenerated).
-        Regenerate = 0x40,
-        Storage = 0x80,    // how sizes are stored: storage(), variants()
-        Hotspots = 0x100,  // a cursor's hotspots
-    };
-    Q_DECLARE_FLAGS(Flags, Flag)
-    static constexpr Flags everything() {
-        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots};
-    }
-
-    Flags flags;
-    int size = 0;
-    // With Pixels of one frame: when not empty, exactly these pixels of it changed. Valid only
-    // during the notification.
-    std::span<const PixelPos> pixels{};
-};
-Q_DECLARE_OPERATORS_FOR_FLAGS(DocumentChange::Flags)
-
 // How one size is to be stored: its frame's entry and the variants beside it.
 struct StorageChoice {
     EntryStorage frame;
     std::vector<EntryStorage> variants;
 };
 using StorageChoices = std::map<int, StorageChoice, std::greater<int>>;
-
-// One state of the undo history: the frames, and with them what decides how Save writes them
-// (the locked sizes, each size's storage, a cursor's hotspots), so that taking one back is
-// part of the step.
-struct Snapshot {
-    FrameMap frames;
-    std::set<int> locked_frames;
-    StorageMap storage;
-    HotspotMap hotspots;
-};
 
 // The icon document: its frames, the sizes the user locked, the frame being edited, the last
 // master value, the file it came from, and the undo history with the state last saved.
@@ -84,10 +47,12 @@ struct Snapshot {
 // it gets the largest frame's hotspot, scaled. Storage and hotspots change only through the
 // operations below, each an undo step.
 //
-// The undo history holds whole-document snapshots (FrameMap copies, locks, storage, hotspots). The images share their
-// pixels with the live frames through Qt's implicit sharing, and the first write to a live
-// frame after the copy detaches it: a snapshot never changes afterwards, and the history
-// keeps only the frames an edit touched.
+// The undo history is a list of steps (HistoryStep, history.h), each keeping only what its
+// edit changed: the tiles of the frames it wrote, as they were, and the locks, frame set,
+// storage or hotspots it changed. The frames made from the master are never kept: undo and redo
+// restore the master and the locks, and the document asks for the others to be made again
+// (Regenerate), as Save would make them. A frame drawn on as the master is locked, in the same
+// step, when a larger frame becomes the master.
 //
 // Every operation that changes something reports it once, through on_change, after the
 // document is consistent again. Nothing here knows of any view.
@@ -101,17 +66,21 @@ public:
 
     std::function<void(const DocumentChange&)> on_change;
 
-    const FrameMap& frames() const { return frames_; }
-    const std::set<int>& locked_frames() const { return locked_frames_; }
+    const FrameMap& frames() const { return now_.frames; }
+    const std::set<int>& locked_frames() const { return now_.locked_frames; }
     int active_frame() const { return active_frame_; }
-    const QImage& active_image() const { return frames_.at(active_frame_); }
-    int master_size() const { return master_size_; }
+    const QImage& active_image() const { return now_.frames.at(active_frame_); }
+    // The master value: New's, else the side of the largest frame, which it follows when a
+    // larger frame is added or the largest removed.
+    int master_size() const { return now_.master_size; }
     // The file last opened or saved (empty: none). New keeps it but makes the document no
     // file's (FileKind::None).
     const QString& file_path() const { return file_path_; }
     FileKind file_kind() const { return file_kind_; }
-    const std::deque<Snapshot>& undo_stack() const { return undo_stack_; }
-    const std::deque<Snapshot>& redo_stack() const { return redo_stack_; }
+    const std::deque<HistoryStep>& undo_stack() const { return undo_stack_; }
+    const std::deque<HistoryStep>& redo_stack() const { return redo_stack_; }
+    // The bytes that both stacks keep.
+    qsizetype history_bytes() const;
     // The frames or the locks differ from those last opened, saved or made by New; undoing
     // back to that state makes the document unmodified again. During a stroke that paints pixels back to
     // their saved colours this stays true until the stroke is settled.
@@ -132,7 +101,7 @@ public:
 
     // ---- How the sizes are stored (ICO/CUR) ----
     // Every record, largest size first (the save's input).
-    const StorageMap& storage_records() const { return storage_; }
+    const StorageMap& storage_records() const { return now_.storage; }
     // The storage of the frame of `size`; nullopt when the size has no record (it is stored
     // as a new frame is: default_storage in icofile/ico_storage.h).
     std::optional<EntryStorage> storage(int size) const;
@@ -152,8 +121,8 @@ public:
 
     // ---- A cursor's hotspots ----
     // Every hotspot, by size; empty unless the document is a cursor's.
-    const HotspotMap& hotspots() const { return hotspots_; }
-    bool has_hotspots() const { return !hotspots_.empty(); }
+    const HotspotMap& hotspots() const { return now_.hotspots; }
+    bool has_hotspots() const { return !now_.hotspots.empty(); }
     // The hotspot of `size` in its pixels; (0, 0) when it has none.
     QPoint hotspot(int size) const;
     // Moves the hotspot of `size` to `at` (inside the frame): one undo step. False when the
@@ -169,16 +138,18 @@ public:
     void settle_stroke();
     // Gives `color` to those of `pixels` that lie inside the frame of `size` and have
     // another colour; reports exactly the pixels it changed, and nothing when none changed.
-    // A change on a frame other than the master locks it.
+    // A change on a frame other than the master locks it. Writes outside a stroke are no step.
     void set_pixels(int size, std::span<const PixelPos> pixels, Rgba color);
     // Runs `edit` on the frame of `size` in place; `edit` returns the number of pixels that it
-    // changed. Reports the frame's pixels when that is not 0, and locks the frame as
-    // set_pixels does. Returns what `edit` returned.
+    // changed. Reports the frame's pixels when that is not 0 (during a stroke with the
+    // rectangle that holds the changed ones), and locks the frame as set_pixels does. Returns
+    // what `edit` returned.
     int edit_pixels(int size, const std::function<int(QImage& frame)>& edit);
 
     // A frame of a size the document lacks (1 to 1024), unlocked unless `locked`; and the removal
     // of any frame but the last (its lock stays). One undo step each; a refusal changes
-    // nothing and says why.
+    // nothing and says why. A frame larger than the master becomes the master; the old master,
+    // when it was drawn on, is locked in the same step.
     Result<void> add_frame(int size, QImage image, bool locked = false);
     Result<void> remove_frame(int size);
 
@@ -187,10 +158,10 @@ public:
     // The frame of `size`, when the document has one, becomes the one being edited.
     void set_active_frame(int size);
 
-    // The newest state of the undo (redo) stack becomes the document, frames and locks, and
-    // the document goes onto the other stack; nothing when the stack is empty. A restored
-    // snapshot may hold other sizes: the active frame then moves to the largest when its own
-    // is gone.
+    // The newest step of the undo (redo) stack is taken back (done again) and goes onto the
+    // other stack; nothing when the stack is empty. A step may add or remove frames: the
+    // active frame then moves to the largest when its own is gone. The frames made from the
+    // master come again from the regeneration that the change asks for.
     void undo();
     void redo();
 
@@ -201,8 +172,11 @@ public:
     // and while a stroke is under way, nothing changes (a stroke reports Regenerate again
     // when it settles). This is no undo step and never makes the document modified: when it
     // is unmodified, the saved state takes the made frames too; when it is modified, the made
-    // frames may make it the saved state again. False when it was refused.
+    // frames may make it the saved state again. Reports the frames replaced, each with the
+    // rectangle that changed. False when it was refused.
     bool take_regenerated(const QImage& master, const FrameMap& made);
+    // The same, with the master named by its cacheKey.
+    bool take_regenerated(qint64 master_key, const FrameMap& made);
 
     // Saved: the frames as written (the save regenerates some) become the document and its
     // saved state, and the document is the file at `path`, of `kind` (Icon, Cursor or Icns).
@@ -217,38 +191,43 @@ private:
     void reset(std::set<int> locked, const QString& path, FileKind kind);
     // settle_stroke without the report: adds what changed to `flags`.
     void settle(DocumentChange::Flags& flags);
-    void step_history(std::deque<Snapshot>& from, std::deque<Snapshot>& to);
+    // The step that the edit under way records into, before the edit changes anything (the
+    // first call also keeps the frames made from the master as they are); nullptr outside a
+    // stroke.
+    HistoryStep* open_step();
+    // A new step after the last kept one: the redo stack is emptied and the oldest step falls
+    // off beyond MAX_UNDO.
+    void keep_step();
+    void step_history(std::deque<HistoryStep>& from, std::deque<HistoryStep>& to);
     // Recomputes is_modified() and adds Modified to `flags` when it changed.
     void update_modified(DocumentChange::Flags& flags);
     // After a pixel of the frame of `size` changed: an unmodified document becomes modified,
-    // a frame other than the master is locked, and a change of the master outside a stroke
-    // asks for the other frames to be made again.
+    // a frame other than the master is locked, the master is marked drawn, and a change of
+    // a frame that others are made from asks for them to be made again (when the stroke ends).
     void pixels_changed(int size, DocumentChange::Flags& flags);
-    // The history's newest state is the document as it stands.
-    bool unchanged_since(const Snapshot& snapshot) const;
-    Snapshot snapshot() const { return {frames_, locked_frames_, storage_, hotspots_}; }
+    // The frames the others are made from: the master, and the largest frame an icon file
+    // holds when the master is larger than that.
+    bool is_regeneration_source(int size) const;
+    void change_locks(int size, bool locked, DocumentChange::Flags& flags);
+    bool same_as_saved() const;
     // An undo step that changes only storage or hotspots: `change` edits them and returns
     // whether it changed anything; `flag` is what it reports.
     bool record_step(DocumentChange::Flag flag, const std::function<bool()>& change);
     void notify(const DocumentChange& change) const;
 
-    FrameMap frames_;
-    std::set<int> locked_frames_;
-    StorageMap storage_;
-    HotspotMap hotspots_;
-    int master_size_ = 256;
+    DocumentState now_;
     int active_frame_ = 256;
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
     QByteArray vector_;
-    std::deque<Snapshot> undo_stack_;
-    std::deque<Snapshot> redo_stack_;
+    std::deque<HistoryStep> undo_stack_;
+    std::deque<HistoryStep> redo_stack_;
     bool stroke_open_ = false;
     bool modified_before_stroke_ = false;
-    // The open stroke changed the master, or made frames arrived during it: its settling
-    // reports Regenerate.
+    // The open stroke changed a frame that others are made from, or made frames arrived during
+    // it: its settling reports Regenerate.
     bool regenerate_at_settle_ = false;
-    Snapshot saved_;  // shares the pixels of the saved state
+    DocumentState saved_;  // shares the pixels of the saved state
     bool modified_ = false;
     std::vector<PixelPos> changed_;  // set_pixels' report, kept to spare an allocation per call
 };

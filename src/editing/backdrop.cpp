@@ -1,6 +1,8 @@
 #include "editing/backdrop.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "editing/pointer_map.h"
 
@@ -54,19 +56,92 @@ void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb p
     }
 }
 
-QImage enlarged_over_backdrop(const QImage& frame, int zoom, const Backdrop& backdrop) {
-    const QImage source = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(source.width() * zoom, source.height() * zoom, QImage::Format_RGB32);
-    for (int y = 0; y < source.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            if (zoom == 1)
-                line[x] = over(row[x], backdrop_at(backdrop, x, y));
-            else
-                fill_over_backdrop(out, QRect(x * zoom, y * zoom, zoom, zoom), {0, 0}, row[x], backdrop);
+void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QImage& frame, int zoom,
+                         const Backdrop& backdrop, const FinishRow& finish_row) {
+    const QRect clip = area & QRect(at, frame.size() * zoom) & target.rect();
+    if (clip.isEmpty() || zoom < 1) return;
+    QImage converted;
+    const QImage* source = &frame;
+    if (frame.format() != QImage::Format_ARGB32_Premultiplied && frame.format() != QImage::Format_RGBA8888) {
+        converted = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        source = &converted;
+    }
+    const bool premultiplied = source->format() == QImage::Format_ARGB32_Premultiplied;
+    const bool checker = backdrop.kind == Backdrop::Kind::Checkerboard;
+    const QRgb solid = checker ? 0 : backdrop.color.rgb();
+    // The frame columns in the area, and each one's colour over either backdrop colour.
+    const int ix0 = floor_div(clip.left() - at.x(), zoom);
+    const int ix1 = floor_div(clip.right() - at.x(), zoom);
+    std::vector<QRgb> light(size_t(ix1 - ix0 + 1)), dark(light.size());
+    const int width = clip.width();
+    std::vector<QRgb> light_row(zoom > 1 ? size_t(width) : 0), dark_row(light_row.size());
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int y = clip.top(); y <= clip.bottom();) {
+        const int iy = floor_div(y - at.y(), zoom);
+        const uchar* line = source->constScanLine(iy);
+        for (int ix = ix0; ix <= ix1; ++ix) {
+            QRgb& l = light[size_t(ix - ix0)];
+            QRgb& d = dark[size_t(ix - ix0)];
+            QRgb p;
+            if (premultiplied) {
+                p = reinterpret_cast<const QRgb*>(line)[ix];
+            } else {
+                const uchar* c = line + 4 * ix;
+                p = c[3] == 255 ? qRgb(c[0], c[1], c[2]) : c[3] == 0 ? 0 : qPremultiply(qRgba(c[0], c[1], c[2], c[3]));
+            }
+            const int alpha = qAlpha(p);
+            if (alpha == 255) {
+                l = d = p;
+            } else if (alpha == 0) {  // over() leaves the backdrop as it is
+                l = checker ? kCheckerLight : solid;
+                d = checker ? kCheckerDark : solid;
+            } else if (!checker) {
+                l = d = over(p, solid);
+            } else {
+                l = over(p, kCheckerLight);
+                d = over(p, kCheckerDark);
+            }
+        }
+        // The row's colours over the light and the dark squares, device column by column.
+        if (zoom > 1) {
+            int x = 0;
+            for (int ix = ix0; ix <= ix1; ++ix) {
+                const int end = std::min(width, at.x() + (ix + 1) * zoom - clip.left());
+                std::fill(light_row.begin() + x, light_row.begin() + end, light[size_t(ix - ix0)]);
+                std::fill(dark_row.begin() + x, dark_row.begin() + end, dark[size_t(ix - ix0)]);
+                x = end;
+            }
+        }
+        const QRgb* on_light = zoom > 1 ? light_row.data() : light.data();
+        const QRgb* on_dark = zoom > 1 ? dark_row.data() : dark.data();
+        const int rows_end = std::min(clip.bottom() + 1, at.y() + (iy + 1) * zoom);
+        // Each device row of this frame row is one of two: with a light or with a dark square at
+        // the area's left edge. Each is made once, square by square, and copied after that.
+        QRgb* made[2] = {nullptr, nullptr};
+        for (; y < rows_end; ++y) {
+            const int parity = floor_div(y - at.y(), kCheckerSquare) & 1;
+            QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride) + clip.left();
+            if (made[parity]) {
+                std::memcpy(out, made[parity], size_t(width) * 4);
+                continue;
+            }
+            for (int x = 0; x < width;) {
+                const int square = floor_div(x + clip.left() - at.x(), kCheckerSquare);
+                const int end = std::min(width, at.x() + (square + 1) * kCheckerSquare - clip.left());
+                const QRgb* from = ((square + parity) & 1) ? on_dark : on_light;
+                std::memcpy(out + x, from + x, size_t(end - x) * 4);
+                x = end;
+            }
+            if (finish_row) finish_row(out - clip.left(), y, clip.left(), clip.right());
+            made[parity] = out;
         }
     }
+}
+
+QImage enlarged_over_backdrop(const QImage& frame, int zoom, const Backdrop& backdrop) {
+    QImage out(frame.width() * zoom, frame.height() * zoom, QImage::Format_RGB32);
+    paint_over_backdrop(out, out.rect(), {0, 0}, frame, zoom, backdrop);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 namespace glimmer {
 
@@ -49,6 +50,18 @@ inline QRgb over(QRgb premultiplied, QRgb under) {
 // backdrop, whose squares start at `origin` of `target`. The one painting step of every view
 // of pixels: a transparent colour leaves the backdrop itself.
 void fill_over_backdrop(QImage& target, const QRect& area, QPoint origin, QRgb premultiplied, const Backdrop& backdrop);
+
+// `frame` enlarged `zoom` times (one block of zoom x zoom pixels per frame pixel) over the
+// backdrop, painted into the part of `area` that it covers in `target` (Format_RGB32), with its
+// top-left corner at `at`, where the backdrop's squares start too. What fill_over_backdrop gives
+// block by block, made row by row: each row of `target` once per row of squares, copied to the
+// rows below it. `frame` is Format_ARGB32_Premultiplied or Format_RGBA8888 (any other format
+// is converted first). `finish_row`, when given, runs on each row it makes before that row is
+// copied to others (a view draws its own lines into it there): its arguments are the row of
+// `target`, its y and the area's columns.
+using FinishRow = std::function<void(QRgb* row, int y, int left, int right)>;
+void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QImage& frame, int zoom,
+                         const Backdrop& backdrop, const FinishRow& finish_row = {});
 
 // `frame` (any format) enlarged `zoom` times, one block of zoom x zoom pixels per frame pixel,
 // laid over the backdrop (its squares from the top-left corner): Format_RGB32.

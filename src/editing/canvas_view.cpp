@@ -7,19 +7,32 @@
 #include <QWheelEvent>
 #include <QtMath>
 #include <algorithm>
+#include <vector>
 
 namespace glimmer {
 
 namespace {
-// The smallest view the canvas keeps, whatever the window's size.
-constexpr int kMinViewSide = 256;
+// The smallest view the canvas keeps, whatever the window's size: small enough that the
+// window fits a 1280 x 800 screen at twice the scale (640 x 400) with every panel beside it.
+constexpr int kMinViewSide = 128;
 // The outline takes one device pixel on each side of the enlarged frame.
 constexpr int kOutline = 1;
 
+// The colour of a pixel of the shown image, premultiplied.
+QRgb premultiplied_at(const QImage& image, int x, int y) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    const uchar* c = image.constScanLine(y) + 4 * x;
+    return qPremultiply(qRgba(c[0], c[1], c[2], c[3]));
+}
+
 void fill_rect(QImage& image, const QRect& area, QRgb color) {
     const QRect rect = area & image.rect();
+    if (rect.isEmpty()) return;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + rect.left(), row + rect.right() + 1, color);
     }
 }
@@ -134,65 +147,135 @@ void CanvasView::repaint_pixels(std::span<const PixelPos> pixels) {
     const int s = scale_;
     const int inset = grid_shown(s, grid_on_) ? 1 : 0;  // the grid lines along a block's top and left stay
     const QPoint off = offset();
-    const bool cached = view_valid_ && view_.size() == device_size();
     const QRect view_rect(QPoint(0, 0), device_size());
-    QRegion region;
-    for (const PixelPos& p : pixels) {
-        const QRect block(p.x * s - off.x(), p.y * s - off.y(), s, s);
-        if (!block.intersects(view_rect)) continue;
-        region += logical_rect(block & view_rect);
-        if (cached) {
-            const QRgb color = reinterpret_cast<const QRgb*>(image_->constScanLine(p.y))[p.x];
+    if (view_valid_ && view_.size() == device_size()) {
+        for (const PixelPos& p : pixels) prepare(QRect(p.x, p.y, 1, 1));
+        for (const PixelPos& p : pixels) {
+            const QRect block(p.x * s - off.x(), p.y * s - off.y(), s, s);
+            if (!block.intersects(view_rect)) continue;
+            const QRgb color = premultiplied_at(*image_, p.x, p.y);
             fill_over_backdrop(view_, block.adjusted(inset, inset, 0, 0), -off, color, backdrop_);
         }
     }
-    if (!region.isEmpty()) viewport()->repaint(region);
+    // One repaint of exactly the blocks: a row's adjacent pixels make one rectangle, and the
+    // rows, in order, make the region at once (Qt's banded form: a band a row of blocks) where
+    // device and logical pixels are the same.
+    pixels_.assign(pixels.begin(), pixels.end());
+    std::sort(pixels_.begin(), pixels_.end(),
+              [](const PixelPos& a, const PixelPos& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    rects_.clear();
+    for (size_t i = 0; i < pixels_.size();) {
+        size_t end = i + 1;
+        while (end < pixels_.size() && pixels_[end].y == pixels_[i].y && pixels_[end].x <= pixels_[end - 1].x + 1)
+            ++end;
+        const QRect run(pixels_[i].x * s, pixels_[i].y * s, (pixels_[end - 1].x - pixels_[i].x + 1) * s, s);
+        const QRect shown = run.translated(-off) & view_rect;
+        if (!shown.isEmpty()) rects_.push_back(shown);
+        i = end;
+    }
+    if (rects_.empty()) return;
+    QRegion region;
+    const qreal r = pixel_ratio();
+    if (r == 1.0) {
+        region.setRects(rects_.data(), int(rects_.size()));
+    } else {
+        for (const QRect& shown : rects_)
+            region += QRectF(shown.x() / r, shown.y() / r, shown.width() / r, shown.height() / r).toAlignedRect();
+    }
+    viewport()->repaint(region);
 }
 
-// White around the frame; the frame's pixels over the backdrop, block by block; the grid over
+void CanvasView::repaint_area(const QRect& pixels) {
+    if (!image_ || pixels.isEmpty()) return;
+    const int s = scale_;
+    const QRect area = pixels & image_->rect();
+    if (area.isEmpty()) return;
+    // The blocks, and the grid lines along their right and bottom edges.
+    const int line = grid_shown(s, grid_on_) ? 1 : 0;
+    const QRect blocks =
+        QRect(area.x() * s, area.y() * s, area.width() * s + line, area.height() * s + line).translated(-offset());
+    const QRect shown = blocks & QRect(QPoint(0, 0), device_size());
+    if (shown.isEmpty()) return;
+    if (view_valid_ && view_.size() == device_size()) paint_rect(shown);
+    viewport()->repaint(logical_rect(shown));
+}
+
+// White around the frame; the frame's pixels over the backdrop, row by row; the grid over
 // them; the outline around the enlarged frame.
 void CanvasView::paint_rect(const QRect& view_rect) {
-    fill_rect(view_, view_rect, 0xffffffff);
-    if (!image_ || image_->isNull()) return;
-
+    const QRect rect = view_rect & view_.rect();
+    if (!image_ || image_->isNull()) {
+        fill_rect(view_, rect, 0xffffffff);
+        return;
+    }
     const int s = scale_;
     const int w = image_->width();
     const int h = image_->height();
     const QPoint off = offset();
-    const QRect exposed = view_rect.translated(off);  // in enlarged-frame positions
-
-    // Image pixels whose blocks meet the exposed rectangle.
-    const int x0 = std::max(0, floor_div(exposed.left(), s));
-    const int y0 = std::max(0, floor_div(exposed.top(), s));
-    const int x1 = std::min(w - 1, floor_div(exposed.right(), s));
-    const int y1 = std::min(h - 1, floor_div(exposed.bottom(), s));
-    for (int y = y0; y <= y1; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image_->constScanLine(y));
-        for (int x = x0; x <= x1; ++x)
-            fill_over_backdrop(view_, QRect(x * s - off.x(), y * s - off.y(), s, s) & view_rect, -off, row[x],
-                               backdrop_);
+    const QRect picture = QRect(QPoint(0, 0), QSize(w * s, h * s)).translated(-off) & rect;
+    const QRect exposed = rect.translated(off);  // in enlarged-frame positions
+    const QSize extent = content_size();
+    const bool grid = grid_shown(s, grid_on_);
+    // Grid lines at p = i * s, one device pixel wide, over the image: w + 1 columns as tall as
+    // the enlarged frame and h + 1 rows as wide as it. The columns over the picture go into each
+    // row of it as the row is made.
+    const int gx0 = std::max(0, floor_div(exposed.left(), s));
+    const int gx1 = std::min(w, floor_div(exposed.right(), s));
+    const auto grid_columns = [&](QRgb* row, int, int left, int right) {
+        for (int i = gx0; i <= gx1; ++i) {
+            const int x = i * s - off.x();
+            if (x >= left && x <= right) row[x] = kGridColor;
+        }
+    };
+    if (picture.isEmpty()) {
+        fill_rect(view_, rect, 0xffffffff);
+    } else {
+        // White above, below, left and right of the picture.
+        fill_rect(view_, QRect(rect.left(), rect.top(), rect.width(), picture.top() - rect.top()), 0xffffffff);
+        fill_rect(view_, QRect(rect.left(), picture.bottom() + 1, rect.width(), rect.bottom() - picture.bottom()),
+                  0xffffffff);
+        fill_rect(view_, QRect(rect.left(), picture.top(), picture.left() - rect.left(), picture.height()), 0xffffffff);
+        fill_rect(view_, QRect(picture.right() + 1, picture.top(), rect.right() - picture.right(), picture.height()),
+                  0xffffffff);
+        const QRect translated = picture.translated(off);
+        prepare(QRect(QPoint(floor_div(translated.left(), s), floor_div(translated.top(), s)),
+                      QPoint(floor_div(translated.right(), s), floor_div(translated.bottom(), s))));
+        paint_over_backdrop(view_, picture, -off, *image_, s, backdrop_, grid ? FinishRow(grid_columns) : FinishRow());
     }
 
-    const QSize extent = content_size();
-    if (grid_shown(s, grid_on_)) {
-        // Grid lines at p = i * s, one device pixel wide, over the image: w + 1 columns as
-        // tall as the enlarged frame and h + 1 rows as wide as it.
-        const int gx0 = std::max(0, floor_div(exposed.left(), s));
-        const int gx1 = std::min(w, floor_div(exposed.right(), s));
-        for (int i = gx0; i <= gx1; ++i)
-            fill_rect(view_, QRect(i * s, 0, 1, extent.height()).translated(-off) & view_rect, kGridColor);
+    if (grid) {
+        // The columns beside the picture (the last, just past its right edge), then the rows.
+        uchar* const bits = view_.bits();
+        const qsizetype stride = view_.bytesPerLine();
+        const int column_top = std::max(rect.top(), -off.y());
+        const int column_bottom = std::min(rect.bottom(), extent.height() - 1 - off.y());
+        std::vector<int> beside;  // the columns in the rect that the picture's rows did not take
+        for (int i = gx0; i <= gx1; ++i) {
+            const int x = i * s - off.x();
+            if (x >= rect.left() && x <= rect.right() &&
+                (picture.isEmpty() || x < picture.left() || x > picture.right()))
+                beside.push_back(x);
+        }
+        for (int y = column_top; y <= column_bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (y >= picture.top() && y <= picture.bottom()) {
+                for (int x : beside) row[x] = kGridColor;
+            } else {
+                grid_columns(row, y, rect.left(), rect.right());
+            }
+        }
         const int gy0 = std::max(0, floor_div(exposed.top(), s));
         const int gy1 = std::min(h, floor_div(exposed.bottom(), s));
         for (int i = gy0; i <= gy1; ++i)
-            fill_rect(view_, QRect(0, i * s, extent.width(), 1).translated(-off) & view_rect, kGridColor);
+            fill_rect(view_, QRect(0, i * s, extent.width(), 1).translated(-off) & rect, kGridColor);
     }
 
     const QRect around =
         QRect(QPoint(-kOutline, -kOutline), extent + QSize(2 * kOutline, 2 * kOutline)).translated(-off);
-    fill_rect(view_, QRect(around.topLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
-    fill_rect(view_, QRect(around.bottomLeft(), QSize(around.width(), 1)) & view_rect, kOutlineColor);
-    fill_rect(view_, QRect(around.topLeft(), QSize(1, around.height())) & view_rect, kOutlineColor);
-    fill_rect(view_, QRect(around.topRight(), QSize(1, around.height())) & view_rect, kOutlineColor);
+    fill_rect(view_, QRect(around.topLeft(), QSize(around.width(), 1)) & rect, kOutlineColor);
+    fill_rect(view_, QRect(around.bottomLeft(), QSize(around.width(), 1)) & rect, kOutlineColor);
+    fill_rect(view_, QRect(around.topLeft(), QSize(1, around.height())) & rect, kOutlineColor);
+    fill_rect(view_, QRect(around.topRight(), QSize(1, around.height())) & rect, kOutlineColor);
 }
 
 void CanvasView::render_view() {
@@ -203,14 +286,33 @@ void CanvasView::render_view() {
 
 void CanvasView::paintEvent(QPaintEvent* event) {
     if (!view_valid_ || view_.size() != device_size()) render_view();
-    // One copy of the exposed region, however many blocks it holds, device pixel for device
-    // pixel.
+    // The exposed region copied device pixel for device pixel, band by band: each band's part
+    // of the region at once (clipped to the region, however many blocks of a stroke it holds),
+    // and the bands few rows tall, so that the copy stays on this thread: handing a few hundred
+    // rows to Qt's painting threads costs more than copying them.
+    constexpr int kBandRows = 16;
+    const QRegion& region = event->region();
+    const QRect bounds = region.boundingRect();
+    if (bounds.isEmpty()) return;
+    // Each band's part of the region, bounded, from one walk over its rectangles.
+    bands_.assign(size_t((bounds.height() + kBandRows - 1) / kBandRows), QRect());
+    for (const QRect& part : region) {
+        const int first = (part.top() - bounds.top()) / kBandRows;
+        const int last = (part.bottom() - bounds.top()) / kBandRows;
+        for (int b = first; b <= last; ++b) {
+            const int top = bounds.top() + b * kBandRows;
+            bands_[size_t(b)] |= part & QRect(bounds.left(), top, bounds.width(), kBandRows);
+        }
+    }
     QPainter painter(viewport());
     const qreal r = pixel_ratio();
-    const QRect bounds = event->region().boundingRect();
-    const QRect source =
-        QRectF(bounds.x() * r, bounds.y() * r, bounds.width() * r, bounds.height() * r).toAlignedRect() & view_.rect();
-    painter.drawImage(QRectF(source.x() / r, source.y() / r, source.width() / r, source.height() / r), view_, source);
+    for (const QRect& band : bands_) {
+        if (band.isEmpty()) continue;
+        const QRect device =
+            QRectF(band.x() * r, band.y() * r, band.width() * r, band.height() * r).toAlignedRect() & view_.rect();
+        painter.drawImage(QRectF(device.x() / r, device.y() / r, device.width() / r, device.height() / r), view_,
+                          device);
+    }
     if (marker_) paint_marker(painter);
 }
 

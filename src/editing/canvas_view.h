@@ -14,7 +14,8 @@ class QPainter;
 
 namespace glimmer {
 
-// The editing surface. Shows `image` (Format_ARGB32_Premultiplied, one pixel per image pixel)
+// The editing surface. Shows `image` (Format_RGBA8888 or Format_ARGB32_Premultiplied, one
+// pixel per image pixel)
 // enlarged `scale` times over the backdrop, with the #ddd pixel grid over it (from scale 4 up,
 // unless hidden) and a one-pixel outline around it, white elsewhere. When the enlarged frame
 // is larger than the view, scroll bars move it, and so does a drag with the middle button;
@@ -51,8 +52,11 @@ public:
     void show_image(const QImage* image, int scale, std::optional<QPoint> anchor = std::nullopt,
                     std::optional<QPoint> scroll_to = std::nullopt);
     // Repaints the blocks of the given image pixels, whose colours `image` already holds,
-    // synchronously; nothing else.
+    // synchronously, in one repaint; nothing else.
     void repaint_pixels(std::span<const PixelPos> pixels);
+    // Repaints the blocks of the image pixels of `pixels` (a rectangle of the image), whose
+    // colours `image` already holds, synchronously, row by row; nothing else.
+    void repaint_area(const QRect& pixels);
     // What shows through transparent pixels, and whether the grid is drawn. Both repaint.
     void set_backdrop(const Backdrop& backdrop);
     void set_grid_on(bool on);
@@ -78,6 +82,9 @@ public:
     QSize sizeHint() const override { return {720, 640}; }
 
 protected:
+    // Before the view reads the pixels of `pixels` (a rectangle of the image) to paint them:
+    // a view that brings its image up to date only where it is shown does it here.
+    virtual void prepare(const QRect& pixels) { (void)pixels; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -111,6 +118,11 @@ private:
     QImage view_;
     bool view_valid_ = false;
     std::optional<PixelPos> marker_;
+    // repaint_pixels' own copy of the pixels, and the rectangles it repaints, kept to spare
+    // allocations per call.
+    std::vector<PixelPos> pixels_;
+    std::vector<QRect> rects_;
+    std::vector<QRect> bands_;        // paintEvent's, the same way
     std::optional<QPoint> pan_from_;  // view position where a middle-button pan began
     QPoint pan_offset_;               // the offset when it began
 };

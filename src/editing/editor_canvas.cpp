@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 
 #include "editing/pointer_map.h"
 #include "editing/selection_overlay.h"
@@ -65,7 +66,10 @@ void EditorCanvas::_show_canvas(std::optional<QPoint> anchor) {
         }
     }
     scale_factor = std::min(scale_factor, max_scale_for(frame.width()));
-    canvas_image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture of its own: the tools write what they show into it, never into the frame.
+    canvas_image = to_rgba(frame);
+    canvas_image.detach();
+    stale_ = QRect();
     show_image(&canvas_image, scale_factor, anchor, scroll_to);
     selection_overlay->refresh();
     if (on_shown) on_shown();
@@ -107,6 +111,53 @@ bool EditorCanvas::take_frame_pixels(std::span<const PixelPos> pixels) {
     return true;
 }
 
+bool EditorCanvas::take_frame_area(const QRect& area) {
+    const QImage& frame = document_.active_image();
+    if (canvas_image.size() != frame.size()) return false;
+    // Floating pixels or a live shape over the frame: the canvas is shown anew.
+    if (tools_.context().selection.floating || tools_.shown_frame().constBits() != frame.constBits()) return false;
+    const QRect r = area & frame.rect();
+    if (r.isEmpty()) return true;
+    // What is in view now; the rest when it is painted.
+    const QSize view = device_size();
+    const QPoint off = offset();
+    const QRect in_view = QRect(QPoint(floor_div(off.x(), scale_factor), floor_div(off.y(), scale_factor)),
+                                QPoint(floor_div(off.x() + view.width() - 1, scale_factor),
+                                       floor_div(off.y() + view.height() - 1, scale_factor)));
+    stale_ |= r;
+    take_rows(r & in_view);
+    return true;
+}
+
+void EditorCanvas::take_rows(const QRect& pixels) {
+    const QRect r = pixels & stale_;
+    if (r.isEmpty()) return;
+    const QImage& frame = document_.active_image();
+    uchar* const bits = canvas_image.bits();
+    const qsizetype stride = canvas_image.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(bits + y * stride + qsizetype(r.left()) * 4, frame.constScanLine(y) + qsizetype(r.left()) * 4,
+                    size_t(r.width()) * 4);
+    // What is left stale: the bounding box of the rest.
+    if (r == stale_) {
+        stale_ = QRect();
+    } else if (r.left() == stale_.left() && r.right() == stale_.right()) {
+        if (r.top() == stale_.top())
+            stale_.setTop(r.bottom() + 1);
+        else if (r.bottom() == stale_.bottom())
+            stale_.setBottom(r.top() - 1);
+    } else if (r.top() == stale_.top() && r.bottom() == stale_.bottom()) {
+        if (r.left() == stale_.left())
+            stale_.setLeft(r.right() + 1);
+        else if (r.right() == stale_.right())
+            stale_.setRight(r.left() - 1);
+    }
+}
+
+void EditorCanvas::prepare(const QRect& pixels) {
+    if (!stale_.isEmpty() && canvas_image.size() == document_.active_image().size()) take_rows(pixels);
+}
+
 std::optional<PixelPos> EditorCanvas::pointer_pixel() const {
     if (!pointer_pos_) return std::nullopt;
     const QPoint at = *pointer_pos_ + offset();
@@ -139,25 +190,13 @@ void EditorCanvas::_apply_tool(int cx, int cy) {
 
 void EditorCanvas::show_pixel(PixelPos p, Rgba c) {
     if (p.x < 0 || p.y < 0 || p.x >= canvas_image.width() || p.y >= canvas_image.height()) return;
-    reinterpret_cast<QRgb*>(canvas_image.scanLine(p.y))[p.x] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
+    // A tool's own colours go over the frame as it is now, all of it.
+    if (!stale_.isEmpty()) take_rows(stale_);
+    set_pixel(canvas_image, p.x, p.y, c);
 }
 
-// The view repaints the bounding box of what it is given: the pixels go to it in bands of 8
-// rows, split where a band's pixels lie 8 or more columns apart, so that a shape's far edges
-// do not make it repaint everything between them.
 void EditorCanvas::repaint_shown(std::vector<PixelPos>& pixels) {
-    constexpr int kBand = 8;
-    std::sort(pixels.begin(), pixels.end(), [](const PixelPos& a, const PixelPos& b) {
-        return a.y / kBand != b.y / kBand ? a.y / kBand < b.y / kBand : a.x < b.x;
-    });
-    size_t first = 0;
-    for (size_t i = 1; i <= pixels.size(); ++i) {
-        if (i < pixels.size() && pixels[i].y / kBand == pixels[first].y / kBand &&
-            pixels[i].x - pixels[i - 1].x < kBand)
-            continue;
-        repaint_pixels(std::span<const PixelPos>(pixels).subspan(first, i - first));
-        first = i;
-    }
+    repaint_pixels(pixels);
 }
 
 void EditorCanvas::overlay_changed() {
@@ -180,7 +219,7 @@ QPoint EditorCanvas::visible_top_left() const {
 
 void EditorCanvas::keep_modifiers(const QMouseEvent& event) {
     modifiers_.shift = event.modifiers() & Qt::ShiftModifier;
-    modifiers_.alt = event.modifiers() & Qt::AltModifier;
+    modifiers_.ctrl = event.modifiers() & Qt::ControlModifier;
 }
 
 void EditorCanvas::mousePressEvent(QMouseEvent* event) {

@@ -32,7 +32,7 @@ public:
     // The view is fitted to the canvas, and fitted again when the canvas changes size, until
     // the user zooms.
     bool _view_fitted = false;
-    QImage canvas_image;  // the active frame as shown, premultiplied, one pixel per image pixel
+    QImage canvas_image;  // the active frame as shown (Format_RGBA8888), one pixel per image pixel
 
     // Shows the active frame anew. Each frame keeps its own zoom and scroll position while
     // another is shown; a frame shown for the first time since Open or New is fitted.
@@ -49,6 +49,9 @@ public:
     // The canvas image takes the frame's colours of these pixels (the caller repaints them);
     // false when it no longer matches the frame and must be shown anew.
     bool take_frame_pixels(std::span<const PixelPos> pixels);
+    // The same for every pixel of a rectangle of the frame: at once where it is in view, the
+    // rest when it is painted (or when a tool shows pixels of its own).
+    bool take_frame_area(const QRect& area);
     // The image pixel under the pointer, while it is over the view (outside the frame too).
     std::optional<PixelPos> pointer_pixel() const;
 
@@ -73,6 +76,7 @@ public:
     QPoint visible_top_left() const override;
 
 protected:
+    void prepare(const QRect& pixels) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -92,6 +96,10 @@ private:
     int shown_frame_ = 0;                // the frame shown; 0 before the first showing
     std::optional<QPoint> pointer_pos_;  // the pointer over the view, enlarged-frame position
     ToolModifiers modifiers_;            // those of the latest pointer event
+    // The part of canvas_image that the frame has changed since, not yet taken from it: it is
+    // out of view (prepare takes it when it is painted).
+    QRect stale_;
+    void take_rows(const QRect& pixels);
 };
 
 }  // namespace glimmer

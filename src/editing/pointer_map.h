@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QRect>
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "document/pixel_pos.h"
 
 namespace glimmer {
@@ -76,6 +81,28 @@ constexpr int fit_scale(int w, int h, int avail_w, int avail_h, bool grid_on = t
 // new_scale. Rounds down, so the image pixel under the anchor stays the same.
 constexpr int anchored_offset(int offset, int anchor, int old_scale, int new_scale) {
     return floor_div((offset + anchor) * new_scale, old_scale) - anchor;
+}
+
+// A few rectangles that cover `pixels` (which it sorts): one per run of pixels in a band of
+// kPixelBand rows whose columns lie less than kPixelBand apart, so that a shape's far edges or
+// a long line do not make one rectangle of everything between them.
+inline constexpr int kPixelBand = 8;
+inline std::vector<QRect> covering_rects(std::span<PixelPos> pixels) {
+    std::sort(pixels.begin(), pixels.end(), [](const PixelPos& a, const PixelPos& b) {
+        const int band_a = floor_div(a.y, kPixelBand), band_b = floor_div(b.y, kPixelBand);
+        return band_a != band_b ? band_a < band_b : a.x < b.x;
+    });
+    std::vector<QRect> out;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const PixelPos& p = pixels[i];
+        const bool joins = i > 0 && floor_div(p.y, kPixelBand) == floor_div(pixels[i - 1].y, kPixelBand) &&
+                           p.x - pixels[i - 1].x < kPixelBand;
+        if (joins)
+            out.back() |= QRect(p.x, p.y, 1, 1);
+        else
+            out.push_back(QRect(p.x, p.y, 1, 1));
+    }
+    return out;
 }
 
 }  // namespace glimmer

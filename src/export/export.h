@@ -91,14 +91,9 @@ struct ExportSource {
     // its raster layers made at the sizes the stack lacks with Lanczos from their largest
     // picture; `vector` is not used.
     LayerStack layers;
-};
-
-// Colour management of an export. The art is sRGB today, as every target takes it.
-struct ExportColour {
-    // Apple's targets (macOS, iOS): keep the art's Display P3 colours, with their profile,
-    // rather than sRGB. Set by the export of a colour-managed document.
-    bool apple_display_p3 = false;
-    bool operator==(const ExportColour&) const = default;
+    // The frames as the document's picture held them in Display P3 (the keys of `frames`), when
+    // it did; empty otherwise.
+    FrameMap display_p3;
 };
 
 struct ExportRequest {
@@ -130,7 +125,10 @@ struct ExportRequest {
     bool svg_favicon = false;
     // Tray: the Windows notification-area icon from the Mono appearance rather than the art.
     bool tray_from_mono = false;
-    ExportColour colour;
+    // Apple's targets that take Display P3 (today macOS: the .icns's PNG elements and the
+    // .iconset's PNGs) keep a source in Display P3 in it, with its profile; every other file, and
+    // every file of a source in sRGB, is sRGB.
+    bool keep_display_p3 = false;
 };
 
 // Where a size of art comes from.

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "codecs/png_encoder.h"
+#include "colour/colour.h"
 #include "export/export_layers.h"
 #include "export/export_texts.h"
 #include "icnsfile/icns.h"
@@ -15,8 +16,8 @@
 namespace glimmer {
 
 ExportFileMaker::ExportFileMaker(const ExportSource& source, const ExportRequest& request, const ExportPlan& plan,
-                                 const ExportArt& art)
-    : source_(source), request_(request), art_(art), stack_(export_stack(source)) {
+                                 const ExportArt& art, const ExportArt* display_p3)
+    : source_(source), request_(request), art_(art), stack_(export_stack(source)), display_p3_(display_p3) {
     for (const ExportFile& file : plan.files) {
         for (const ExportImage& image : file.images) made_.try_emplace(canonical(image), std::make_unique<Made>());
         has_web_svg_ = has_web_svg_ || (file.target == ExportTarget::Web && file.content == ExportContent::Svg);
@@ -66,7 +67,13 @@ const QByteArray& ExportFileMaker::png(const ExportImage& image, bool rgb) {
     return made.png;
 }
 
+QImage ExportFileMaker::display_p3_image(const ExportImage& image) const {
+    return compose_image(image, *display_p3_, stack_, request_);
+}
+
 QByteArray ExportFileMaker::bytes(const ExportFile& file, QString* error) {
+    // macOS takes Display P3: its files keep it when asked to and the source has it.
+    const bool p3 = display_p3_ && file.target == ExportTarget::MacOS;
     const auto images = [&] {
         std::vector<QImage> images;
         for (const ExportImage& each : file.images) images.push_back(image(each));
@@ -79,13 +86,23 @@ QByteArray ExportFileMaker::bytes(const ExportFile& file, QString* error) {
     switch (file.content) {
         case ExportContent::Png:
             if (image(file.images.front()).isNull()) break;
-            bytes = png(file.images.front(), file.opaque_rgb);
+            bytes = p3 ? encode_png(display_p3_image(file.images.front()),
+                                    PngColour::icc(display_p3_profile(), "Display P3"))
+                       : png(file.images.front(), file.opaque_rgb);
             break;
         case ExportContent::Ico:
         case ExportContent::Icns: {
             const std::vector<QImage> made = images();
             if (has_nulls(made)) break;
-            bytes = file.content == ExportContent::Ico ? encode_ico(made) : encode_icns(made);
+            if (file.content == ExportContent::Ico) {
+                bytes = encode_ico(made);
+            } else if (p3) {
+                IcnsDisplayP3 wide{{}, display_p3_profile()};
+                for (const ExportImage& each : file.images) wide.images.push_back(display_p3_image(each));
+                bytes = encode_icns(made, &wide);
+            } else {
+                bytes = encode_icns(made);
+            }
             break;
         }
         case ExportContent::Svg: {

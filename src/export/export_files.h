@@ -20,8 +20,9 @@ namespace glimmer {
 // icon theme). bytes() may be called from several threads at once.
 class ExportFileMaker {
 public:
+    // `display_p3`: the art in Display P3 of the files that keep it (ExportRequest::keep_display_p3).
     ExportFileMaker(const ExportSource& source, const ExportRequest& request, const ExportPlan& plan,
-                    const ExportArt& art);
+                    const ExportArt& art, const ExportArt* display_p3 = nullptr);
 
     // The file's bytes; empty with `error` set when they cannot be made.
     QByteArray bytes(const ExportFile& file, QString* error);
@@ -38,6 +39,7 @@ private:
     Made& made(const ExportImage& image);
     const QImage& image(const ExportImage& image);
     const QByteArray& png(const ExportImage& image, bool rgb = false);
+    QImage display_p3_image(const ExportImage& image) const;
     // A symbolic icon of the Mono appearance.
     QByteArray symbolic_svg(const ExportFile& file);
 
@@ -45,6 +47,7 @@ private:
     const ExportRequest& request_;
     const ExportArt& art_;
     const LayerStack stack_;
+    const ExportArt* display_p3_;
     // One entry for every image of the plan, made before any thread asks: only the entries'
     // contents change afterwards, each once.
     std::map<ExportImage, std::unique_ptr<Made>> made_;

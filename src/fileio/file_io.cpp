@@ -274,6 +274,22 @@ bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
     return true;
 }
 
+bool InputFile::read_head(QByteArray* data, qint64 length, QString* error) {
+    if (!file_.seek(0))
+        return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+    QByteArray bytes(std::max<qint64>(0, std::min(length, std::max<qint64>(file_.size(), 0))), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file_.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0) return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.truncate(got);
+    *data = std::move(bytes);
+    return true;
+}
+
 bool read_input_file(const QString& path, QByteArray* data, QString* error, qint64 max_bytes) {
     InputFile file;
     return file.open(path, error, max_bytes) && file.read_all(data, error, max_bytes);

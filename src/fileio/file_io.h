@@ -17,8 +17,14 @@ namespace glimmer {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-// No icon or picture we can open (at most MAX_DECODED_PIXELS) needs more bytes than this.
+// No icon or picture we can open (at most MAX_DECODED_PIXELS) needs more bytes than this; a
+// file larger than this is refused before anything is read.
 inline constexpr qint64 MAX_INPUT_FILE_BYTES = 1024LL * 1024 * 1024;
+
+// The most bytes of a file that is read whole into memory before it is decoded (every format
+// but PNG, which is decoded from the file in pieces): an 8000 x 8000 bitmap of 32 bits takes
+// 256 MB, a 100-megapixel JPEG far less.
+inline constexpr qint64 MAX_WHOLE_READ_BYTES = 256LL * 1024 * 1024;
 
 // A regular file open for reading. open() opens the path first, without blocking (a FIFO
 // or a device would otherwise wait for a writer), and only then checks the opened
@@ -36,6 +42,8 @@ public:
     // The whole content from the start, read to the file's end, which may lie beyond the
     // size it had when opened (a file still being written) but never beyond `max_bytes`.
     bool read_all(QByteArray* data, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+    // The first `length` bytes (fewer when the file is shorter), without reading further.
+    bool read_head(QByteArray* data, qint64 length, QString* error);
 
 private:
     QString path_;

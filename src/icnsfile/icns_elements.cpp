@@ -1,7 +1,11 @@
 // The element types of ICNS files and the walk over a file's elements.
 #include "icnsfile/icns_elements.h"
 
+#include "codecs/jpeg2000_decoder.h"
+
 #include <array>
+
+#include "codecs/limits.h"
 
 namespace glimmer::icns {
 
@@ -53,30 +57,47 @@ QString type_name(quint32 type) {
 }
 
 bool starts_like_jpeg2000(const ByteView& data) {
-    static constexpr uchar kBox[12] = {0, 0, 0, 0x0c, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a};
-    static constexpr uchar kCodestream[4] = {0xff, 0x4f, 0xff, 0x51};
-    auto starts_with = [&](const uchar* sig, qint64 n) {
-        return data.has(0, n) && std::equal(sig, sig + n, data.data());
-    };
-    return starts_with(kBox, sizeof kBox) || starts_with(kCodestream, sizeof kCodestream);
+    return glimmer::starts_like_jpeg2000(data);
 }
 
-bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error) {
+bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error, QString* cut) {
     elements->clear();
     quint32 stated = 0;
     if (!starts_with_magic(file) || !file.u32_be(header::kLength, &stated)) {
         *error = QStringLiteral("The file is not an ICNS file.");
         return false;
     }
-    if (stated > file.size()) {
-        *error = QStringLiteral("The file is truncated: the ICNS data ends before the length its header states.");
+    const QString truncated =
+        QStringLiteral("The file is truncated: the ICNS data ends before the length its header states.");
+    if (stated > file.size() && !cut) {
+        *error = truncated;
         return false;
     }
-    return walk_elements(file.sub(0, stated), header::kSize, elements, error);  // bytes after it are no part of it
+    // Bytes after the stated length are no part of the file.
+    QString walk_error;
+    if (walk_elements(file.sub(0, stated), header::kSize, elements, &walk_error)) {
+        if (stated > file.size()) *cut = truncated;
+        return true;
+    }
+    // A file cut short ends inside an element: the elements before it are whole.
+    if (cut && stated > file.size() && !elements->empty() && qint64(elements->size()) < MAX_ICNS_ELEMENTS) {
+        *cut = truncated;
+        return true;
+    }
+    *error = walk_error;
+    elements->clear();
+    return false;
 }
 
 bool walk_elements(const ByteView& bytes, qint64 at, std::vector<Element>* elements, QString* error) {
     while (at < bytes.size()) {
+        if (qint64(elements->size()) == MAX_ICNS_ELEMENTS) {
+            *error = QStringLiteral(
+                         "The ICNS file has more than %1 elements, far more than any icon holds: it is not "
+                         "read.")
+                         .arg(MAX_ICNS_ELEMENTS);
+            return false;
+        }
         quint32 type = 0, length = 0;
         if (!bytes.u32_be(at + element::kType, &type) || !bytes.u32_be(at + element::kLength, &length)) {
             *error = damaged(QStringLiteral("it ends inside an element's header"));

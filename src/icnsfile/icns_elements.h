@@ -38,11 +38,14 @@ struct Element {
 };
 
 // The elements of `file`, in file order; false with `error` set when `file` is no ICNS file,
-// is shorter than its stated length, or an element does not lie wholly inside it.
-bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error);
+// is shorter than its stated length, an element does not lie wholly inside it, or it has more
+// than MAX_ICNS_ELEMENTS. With `cut`, a file cut short gives the elements that lie wholly
+// inside it, and `cut` says what is missing (when something is).
+bool read_elements(const ByteView& file, std::vector<Element>* elements, QString* error, QString* cut = nullptr);
 
 // The elements of `bytes` from offset `at` to its end, appended to `elements` in order; false
-// with `error` set at the first element that does not lie wholly inside `bytes`.
+// with `error` set at the first element that does not lie wholly inside `bytes`, or when there
+// would be more than MAX_ICNS_ELEMENTS.
 bool walk_elements(const ByteView& bytes, qint64 at, std::vector<Element>* elements, QString* error);
 
 // The four characters of `type`, as printable text.

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <map>
 
+#include "codecs/jpeg2000_decoder.h"
 #include "codecs/limits.h"
 #include "codecs/png_format.h"
+#include "colour/colour.h"
 #include "icnsfile/icns.h"
 #include "icnsfile/icns_elements.h"
 #include "icnsfile/icns_rle.h"
@@ -81,19 +83,31 @@ bool decode_argb(const Element& e, const ElementType& t, QImage* out, QString* e
     return true;
 }
 
-bool decode_png_element(const Element& e, qint64* budget, QImage* out, QString* error) {
+// The sentence of a file whose images together hold more than `total` pixels.
+QString over_budget(qint64 total) {
+    return QStringLiteral("The file is too large to open: its images together hold more than %1 pixels.").arg(total);
+}
+
+bool decode_png_element(const Element& e, qint64* budget, qint64 total, QImage* out, QString* error) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(e.data.data()), qsizetype(e.data.size()));
     const QString subject = QStringLiteral("the image “%1”").arg(type_name(e.type));
     PictureInfo info;
     DecodeProblem problem;
     if (read_png_info(bytes, &info, &problem) && !acceptable_size(info.width, info.height, *budget)) {
+        // Too large by itself, or with the images before it.
+        if (acceptable_size(info.width, info.height, total)) {
+            *error = over_budget(total);
+            return false;
+        }
         problem.width = info.width;
         problem.height = info.height;
         problem.fail(DecodeProblem::Kind::TooLarge);
     }
+    // macOS shows an element's colours as its profile says: they are turned into sRGB, as a picture's.
     ImageCollector collector;
-    if (!problem.ok() || !decode_png(bytes, collector, &problem)) {
+    SrgbSink colour(collector);
+    if (!problem.ok() || !decode_png(bytes, colour, &problem, *budget)) {
         *error = describe(problem, subject);
         return false;
     }
@@ -102,12 +116,26 @@ bool decode_png_element(const Element& e, qint64* budget, QImage* out, QString* 
     return true;
 }
 
+// A JPEG 2000 element (a JP2 file or a codestream) within the same budget as the PNG ones.
+bool decode_jpeg2000_element(const Element& e, qint64* budget, QImage* out, QString* error) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(e.data.data()), qsizetype(e.data.size()));
+    ImageCollector collector;
+    DecodeProblem problem;
+    if (!decode_jpeg2000(bytes, collector, &problem, *budget)) {
+        *error = describe(problem, QStringLiteral("the image “%1”").arg(type_name(e.type)));
+        return false;
+    }
+    *out = collector.image();
+    *budget -= qint64(out->width()) * out->height();
+    return true;
+}
+
 // Many small elements add up: their pixels count against the same budget as the PNG ones.
-bool within_budget(int side, qint64* budget, QString* error) {
+bool within_budget(int side, qint64* budget, qint64 total, QString* error) {
     const qint64 n = qint64(side) * side;
     if (n > *budget) {
-        *error = QStringLiteral("The file is too large to open: its images together hold more than %1 pixels.")
-                     .arg(MAX_DECODED_PIXELS);
+        *error = over_budget(total);
         return false;
     }
     *budget -= n;
@@ -120,27 +148,30 @@ bool is_argb_tag(const ByteView& data) {
 
 }  // namespace
 
-DecodedImages decode_icns(const QByteArray& data) {
+DecodedImages decode_icns(const QByteArray& data, const DecodeBudget& limits) {
     DecodedImages out;
     out.is_icns = true;
     std::vector<Element> elements;
-    if (!icns::read_elements(ByteView(data), &elements, &out.error)) return out;
+    QString cut;
+    if (!icns::read_elements(ByteView(data), &elements, &out.error, &cut)) return out;
 
     std::map<quint32, const Element*> masks;
     for (const Element& e : elements)
         if (icns::element_type(e.type).kind == Kind::Mask) masks.try_emplace(e.type, &e);
 
-    // Each image with its rank within its side: packed pixels 0, PNG 1.
+    // Each image with its rank within its side: packed pixels 0, PNG and JPEG 2000 1.
     struct Decoded {
         QImage image;
         int rank;
     };
     std::vector<Decoded> decoded;
-    qint64 budget = MAX_DECODED_PIXELS;
-    bool skipped_jpeg2000 = false;
+    // Every image is decoded whole and kept until the frames are made.
+    const qint64 total = std::min(limits.pixels, limits.icon_pixels);
+    qint64 budget = total;
     for (const Element& e : elements) {
         const ElementType t = icns::element_type(e.type);
         QImage image;
+        QString problem;
         bool ok = true;
         int rank = 0;
         switch (t.kind) {
@@ -148,39 +179,40 @@ DecodedImages decode_icns(const QByteArray& data) {
             case Kind::Other:
                 continue;
             case Kind::Rgb: {
-                if (!within_budget(t.side, &budget, &out.error)) return out;
                 const auto mask = masks.find(t.mask);
-                ok = decode_rgb(e, t, mask == masks.end() ? nullptr : mask->second, &image, &out.error);
+                ok = within_budget(t.side, &budget, total, &problem) &&
+                     decode_rgb(e, t, mask == masks.end() ? nullptr : mask->second, &image, &problem);
                 break;
             }
             case Kind::Argb:
             case Kind::Png:
                 if (icns::starts_like_jpeg2000(e.data)) {
-                    skipped_jpeg2000 = true;
-                    continue;
-                }
-                if (png::starts_with_signature(e.data)) {
-                    ok = decode_png_element(e, &budget, &image, &out.error);
+                    ok = decode_jpeg2000_element(e, &budget, &image, &problem);
+                    rank = 1;
+                } else if (png::starts_with_signature(e.data)) {
+                    ok = decode_png_element(e, &budget, total, &image, &problem);
                     rank = 1;
                 } else if (t.kind == Kind::Argb && is_argb_tag(e.data)) {
-                    ok = within_budget(t.side, &budget, &out.error) && decode_argb(e, t, &image, &out.error);
+                    ok = within_budget(t.side, &budget, total, &problem) && decode_argb(e, t, &image, &problem);
                 } else {
-                    out.error = damaged(e, QStringLiteral("holds no image data that can be read"));
+                    problem = damaged(e, QStringLiteral("holds no image data that can be read"));
                     ok = false;
                 }
                 break;
         }
-        if (!ok) return out;
+        // An element that cannot be read is left out; the others are read all the same.
+        if (!ok) {
+            out.problems.push_back(problem);
+            continue;
+        }
         decoded.push_back({std::move(image), rank});
     }
+    if (!cut.isEmpty()) out.problems.push_back(cut);
     if (decoded.empty()) {
-        out.error = skipped_jpeg2000
-                        ? QStringLiteral("The ICNS file holds only JPEG 2000 images, which cannot be read.")
-                        : QStringLiteral("The file contains no images.");
+        out.error = !out.problems.empty() ? out.problems.front() : QStringLiteral("The file contains no images.");
+        out.problems.clear();
         return out;
     }
-    if (skipped_jpeg2000)
-        out.note = QStringLiteral("The JPEG 2000 images of the ICNS file were skipped: they cannot be read.");
     std::stable_sort(decoded.begin(), decoded.end(),
                      [](const Decoded& a, const Decoded& b) { return a.rank < b.rank; });
     for (Decoded& d : decoded) out.images.push_back(std::move(d.image));

@@ -58,12 +58,29 @@ const std::vector<int>& icns_sides() {
     return sides;
 }
 
-QByteArray encode_icns(const std::vector<QImage>& images) {
-    std::map<int, QImage> by_side;
+QStringList icns_storages(int side) {
+    bool rgb = false;
+    bool png = false;
+    for (const Slot& slot : kSlots) {
+        if (slot.side != side) continue;
+        (icns::element_type(slot.type).kind == icns::Kind::Rgb ? rgb : png) = true;
+    }
+    QStringList names;
+    if (rgb) names << QStringLiteral("RGB + mask");
+    if (png) names << QStringLiteral("PNG");
+    return names;
+}
+
+QByteArray encode_icns(const std::vector<QImage>& images, const IcnsDisplayP3* display_p3) {
+    std::map<int, QImage> by_side, p3_by_side;
     for (const QImage& image : images) {
         if (image.isNull() || image.width() != image.height()) return {};
         by_side[image.width()] = image.convertToFormat(QImage::Format_RGBA8888);
     }
+    if (display_p3)
+        for (const QImage& image : display_p3->images)
+            if (!image.isNull() && image.width() == image.height())
+                p3_by_side[image.width()] = image.convertToFormat(QImage::Format_RGBA8888);
     std::map<int, QByteArray> pngs;  // one stream for the two elements of one side
     std::vector<OutElement> elements;
     for (const Slot& slot : kSlots) {
@@ -77,7 +94,12 @@ QByteArray encode_icns(const std::vector<QImage>& images) {
             continue;
         }
         auto [png, fresh] = pngs.try_emplace(slot.side);
-        if (fresh) png->second = encode_png(image);
+        if (fresh) {
+            const auto p3 = p3_by_side.find(slot.side);
+            png->second = p3 == p3_by_side.end()
+                              ? encode_png(image)
+                              : encode_png(p3->second, PngColour::icc(display_p3->profile, "Display P3"));
+        }
         if (png->second.isEmpty()) return {};
         elements.push_back({slot.type, png->second});
     }

@@ -1,7 +1,9 @@
 #include "icofile/ico_directory.h"
 
+#include "codecs/bitmap_format.h"
 #include "codecs/decode_problem.h"
 #include "codecs/ico_format.h"
+#include "codecs/png_format.h"
 #include "codecs/sniff.h"
 
 namespace glimmer::ico {
@@ -9,7 +11,9 @@ namespace glimmer::ico {
 bool read_directory(const ByteView& file, Directory* dir, QString* error) {
     quint16 count = 0;
     if (!starts_like_ico(file) || !file.u16(header::kCount, &count)) {
-        *error = QStringLiteral("The file is not an icon or cursor file.");
+        const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                                        qsizetype(std::min<qint64>(file.size(), 4096)));
+        *error = not_an_icon_sentence(sniff_format(head));
         return false;
     }
     quint16 type = 0;
@@ -38,6 +42,105 @@ bool read_directory(const ByteView& file, Directory* dir, QString* error) {
         dir->entries.push_back(e);
     }
     return true;
+}
+
+namespace {
+
+QString finding_words(const DecodeProblem& p, const QString& label) {
+    QString sentence = describe(p, label);
+    if (sentence.endsWith(QLatin1Char('.'))) sentence.chop(1);
+    return sentence;
+}
+
+}  // namespace
+
+EntryFacts read_facts(const ByteView& file, const DirEntry& e, int count) {
+    EntryFacts f;
+    const ByteView bytes = entry_bytes(file, e);
+    if (png::starts_with_signature(bytes)) {
+        f.is_png = true;
+        png::Ihdr ph;
+        if (!png::read_ihdr(bytes, &ph)) {
+            f.problem = QStringLiteral("%1 is a PNG image without a header").arg(image_label(e, count));
+            return f;
+        }
+        f.width = ph.width;
+        f.height = ph.height;
+        f.bits_per_pixel = png::bits_per_pixel(ph);
+        f.readable = true;
+        return f;
+    }
+    DecodeProblem problem;
+    if (!bmp::read_header(bytes, bmp::Container::Icon, &f.header, &problem)) {
+        f.problem = finding_words(problem, image_label(e, count));
+        return f;
+    }
+    f.width = f.header.width;
+    f.rows = f.header.height < 0 ? -qint64(f.header.height) : qint64(f.header.height);
+    f.height = height_not_doubled(e, f) ? f.rows : f.rows / 2;
+    f.bits_per_pixel = f.header.bpp;
+    f.readable = true;
+    return f;
+}
+
+bool height_not_doubled(const DirEntry& e, const EntryFacts& f) {
+    return !f.is_png && f.rows > 0 && f.rows == e.dir_height && f.rows != 2 * qint64(f.header.width);
+}
+
+bmp::Geometry entry_geometry(const DirEntry& e, const EntryFacts& f) {
+    bmp::Geometry g = bmp::icon_geometry(f.header.width, f.header.height, e.dir_width, e.dir_height);
+    if (f.header.width != 0 && height_not_doubled(e, f)) g.height = f.rows;
+    return g;
+}
+
+std::vector<QString> entry_faults(const ByteView& file, const DirEntry& e, const EntryFacts& f, int count) {
+    std::vector<QString> faults;
+    if (!f.readable) return faults;
+    const auto label = [&] { return image_label(e, count); };
+    if (f.is_png) {
+        if (f.bits_per_pixel != 32)
+            faults.push_back(
+                QStringLiteral("%1 is a PNG image of %2 bits per pixel: Windows reads only 8-bit RGBA (32)")
+                    .arg(label())
+                    .arg(f.bits_per_pixel));
+        return faults;
+    }
+    const bmp::Header& h = f.header;
+    if (h.width == 0 || f.rows == 0)
+        faults.push_back(QStringLiteral("%1 is a bitmap whose header states a width or height of 0: readers that go "
+                                        "by the header find no picture in it")
+                             .arg(label()));
+    else if (height_not_doubled(e, f))
+        faults.push_back(QStringLiteral("%1 is a bitmap whose height (%2) is not doubled for its mask: it should be %3")
+                             .arg(label())
+                             .arg(f.rows)
+                             .arg(2 * e.dir_height));
+    if (h.bpp <= 8 && h.colors_used > (quint32(1) << h.bpp))
+        faults.push_back(QStringLiteral("%1 states %2 colours for its colour table, more than %3 bits per pixel hold "
+                                        "(%4)")
+                             .arg(label())
+                             .arg(h.colors_used)
+                             .arg(h.bpp)
+                             .arg(1 << h.bpp));
+    const bmp::Geometry g = entry_geometry(e, f);
+    if (h.bpp <= 8 && std::max(g.width, g.height) == kMaxSide)
+        faults.push_back(QStringLiteral("%1 is 256 at %2 bits per pixel: Windows reads a 256 image only as PNG or a "
+                                        "32-bit bitmap")
+                             .arg(label())
+                             .arg(h.bpp));
+    // The colour rows are there but the mask is cut short by the end of the file.
+    const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
+    const ByteView bytes = entry_bytes(file, e);
+    const bool compressed = h.compression == bmp::BI_RLE8 || h.compression == bmp::BI_RLE4;
+    const bool profile = h.cs_type == bmp::info::kProfileEmbedded || h.cs_type == bmp::info::kProfileLinked;
+    if (!compressed && !profile && l.stride > 0 && bytes.has(l.pixel_offset, l.pixel_bytes)) {
+        const qint64 mask_end = l.pixel_offset + l.stride * g.height + ((g.width + 31) / 32) * 4 * g.height;
+        if (mask_end > bytes.size())
+            faults.push_back(QStringLiteral("%1 ends inside its AND mask: the file stops %2 bytes short of it")
+                                 .arg(label())
+                                 .arg(mask_end - bytes.size()));
+    }
+    return faults;
 }
 
 QString image_label(const DirEntry& e, int count) {

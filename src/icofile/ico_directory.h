@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "codecs/bitmap_decoder.h"
 #include "codecs/byte_view.h"
 
 namespace glimmer::ico {
@@ -40,6 +41,36 @@ inline ByteView entry_bytes(const ByteView& file, const DirEntry& e) {
 // chunk, an uncompressed bitmap to the end of its mask; -1 when that cannot be told
 // (compressed bitmaps, unreadable headers).
 qint64 data_length(const ByteView& res, const DirEntry& e);
+
+// What an entry's own header says, for the reader, the checker and the fix alike.
+struct EntryFacts {
+    bool readable = false;
+    bool is_png = false;
+    qint64 width = 0;
+    qint64 height = 0;
+    int bits_per_pixel = 0;
+    // Bitmaps: the header, and the height field's rows (colour and mask together).
+    bmp::Header header;
+    qint64 rows = 0;
+    QString problem;  // why the header cannot be read, as a finding words it
+};
+EntryFacts read_facts(const ByteView& file, const DirEntry& e, int count);
+
+// A bitmap whose height field counts its colour rows alone, as the directory's height (but
+// not one that is twice its width: that is a square whose directory states the wrong height).
+bool height_not_doubled(const DirEntry& e, const EntryFacts& f);
+
+// The picture's size and row order of a bitmap entry as the reader takes it: its header's
+// (bmp::icon_geometry), except that a height that was not doubled counts colour rows alone.
+bmp::Geometry entry_geometry(const DirEntry& e, const EntryFacts& f);
+
+// What is wrong with the entry's own bytes, as checker findings word it ("image 2 of 3 is a
+// bitmap whose height (16) is not doubled ..."): what other readers (Windows, Pillow, icotool)
+// cannot read as we do, and what Windows cannot read at all. The reader reads such an entry
+// all the same; its bytes are not written on: the entry is made again from its picture. Faults
+// of the directory alone (a wrong size or depth) are not among them: the writer states those
+// anew.
+std::vector<QString> entry_faults(const ByteView& file, const DirEntry& e, const EntryFacts& f, int count);
 
 // "image 2 of 3", as messages name an entry.
 QString image_label(const DirEntry& e, int count);

@@ -116,7 +116,8 @@ QByteArray encode_ico_entry(const QImage& image, const EntryStorage& storage, co
     QByteArray bytes;
     EntryStorage written = storage;
     if (storage.is_png()) {
-        bytes = options.smallest_png ? encode_png_smallest(rgba) : encode_png(rgba);
+        // No colour chunk: Windows reads none in an icon, and every entry is sRGB.
+        bytes = options.smallest_png ? encode_png_smallest(rgba) : encode_png(rgba, PngColour::untagged());
         written.palette.clear();
     } else if (bits == 32 || bits == 24) {
         bytes = encode_bitmap(rgba, bits, {}, {});

@@ -1,6 +1,9 @@
 // The reader of ICO/CUR containers: every entry, PNG (libpng) or bitmap (our bitmap reader
 // with the icon's AND mask).
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "codecs/bitmap_decoder.h"
 #include "codecs/bitmap_format.h"
@@ -14,40 +17,90 @@ namespace glimmer {
 
 using ico::Directory;
 using ico::DirEntry;
+using ico::entry_faults;
+using ico::entry_geometry;
+using ico::EntryFacts;
 using ico::image_label;
 using ico::past_end_message;
-using ico::truncated_message;
+using ico::read_facts;
 
 namespace {
 
-QString too_large_message(const DirEntry& e, int count, qint64 w, qint64 h) {
+// ---- Decoding one entry -----------------------------------------------------------------------
+
+// Rows that are decoded only to prove that an entry can be read: nothing is kept.
+class DiscardingSink final : public RowSink {
+public:
+    bool begin(const RowFormat&) override { return true; }
+    void row(int, const uchar*) override {}
+};
+
+// What decoding one entry's bytes gave: its picture (when kept), what ranks it, and when it
+// cannot be read, why, in words that name the entry by its label.
+struct EntryOutcome {
+    QImage image;
+    qint64 width = 0, height = 0;
+    int bits_per_pixel = 0;
+    bool is_png = false;
+    qint64 pixels = 0;  // decoded
+    // Why it cannot be read; the sentence for the entry labelled `label`.
+    std::function<QString(const QString& label)> problem;
+    bool ok() const { return !problem; }
+};
+
+// The budget that the file's earlier entries left, for an entry whose picture is kept or not.
+struct PixelsLeft {
+    qint64 decoded = MAX_DECODED_PIXELS;
+    qint64 kept = MAX_ICON_PIXELS;
+    qint64 total_decoded = MAX_DECODED_PIXELS;  // of the whole file, for the sentences
+    qint64 total_kept = MAX_ICON_PIXELS;
+    qint64 available(bool keep) const { return keep ? std::min(decoded, kept) : decoded; }
+};
+
+EntryOutcome failed(std::function<QString(const QString&)> problem) {
+    EntryOutcome out;
+    out.problem = std::move(problem);
+    return out;
+}
+
+QString too_large_message(const QString& label, qint64 w, qint64 h) {
     DecodeProblem p;
     p.width = w;
     p.height = h;
     p.fail(DecodeProblem::Kind::TooLarge);
-    return describe(p, image_label(e, count));
+    return describe(p, label);
 }
 
-// ---- Bitmap entries -----------------------------------------------------------------------------
+// An entry whose own size is within the limits but not within what the file's other entries
+// left of the budget.
+EntryOutcome over_budget(qint64 w, qint64 h, qint64 total) {
+    return failed([w, h, total](const QString& label) {
+        return QStringLiteral(
+                   "The file is too large to open whole: with %1 (%2 × %3 pixels) its images would hold "
+                   "more than %4 pixels.")
+            .arg(label)
+            .arg(w)
+            .arg(h)
+            .arg(total);
+    });
+}
 
-// A decoded entry, ranked by what it turned out to be.
-struct EntryResult {
-    QImage image;
-    IcoEntryRank rank;
-};
-
-void set_result(QImage image, int bits_per_pixel, bool is_png, const DirEntry& e, EntryResult* out) {
-    out->rank.index = e.index;
-    out->rank.width = image.width();
-    out->rank.height = image.height();
-    out->rank.bits_per_pixel = bits_per_pixel;
-    out->rank.is_png = is_png;
-    out->image = std::move(image);
+// A size that the limits refuse: by itself (for what one file may hold), or for what the file's
+// other entries left of its budget.
+EntryOutcome refused_size(qint64 w, qint64 h, bool keep, const PixelsLeft& left) {
+    const qint64 whole = keep ? std::min(left.total_decoded, left.total_kept) : left.total_decoded;
+    if (acceptable_size(w, h, whole)) return over_budget(w, h, whole);
+    return failed([w, h](const QString& label) { return too_large_message(label, w, h); });
 }
 
 // A bitmap entry that is cut short ends past the end of the file, whatever size it claims.
-QString entry_problem(const DecodeProblem& p, const DirEntry& e, int count) {
-    return p.kind == DecodeProblem::Kind::Truncated ? truncated_message(e, count) : describe(p, image_label(e, count));
+std::function<QString(const QString&)> bitmap_problem(const DecodeProblem& p) {
+    return [p](const QString& label) {
+        if (p.kind != DecodeProblem::Kind::Truncated) return describe(p, label);
+        DecodeProblem truncated;
+        truncated.fail(DecodeProblem::Kind::Truncated);
+        return describe(truncated, label);
+    };
 }
 
 // The AND mask (1 = transparent) gives the transparency of every entry below 32 bits and of
@@ -86,123 +139,111 @@ void apply_mask(const ByteView& dib, const bmp::Header& h, const bmp::Layout& l,
     }
 }
 
-// A bitmap entry's header and where its parts lie; false with `problem` set when the header
-// cannot be read.
-struct BitmapPlan {
-    bmp::Header header;
-    bmp::Layout layout;
-};
-
-bool plan_bitmap(const ByteView& dib, const DirEntry& e, BitmapPlan* plan, DecodeProblem* problem) {
-    if (!bmp::read_header(dib, bmp::Container::Icon, &plan->header, problem)) return false;
-    const bmp::Geometry g = bmp::icon_geometry(plan->header.width, plan->header.height, e.dir_width, e.dir_height);
-    plan->layout = bmp::plan_layout(plan->header, g, bmp::Container::Icon, -1);
-    return true;
-}
-
-bool decode_bitmap(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
-                   QString* error) {
+EntryOutcome decode_bitmap(const ByteView& file, const DirEntry& e, const EntryFacts& f, bool keep,
+                           const PixelsLeft& left) {
     // The resource is taken to run to the end of the file: its stated size is often wrong
     // (too small) in real files, and the bitmap header says exactly what it needs.
     const ByteView dib = entry_bytes(file, e);
-    BitmapPlan plan;
-    DecodeProblem problem;
-    if (!plan_bitmap(dib, e, &plan, &problem)) {
-        *error = entry_problem(problem, e, count);
-        return false;
-    }
-    const bmp::Header& h = plan.header;
-    const bmp::Layout& l = plan.layout;
+    const bmp::Layout l = bmp::plan_layout(f.header, entry_geometry(e, f), bmp::Container::Icon, -1);
     const bmp::Geometry& g = l.geometry;
-    ImageCollector collector;
-    if (!bmp::decode_pixels(dib, h, l, *pixel_budget, collector, &problem)) {
-        *error = entry_problem(problem, e, count);
-        return false;
+    if (g.width > 0 && g.height > 0 && !acceptable_size(g.width, g.height, left.available(keep)))
+        return refused_size(g.width, g.height, keep, left);
+    DecodeProblem problem;
+    EntryOutcome out;
+    if (keep) {
+        ImageCollector collector;
+        if (!bmp::decode_pixels(dib, f.header, l, left.available(keep), collector, &problem))
+            return failed(bitmap_problem(problem));
+        out.image = collector.image();
+        apply_mask(dib, f.header, l, &out.image);
+    } else {
+        DiscardingSink discard;
+        if (!bmp::decode_pixels(dib, f.header, l, left.available(keep), discard, &problem))
+            return failed(bitmap_problem(problem));
     }
-    QImage image = collector.image();
-    apply_mask(dib, h, l, &image);
-    *pixel_budget -= g.width * g.height;
-    set_result(std::move(image), h.bpp, false, e, out);
-    return true;
+    out.width = g.width;
+    out.height = g.height;
+    out.bits_per_pixel = f.header.bpp;
+    out.pixels = g.width * g.height;
+    return out;
 }
 
-// ---- PNG entries ---------------------------------------------------------------------------------
-
-bool decode_png_entry(const ByteView& file, const DirEntry& e, int count, qint64* pixel_budget, EntryResult* out,
-                      QString* error) {
+EntryOutcome decode_png_entry(const ByteView& file, const DirEntry& e, bool keep, const PixelsLeft& left) {
     // The PNG stream runs at most to the end of the file; the decoder stops at its last row.
     const ByteView res = entry_bytes(file, e);
     const bool claimed_past_end = qint64(e.offset) + qint64(e.bytes) > file.size();
-    const QString label = image_label(e, count);
+    const auto truncated = [](const QString& label) {
+        DecodeProblem p;
+        p.fail(DecodeProblem::Kind::Truncated);
+        return describe(p, label);
+    };
     png::Ihdr ph;
     if (!png::read_ihdr(res, &ph)) {
-        *error = claimed_past_end
-                     ? truncated_message(e, count)
-                     : QStringLiteral("The file is damaged: %1 is a PNG image without a header.").arg(label);
-        return false;
+        if (claimed_past_end) return failed(truncated);
+        return failed([](const QString& label) {
+            return QStringLiteral("The file is damaged: %1 is a PNG image without a header.").arg(label);
+        });
     }
     // Decide on the header's size before anything is decoded or allocated.
-    if (!acceptable_size(ph.width, ph.height, *pixel_budget) ||
-        !plausible_pixels(qint64(ph.width) * qint64(ph.height), res.size(), png::bits_per_pixel(ph))) {
-        *error = too_large_message(e, count, ph.width, ph.height);
-        return false;
-    }
+    const qint64 w = ph.width, h = ph.height;
+    if (!acceptable_size(w, h, left.available(keep))) return refused_size(w, h, keep, left);
+    if (!plausible_pixels(w * h, res.size(), png::bits_per_pixel(ph)))
+        return failed([w, h](const QString& label) { return too_large_message(label, w, h); });
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), res.size());
-    ImageCollector collector;
     DecodeProblem problem;
-    if (!decode_png(bytes, collector, &problem)) {
-        if (problem.kind == DecodeProblem::Kind::Declined) {
-            *error = describe(problem, label);
-        } else if (claimed_past_end) {
-            *error = truncated_message(e, count);
-        } else {
+    EntryOutcome out;
+    ImageCollector collector;
+    DiscardingSink discard;
+    if (!decode_png(bytes, keep ? static_cast<RowSink&>(collector) : discard, &problem, left.available(keep))) {
+        if (problem.kind == DecodeProblem::Kind::Declined)
+            return failed([problem](const QString& label) { return describe(problem, label); });
+        if (claimed_past_end) return failed(truncated);
+        return failed([problem](const QString& label) {
             QString sentence = describe(problem);
             sentence.chop(1);  // its full stop
-            *error = QStringLiteral("%1 (%2).").arg(sentence, label);
-        }
-        return false;
+            return QStringLiteral("%1 (%2).").arg(sentence, label);
+        });
     }
-    *pixel_budget -= qint64(ph.width) * qint64(ph.height);
-    set_result(collector.image(), png::bits_per_pixel(ph), true, e, out);
-    return true;
+    if (keep) out.image = collector.image();
+    out.width = w;
+    out.height = h;
+    out.bits_per_pixel = png::bits_per_pixel(ph);
+    out.is_png = true;
+    out.pixels = w * h;
+    return out;
 }
 
 // False when the header cannot be read; decoding the entry then gives the reason.
 bool rank_entry(const ByteView& file, const DirEntry& e, IcoEntryRank* r) {
     if (qint64(e.offset) >= file.size()) return false;
-    const ByteView res = entry_bytes(file, e);
+    const EntryFacts f = read_facts(file, e, 1);
+    if (!f.readable) return false;
     r->index = e.index;
-    if (png::starts_with_signature(res)) {
-        png::Ihdr ph;
-        if (!png::read_ihdr(res, &ph)) return false;
-        r->width = ph.width;
-        r->height = ph.height;
-        r->is_png = true;
-        r->bits_per_pixel = png::bits_per_pixel(ph);
-        return true;
+    r->is_png = f.is_png;
+    r->bits_per_pixel = f.bits_per_pixel;
+    if (f.is_png) {
+        r->width = f.width;
+        r->height = f.height;
+    } else {
+        const bmp::Geometry g = entry_geometry(e, f);
+        r->width = g.width;
+        r->height = g.height;
     }
-    BitmapPlan plan;
-    DecodeProblem problem;
-    if (!plan_bitmap(res, e, &plan, &problem)) return false;
-    r->width = plan.layout.geometry.width;
-    r->height = plan.layout.geometry.height;
-    r->bits_per_pixel = plan.header.bpp;
     return true;
 }
 
 // ---- What Save keeps ------------------------------------------------------------------------------
 
-EntryStorage read_storage(const ByteView& res, const DirEntry& e) {
-    if (png::starts_with_signature(res)) return EntryStorage::png();
-    BitmapPlan plan;
-    DecodeProblem problem;
-    if (!plan_bitmap(res, e, &plan, &problem)) return EntryStorage::bmp(32);
-    switch (plan.header.bpp) {
+EntryStorage read_storage(const ByteView& res, const DirEntry& e, const EntryFacts& f) {
+    if (f.is_png || png::starts_with_signature(res)) return EntryStorage::png();
+    if (!f.readable) return EntryStorage::bmp(32);
+    switch (f.header.bpp) {
         case 1:
         case 4:
         case 8: {
-            EntryStorage storage = EntryStorage::bmp(plan.header.bpp);
-            storage.palette = bmp::read_colour_table(res, plan.layout);
+            EntryStorage storage = EntryStorage::bmp(f.header.bpp);
+            storage.palette =
+                bmp::read_colour_table(res, bmp::plan_layout(f.header, entry_geometry(e, f), bmp::Container::Icon, -1));
             return storage;
         }
         case 24:
@@ -216,25 +257,19 @@ EntryStorage read_storage(const ByteView& res, const DirEntry& e) {
 
 qint64 ico::data_length(const ByteView& res, const DirEntry& e) {
     if (png::starts_with_signature(res)) return png::stream_length(res);
-    BitmapPlan plan;
+    EntryFacts f;
     DecodeProblem problem;
-    if (!plan_bitmap(res, e, &plan, &problem) || plan.header.compression == bmp::BI_RLE8 ||
-        plan.header.compression == bmp::BI_RLE4)
+    if (!bmp::read_header(res, bmp::Container::Icon, &f.header, &problem) || f.header.compression == bmp::BI_RLE8 ||
+        f.header.compression == bmp::BI_RLE4)
         return -1;
-    const bmp::Geometry& g = plan.layout.geometry;
+    f.width = f.header.width;
+    f.rows = f.header.height < 0 ? -qint64(f.header.height) : qint64(f.header.height);
+    const bmp::Geometry g = entry_geometry(e, f);
+    const bmp::Layout l = bmp::plan_layout(f.header, g, bmp::Container::Icon, -1);
+    if (l.stride == 0) return -1;
     const qint64 mask_stride = ((g.width + 31) / 32) * 4;
-    return plan.layout.pixel_offset + (plan.layout.stride + mask_stride) * g.height;
+    return l.pixel_offset + (l.stride + mask_stride) * g.height;
 }
-
-namespace {
-
-QByteArray resource_bytes(const ByteView& file, const DirEntry& e) {
-    const ByteView res = entry_bytes(file, e);
-    const ByteView kept = res.sub(0, std::max<qint64>(e.bytes, ico::data_length(res, e)));
-    return QByteArray(reinterpret_cast<const char*>(kept.data()), kept.size());
-}
-
-}  // namespace
 
 int IcoEntryRank::richness() const {
     int rank = is_png ? 1000 : bits_per_pixel;
@@ -265,59 +300,134 @@ std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data
     return ranks;
 }
 
-IcoContents read_ico(const QByteArray& data, const std::vector<bool>& needed) {
+IcoContents read_ico(const QByteArray& data, const std::vector<bool>& keep, const DecodeBudget& budget) {
+    std::vector<EntryUse> uses;
+    uses.reserve(keep.size());
+    for (const bool k : keep) uses.push_back(k ? EntryUse::Keep : EntryUse::Check);
+    return read_ico(data, uses, budget);
+}
+
+IcoContents read_ico(const QByteArray& data, const std::vector<EntryUse>& uses, const DecodeBudget& budget) {
     IcoContents out;
     const ByteView file(data);
     Directory dir;
     if (!ico::read_directory(file, &dir, &out.error)) return out;
     out.is_cursor = dir.type == ico::kTypeCursor;
     const int count = int(dir.entries.size());
-    qint64 budget = MAX_DECODED_PIXELS;
+    out.entries.resize(dir.entries.size());
+
+    // Entries with the very same data (the directory may point several at one place) share
+    // their bytes, and are decoded and counted once.
+    std::map<std::pair<quint32, qint64>, QByteArray> bytes_at;
+    using DecodeKey = std::tuple<quint32, int, int>;  // offset and the directory's size
+    std::map<DecodeKey, int> decoded_at;
+    std::vector<EntryOutcome> outcomes(dir.entries.size());
+    std::vector<EntryFacts> facts(dir.entries.size());
+    PixelsLeft left{budget.pixels, budget.icon_pixels, budget.pixels, budget.icon_pixels};
+
+    // What an entry's header says is the same for every entry of the same data and size.
+    using HeaderKey = std::tuple<quint32, quint32, int, int>;  // offset, stated bytes, directory size
+    std::map<HeaderKey, int> header_of;
     for (const DirEntry& e : dir.entries) {
-        if (qint64(e.offset) >= file.size()) {
-            out.error = past_end_message(e, count, file.size());
-            out.entries.clear();
-            return out;
-        }
-        IcoEntry entry;
-        const ByteView res = entry_bytes(file, e);
-        entry.bytes = resource_bytes(file, e);
-        entry.storage = read_storage(res, e);
+        IcoEntry& entry = out.entries[e.index];
+        entry.rank.index = e.index;
+        entry.rank.width = e.dir_width;
+        entry.rank.height = e.dir_height;
+        entry.rank.bits_per_pixel = e.bit_count;
         if (out.is_cursor) entry.hotspot = QPoint(e.planes, e.bit_count);
-        if (!needed.empty() && !needed[e.index]) {
-            // Ranked by its header alone, or by what the directory states when that is unreadable.
-            if (!rank_entry(file, e, &entry.rank)) {
-                entry.rank.index = e.index;
-                entry.rank.width = e.dir_width;
-                entry.rank.height = e.dir_height;
-                entry.rank.bits_per_pixel = e.bit_count;
-            }
-        } else {
-            EntryResult result;
-            const bool ok = png::starts_with_signature(res)
-                                ? decode_png_entry(file, e, count, &budget, &result, &out.error)
-                                : decode_bitmap(file, e, count, &budget, &result, &out.error);
-            if (!ok) {
-                out.entries.clear();
-                return out;
-            }
-            entry.rank = result.rank;
-            entry.image = std::move(result.image);
+        if (qint64(e.offset) >= file.size()) {
+            entry.problem = past_end_message(e, count, file.size());
+            continue;
         }
-        out.entries.push_back(std::move(entry));
+        const auto [first, fresh] = header_of.try_emplace({e.offset, e.bytes, e.dir_width, e.dir_height}, e.index);
+        if (!fresh) {
+            const IcoEntry& same = out.entries[first->second];
+            facts[e.index] = facts[first->second];
+            entry.bytes = same.bytes;
+            entry.storage = same.storage;
+            entry.rank = same.rank;
+            entry.rank.index = e.index;
+            if (!same.faults.empty()) entry.faults = entry_faults(file, e, facts[e.index], count);  // their labels
+            continue;
+        }
+        const ByteView res = entry_bytes(file, e);
+        const qint64 length = std::max<qint64>(e.bytes, ico::data_length(res, e));
+        QByteArray& shared = bytes_at[{e.offset, length}];
+        if (shared.isNull()) {
+            const ByteView kept = res.sub(0, length);
+            shared = QByteArray(reinterpret_cast<const char*>(kept.data()), kept.size());
+        }
+        entry.bytes = shared;
+        facts[e.index] = read_facts(file, e, count);
+        entry.storage = read_storage(res, e, facts[e.index]);
+        entry.faults = entry_faults(file, e, facts[e.index], count);
+        rank_entry(file, e, &entry.rank);
+    }
+
+    // The pictures that are kept first (they are what the open shows), then the others, each
+    // read through to prove that it can be; an entry with faults that an icon file can hold
+    // keeps its picture, from which it is made again.
+    const auto use = [&](const DirEntry& e) {
+        const EntryUse u = size_t(e.index) < uses.size() ? uses[e.index] : EntryUse::Keep;
+        const IcoEntry& entry = out.entries[e.index];
+        const bool remade = !entry.faults.empty() && entry.rank.side() <= ico::kMaxSide;  // only what a file holds
+        return u == EntryUse::Check && remade ? EntryUse::Keep : u;
+    };
+    for (const bool pass_keeps : {true, false})
+        for (const DirEntry& e : dir.entries) {
+            IcoEntry& entry = out.entries[e.index];
+            if (use(e) == EntryUse::Skip) continue;
+            const bool wanted = use(e) == EntryUse::Keep;
+            if (wanted != pass_keeps || !entry.problem.isEmpty()) continue;
+            const EntryFacts& f = facts[e.index];
+            const DecodeKey key{e.offset, e.dir_width, e.dir_height};
+            const auto [first, fresh] = decoded_at.try_emplace(key, e.index);
+            if (fresh) {
+                if (f.is_png) {
+                    outcomes[e.index] = decode_png_entry(file, e, wanted, left);
+                } else if (!f.readable) {
+                    bmp::Header header;
+                    DecodeProblem problem;
+                    bmp::read_header(entry_bytes(file, e), bmp::Container::Icon, &header, &problem);
+                    outcomes[e.index] = failed(bitmap_problem(problem));
+                } else {
+                    outcomes[e.index] = decode_bitmap(file, e, f, wanted, left);
+                }
+                const EntryOutcome& o = outcomes[e.index];
+                left.decoded -= o.pixels;
+                if (wanted) left.kept -= o.pixels;
+            }
+            const EntryOutcome& o = outcomes[first->second];
+            if (!o.ok()) {
+                entry.problem = o.problem(image_label(e, count));
+                continue;
+            }
+            entry.image = o.image;  // shared with every entry of the same data
+            entry.rank.width = o.width;
+            entry.rank.height = o.height;
+            entry.rank.bits_per_pixel = o.bits_per_pixel;
+            entry.rank.is_png = o.is_png;
+            if (first->second != e.index) entry.same_as = first->second;
+        }
+    if (std::none_of(out.entries.begin(), out.entries.end(), [](const IcoEntry& e) { return e.readable(); })) {
+        // Nothing is left: the first entry's reason is the file's.
+        out.error = out.entries.empty() ? QStringLiteral("The file contains no images.") : out.entries.front().problem;
     }
     return out;
 }
 
-DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed) {
+DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed, const DecodeBudget& budget) {
     DecodedImages out;
     out.is_ico = true;
-    IcoContents contents = read_ico(data, needed);
+    IcoContents contents = read_ico(data, needed, budget);
     out.is_cursor = contents.is_cursor;
     out.error = contents.error;
+    if (!contents.ok()) return out;
     std::vector<IcoEntry*> decoded;
-    for (IcoEntry& e : contents.entries)
-        if (!e.image.isNull()) decoded.push_back(&e);
+    for (IcoEntry& e : contents.entries) {
+        if (!e.readable()) out.problems.push_back(e.problem);
+        if (!e.image.isNull() && (needed.empty() || needed[e.rank.index])) decoded.push_back(&e);
+    }
     // Largest side first; within one side poorer first: the side map keeps the last, so the
     // best entry wins; between equals the earlier in the directory wins, as Windows picks
     // the first match.
@@ -327,7 +437,7 @@ DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed
         if (ra != rb) return ra < rb;
         return a->rank.index > b->rank.index;
     });
-    for (IcoEntry* e : decoded) out.images.push_back(std::move(e->image));
+    for (IcoEntry* e : decoded) out.images.push_back(e->image);
     return out;
 }
 

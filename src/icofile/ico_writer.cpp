@@ -1,9 +1,12 @@
-// Our own ICO/CUR writer: the directory, then each entry's bytes (ico_storage.h) in the order
-// given. The directory states what each entry's own header says; width and height bytes of 0
-// stand for 256.
+// Our own ICO/CUR writer: the directory, then the entries' bytes (ico_storage.h) in the order
+// given, the bytes of entries that share one array once. The directory states what each entry's own header says;
+// width and height bytes of 0 stand for 256.
+#include <map>
+
 #include "codecs/bitmap_decoder.h"
 #include "codecs/byte_view.h"
 #include "codecs/ico_format.h"
+#include "codecs/limits.h"
 #include "codecs/png_format.h"
 #include "icofile/ico.h"
 #include "icofile/ico_storage.h"
@@ -44,29 +47,49 @@ DirectoryFields directory_fields(const IcoPayload& entry) {
 
 }  // namespace
 
-QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor) {
-    if (entries.empty() || entries.size() > 0xffff) return {};
+QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor, QString* error) {
+    const auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        return QByteArray();
+    };
+    if (entries.empty()) return fail(QStringLiteral("There are no images to write."));
+    if (entries.size() > 0xffff)
+        return fail(QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(entries.size()));
     QByteArray out(ico::entry_at(qint64(entries.size())), '\0');
     store_u16(out, ico::header::kReserved, 0);
     store_u16(out, ico::header::kType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
     store_u16(out, ico::header::kCount, quint16(entries.size()));
-    quint32 offset = quint32(out.size());
+    // Where the bytes of each entry go: entries that hold one array (read from one place of a
+    // file, or made once) share it. Arrays that are merely equal are written each in its place:
+    // readers that take a file as a stream (icotool) cannot go back to bytes already passed.
+    std::map<std::pair<const char*, qsizetype>, qint64> placed;
+    std::vector<const QByteArray*> blobs;
+    qint64 end = out.size();
     for (size_t i = 0; i < entries.size(); ++i) {
         const IcoPayload& entry = entries[i];
-        if (entry.bytes.isEmpty()) return {};
+        if (entry.bytes.isEmpty()) return fail(QStringLiteral("Image %1 has no data to write.").arg(i + 1));
+        const auto [shared, fresh] = placed.try_emplace({entry.bytes.constData(), entry.bytes.size()}, end);
+        if (fresh) {
+            blobs.push_back(&entry.bytes);
+            end += entry.bytes.size();
+            if (end > MAX_ICON_FILE_BYTES)
+                return fail(QStringLiteral("The icon file would take more than %1 MB: it is not written.")
+                                .arg(MAX_ICON_FILE_BYTES / (1024 * 1024)));
+        }
+        const qint64 at = shared->second;
         const DirectoryFields f = directory_fields(entry);
-        const qint64 at = ico::entry_at(qint64(i));
-        store_u8(out, at + ico::entry::kWidth, quint8(f.width == ico::kMaxSide ? 0 : f.width));  // 0 stands for 256
-        store_u8(out, at + ico::entry::kHeight, quint8(f.height == ico::kMaxSide ? 0 : f.height));
-        store_u8(out, at + ico::entry::kColorCount, quint8(f.colours));  // 0 from 8 bits per pixel on
-        store_u8(out, at + ico::entry::kReserved, 0);
-        store_u16(out, at + ico::entry::kPlanes, cursor ? quint16(entry.hotspot.x()) : 1);
-        store_u16(out, at + ico::entry::kBitCount, cursor ? quint16(entry.hotspot.y()) : quint16(f.bits_per_pixel));
-        store_u32(out, at + ico::entry::kBytes, quint32(entry.bytes.size()));
-        store_u32(out, at + ico::entry::kOffset, offset);
-        offset += quint32(entry.bytes.size());
+        const qint64 dir = ico::entry_at(qint64(i));
+        store_u8(out, dir + ico::entry::kWidth, quint8(f.width == ico::kMaxSide ? 0 : f.width));  // 0 stands for 256
+        store_u8(out, dir + ico::entry::kHeight, quint8(f.height == ico::kMaxSide ? 0 : f.height));
+        store_u8(out, dir + ico::entry::kColorCount, quint8(f.colours));  // 0 from 8 bits per pixel on
+        store_u8(out, dir + ico::entry::kReserved, 0);
+        store_u16(out, dir + ico::entry::kPlanes, cursor ? quint16(entry.hotspot.x()) : 1);
+        store_u16(out, dir + ico::entry::kBitCount, cursor ? quint16(entry.hotspot.y()) : quint16(f.bits_per_pixel));
+        store_u32(out, dir + ico::entry::kBytes, quint32(entry.bytes.size()));
+        store_u32(out, dir + ico::entry::kOffset, quint32(at));
     }
-    for (const IcoPayload& entry : entries) out.append(entry.bytes);
+    out.reserve(end);
+    for (const QByteArray* bytes : blobs) out.append(*bytes);
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "codecs/sniff.h"
+#include "colour/colour.h"
 #include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
@@ -25,21 +26,24 @@ std::vector<bool> icon_entries_needed(const QByteArray& data) {
 
 namespace {
 
-DecodedImages decode_picture(const QByteArray& data, PictureDecoder decode) {
+// The picture in sRGB; the note says what was done to its colours.
+DecodedImages decode_picture(const QByteArray& data, PictureDecoder decode, qint64 budget) {
     DecodedImages out;
     ImageCollector collector;
+    SrgbSink colour(collector);
     DecodeProblem problem;
-    if (!decode(data, collector, &problem)) {
+    if (!decode(data, colour, &problem, budget)) {
         out.error = describe(problem);
         return out;
     }
     out.images.push_back(collector.image());
+    out.note = colour.outcome().words();
     return out;
 }
 
 }  // namespace
 
-DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
+DecodedImages decode_image_data(const QByteArray& data, IconEntries which, const DecodeBudget& budget) {
     DecodedImages out;
     if (data.isEmpty()) {
         out.error = QStringLiteral("The file is empty.");
@@ -47,10 +51,11 @@ DecodedImages decode_image_data(const QByteArray& data, IconEntries which) {
     }
     const ImageFormat format = sniff_format(data);
     if (format == ImageFormat::Ico)
-        return decode_ico(data, which == IconEntries::ForFrames ? icon_entries_needed(data) : std::vector<bool>{});
-    if (format == ImageFormat::Icns) return decode_icns(data);
-    if (const PictureDecoder decode = picture_decoder(format)) return decode_picture(data, decode);
-    out.error = QStringLiteral("The file is not in an image format that can be read.");
+        return decode_ico(data, which == IconEntries::ForFrames ? icon_entries_needed(data) : std::vector<bool>{},
+                          budget);
+    if (format == ImageFormat::Icns) return decode_icns(data, budget);
+    if (const PictureDecoder decode = picture_decoder(format)) return decode_picture(data, decode, budget.pixels);
+    out.error = not_an_icon_sentence(ImageFormat::Unknown);
     return out;
 }
 

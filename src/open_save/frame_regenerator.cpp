@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "open_save/open_save.h"
+#include "resample/resample.h"
 
 namespace glimmer {
 
@@ -11,7 +14,83 @@ namespace {
 // The nice value of the regenerating thread (Linux keeps one per thread): below the GUI
 // thread, whose pointer events come first on a busy machine.
 constexpr int kRegenerateNiceness = 5;
+// The rows of a band of the rectangles where a frame others are made from changed.
+constexpr int kBandRows = 64;
+
+// `copy`, a private image of `from`'s size, made to hold what `from` holds inside `rects`.
+void copy_rects(QImage& copy, const QImage& from, const std::vector<QRect>& rects) {
+    for (const QRect& r : rects)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(copy.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+}
+
 }  // namespace
+
+// As regenerate_frames (open_save/save_frames.cpp): the sizes an icon file holds from the
+// largest of them, the others from the master.
+FrameMap RegenerationCache::update(const FrameMap& frames, const std::set<int>& locked) {
+    FrameMap out;
+    if (frames.empty()) return out;
+    const int master = frames.begin()->first;
+    const auto icon_master = frames.lower_bound(ICO_MAX_SIDE);  // largest first: the first side <= 256
+    Sources now;
+    for (const auto& [size, frame] : frames) {
+        if (size == master || locked.count(size)) continue;
+        const int from = icon_master != frames.end() && size < icon_master->first ? icon_master->first : master;
+        const auto made_source = out.find(from);
+        const QImage& source = made_source != out.end() ? made_source->second : frames.at(from);
+        if (!now.count(from)) now[from] = {source, changed_since(from, source)};
+        out[size] = made_again(size, from, now.at(from));
+        made_from_[size] = from;
+    }
+    keep_sources(now, out);
+    made_ = out;
+    std::erase_if(made_from_, [&](const auto& entry) { return !out.count(entry.first); });
+    return out;
+}
+
+std::optional<std::vector<QRect>> RegenerationCache::changed_since(int from, const QImage& source) const {
+    const auto before = sources_.find(from);
+    if (before == sources_.end() || before->second.size() != source.size()) return std::nullopt;
+    return changed_bands(before->second, source, kBandRows);
+}
+
+QImage RegenerationCache::made_again(int size, int from, const Source& source) const {
+    const auto last = made_.find(size);
+    const auto origin = made_from_.find(size);
+    const bool same_origin = last != made_.end() && origin != made_from_.end() && origin->second == from &&
+                             last->second.size() == QSize(size, size);
+    // Where most of the source changed, its rectangles would make more than the whole.
+    qint64 changed_area = 0;
+    if (source.changed)
+        for (const QRect& r : *source.changed) changed_area += qint64(r.width()) * r.height();
+    const QImage& picture = source.picture;
+    if (!source.changed || !same_origin || changed_area * 2 > qint64(picture.width()) * picture.height())
+        return resize_lanczos(picture, size, size);
+    if (source.changed->empty()) return last->second;
+    QImage image = last->second.copy();  // the caller may hold the last one
+    for (const QRect& r : *source.changed) resample_lanczos_region(picture, r, image);
+    return image;
+}
+
+// What the frames were made from, as it is now: a private copy of a caller's frame (brought up
+// to date where it changed), the made image itself for a made one.
+void RegenerationCache::keep_sources(Sources& now, const FrameMap& made) {
+    std::map<int, QImage> kept;
+    for (auto& [from, source] : now) {
+        auto before = sources_.find(from);
+        if (made.count(from)) {
+            kept[from] = source.picture;
+        } else if (source.changed && before != sources_.end()) {
+            QImage copy = std::move(before->second);
+            copy_rects(copy, source.picture, *source.changed);
+            kept[from] = std::move(copy);
+        } else {
+            kept[from] = source.picture.copy();
+        }
+    }
+    sources_ = std::move(kept);
+}
 
 FrameRegenerator::FrameRegenerator(Done done) : done_(std::move(done)), thread_([this] { run(); }) {}
 
@@ -34,11 +113,13 @@ void FrameRegenerator::request(const FrameMap& frames, const std::set<int>& lock
 }
 
 void FrameRegenerator::wait() {
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !pending_ && !running_; });
-    }
+    wait_until_made();
     deliver();
+}
+
+void FrameRegenerator::wait_until_made() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !running_; });
 }
 
 void FrameRegenerator::run() {
@@ -52,16 +133,10 @@ void FrameRegenerator::run() {
         running_ = true;
         lock.unlock();
 
-        FrameMap made = regenerate_frames(job.frames, job.locked);
-        QImage master;
-        if (!made.empty()) {
-            master = made.begin()->second;
-            // The master and the locked frames are what they were: only the others are news.
-            const int master_side = made.begin()->first;
-            std::erase_if(made, [&](const auto& entry) {
-                return entry.first == master_side || job.locked.count(entry.first) != 0;
-            });
-        }
+        // The master and the locked frames are what they were: only the others are news.
+        FrameMap made = cache_.update(job.frames, job.locked);
+        const QImage master = job.frames.empty() ? QImage() : job.frames.begin()->second;
+        job.frames.clear();  // the owner's frames are shared no longer than needed
 
         lock.lock();
         running_ = false;

@@ -88,6 +88,8 @@ LayeredDocument layered_from_open(const OpenResult& opened) {
     }
     QStringList notes;
     if (!opened.note.isEmpty()) notes << opened.note;
+    for (const QString& problem : opened.left_out) notes << QStringLiteral("Left out: %1").arg(problem);
+    for (const QString& remade : opened.remade) notes << remade;
     if (!moved.isEmpty())
         notes << QStringLiteral("The hotspot of %1 lay outside the picture and is put at its edge.")
                      .arg(moved.join(QStringLiteral(", ")));

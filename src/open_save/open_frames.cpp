@@ -1,14 +1,17 @@
 // The open pipeline: file -> sniffed format -> rows or decoded images -> frames.
 #include <QDir>
 #include <map>
+#include <tuple>
 
 #include "codecs/image_decoders.h"
 #include "codecs/png_format.h"
 #include "codecs/sniff.h"
+#include "colour/colour.h"
 #include "document/rgba.h"
 #include "fileio/file_io.h"
 #include "icnsfile/icns_check.h"
 #include "icofile/ico.h"
+#include "open_save/open_program.h"
 #include "open_save/open_save.h"
 #include "resample/lanczos.h"
 #include "resample/resample.h"
@@ -42,22 +45,6 @@ std::vector<QSize> squares(const std::vector<int>& sides) {
     return out;
 }
 
-// Hands the rows on to `sink` until the open is cancelled, and from then on drops them (the
-// resampler does no more work) and tells the decoder to stop.
-class CancellableSink final : public RowSink {
-public:
-    CancellableSink(RowSink& sink, std::stop_token cancel) : sink_(sink), cancel_(std::move(cancel)) {}
-    bool begin(const RowFormat& format) override { return !cancelled() && sink_.begin(format); }
-    void row(int y, const uchar* pixels) override {
-        if (!cancelled()) sink_.row(y, pixels);
-    }
-    bool cancelled() const override { return cancel_.stop_requested(); }
-
-private:
-    RowSink& sink_;
-    std::stop_token cancel_;
-};
-
 OpenResult cancelled_open() {
     OpenResult result;
     result.error = kOpenCancelled;
@@ -67,21 +54,35 @@ OpenResult cancelled_open() {
 // A single picture in one pass over its rows: the decoder hands each row to the resampler,
 // which centres the picture on its square and makes every frame at once; the whole picture
 // never exists in memory. The frames are those that frames_from_images makes of the decoded
-// picture, bit for bit.
+// picture, bit for bit. On their way the rows are turned into sRGB (SrgbSink); with
+// `keep_display_p3`, those of a picture in Display P3 also go, as they are, to a resampler of
+// their own.
 template <typename Input, typename Decode>
-OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope, std::stop_token cancel) {
+OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope, std::stop_token cancel,
+                             bool keep_display_p3, qint64 canvas_pixels) {
     OpenResult result;
     std::vector<int> sizes;
-    LanczosSink resampler(
-        [&](QSize canvas) {
-            sizes = planned_sizes(canvas.width(), scope);
-            return squares(sizes);
-        },
-        true);
-    CancellableSink sink(resampler, cancel);
+    QSize refused;  // a square beyond the budget: nothing is resampled
+    const auto plan = [&](QSize canvas) {
+        if (qint64(canvas.width()) * canvas.height() > canvas_pixels) {
+            refused = canvas;
+            return std::vector<QSize>();
+        }
+        sizes = planned_sizes(canvas.width(), scope);
+        return squares(sizes);
+    };
+    LanczosSink resampler(plan, true);
+    LanczosSink display_p3(plan, true);
+    StoppableSink sink(resampler, cancel);
+    SrgbSink colour(sink, keep_display_p3 ? &display_p3 : nullptr);
     DecodeProblem problem;
-    const bool decoded = decode(input, sink, &problem);
+    const bool decoded = decode(input, colour, &problem);
     if (sink.cancelled()) return cancelled_open();
+    if (!refused.isEmpty()) {
+        problem.width = refused.width();
+        problem.height = refused.height();
+        problem.fail(DecodeProblem::Kind::TooLarge);
+    }
     std::vector<QImage> images;
     if (decoded) images = resampler.finish();
     // A resampler that could not make every frame could not hold them.
@@ -91,29 +92,47 @@ OpenResult open_picture_with(const Input& input, Decode decode, FrameScope scope
         return result;
     }
     for (size_t i = 0; i < sizes.size(); ++i) result.frames[sizes[i]] = std::move(images[i]);
+    if (colour.fed_display_p3()) {
+        std::vector<QImage> wide = display_p3.finish();
+        if (wide.size() == sizes.size())
+            for (size_t i = 0; i < sizes.size(); ++i) result.display_p3[sizes[i]] = std::move(wide[i]);
+    }
+    result.colour = colour.outcome();
+    result.note = result.colour.words();
     const int side = resampler.canvas_size().width();
     if (side <= MAX_FRAME_SIDE) result.locked.insert(side);
     return result;
 }
 
-OpenResult open_picture(const QByteArray& data, PictureDecoder decode, FrameScope scope, std::stop_token cancel) {
-    return open_picture_with(data, decode, scope, std::move(cancel));
+OpenResult open_picture(const QByteArray& data, PictureDecoder decode, FrameScope scope, std::stop_token cancel,
+                        bool keep_display_p3, const DecodeBudget& budget) {
+    return open_picture_with(
+        data,
+        [decode, pixels = budget.pixels](const QByteArray& bytes, RowSink& sink, DecodeProblem* problem) {
+            return decode(bytes, sink, problem, pixels);
+        },
+        scope, std::move(cancel), keep_display_p3, budget.canvas_pixels);
 }
 
-OpenResult open_picture(QIODevice& png_file, FrameScope scope, std::stop_token cancel) {
+OpenResult open_picture(QIODevice& png_file, FrameScope scope, std::stop_token cancel, bool keep_display_p3) {
+    const DecodeBudget budget;
     return open_picture_with(
         &png_file,
         [](QIODevice* file, RowSink& sink, DecodeProblem* problem) { return decode_png_file(*file, sink, problem); },
-        scope, std::move(cancel));
+        scope, std::move(cancel), keep_display_p3, budget.canvas_pixels);
 }
 
 }  // namespace
 
-FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope, std::set<int>* taken) {
-    // The side map: of several images of one side, the later wins.
+FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope, std::set<int>* taken,
+                            qint64 canvas_pixels) {
+    // The side map: of several images of one side, the later wins. A square beyond the budget
+    // is no source.
     std::map<int, QImage> by_side;
-    for (const QImage& image : images)
-        if (!image.isNull()) by_side[std::max(image.width(), image.height())] = image;
+    for (const QImage& image : images) {
+        const qint64 side = std::max(image.width(), image.height());
+        if (!image.isNull() && side * side <= canvas_pixels) by_side[int(side)] = image;
+    }
     FrameMap frames;
     if (taken) taken->clear();
     if (by_side.empty()) return frames;
@@ -144,22 +163,94 @@ FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope,
 }
 
 namespace {
+
+// The storage that an entry with faults is made again in: its own, but a 256 image as PNG when
+// its own is a bitmap of 8 bits or fewer, which Windows does not read at 256.
+EntryStorage remade_storage(const IcoEntry& e) {
+    if (!e.storage.is_png() && e.storage.bits_per_pixel <= 8 && std::max(e.rank.width, e.rank.height) == ICO_MAX_SIDE)
+        return EntryStorage::png();
+    return e.storage;
+}
+
+// Of each side the richest entry that can be read: side -> directory index.
+std::map<qint64, size_t> richest_readable(const IcoContents& ico) {
+    std::vector<IcoEntryRank> ranks;
+    for (const IcoEntry& e : ico.entries)
+        if (e.readable()) ranks.push_back(e.rank);
+    std::map<qint64, size_t> richest;
+    for (const auto& [side, at] : richest_by_side(ranks)) richest[side] = size_t(ranks[at].index);
+    return richest;
+}
+
 // An icon gives exactly the sizes it holds: of each side from 1 to 256 its richest entry is
 // the frame, taken as it is (centred on its square) and locked, and the side's other entries
-// are its variants. Every entry keeps its bytes, so that Save writes back what is unchanged.
+// are its variants. Every entry keeps its bytes, so that Save writes back what is unchanged;
+// but an entry that cannot be read is left out, and one whose bytes have faults is made again
+// from its picture (both said in `left_out` and `remade`). A cursor's hotspot outside its image
+// is moved inside it. Refused only when no entry can be read.
 // An icon with only larger images gives the standard sizes from the widest, as a picture does.
-OpenResult open_icon(const QByteArray& data, FrameScope scope) {
+OpenResult open_icon(const QByteArray& data, FrameScope scope, const DecodeBudget& budget, IcoContents* contents) {
     OpenResult result;
     result.is_ico = true;
-    IcoContents ico = read_ico(data, icon_entries_needed(data));
+    IcoContents& ico = *contents;
+    ico = read_ico(data, icon_entries_needed(data), budget);
     if (!ico.ok()) {
         result.error = ico.error;
         return result;
     }
+    std::map<qint64, size_t> richest = richest_readable(ico);
+    // The headers chose an entry that cannot be read: the next richest of its side is the frame.
+    std::vector<bool> frames_needed(ico.entries.size(), false);
+    bool missing = false;
+    for (const auto& [side, at] : richest) {
+        // Of sides larger than a frame only the greatest, and only when there is no frame.
+        if (side > MAX_FRAME_SIDE && (richest.begin()->first <= MAX_FRAME_SIDE || side != richest.rbegin()->first))
+            continue;
+        frames_needed[at] = true;
+        missing = missing || ico.entries[at].image.isNull();
+    }
+    if (missing) ico = read_ico(data, frames_needed, budget);
     result.is_cursor = ico.is_cursor;
-    std::vector<IcoEntryRank> ranks;
-    for (const IcoEntry& e : ico.entries) ranks.push_back(e.rank);
-    const std::map<qint64, size_t> richest = richest_by_side(ranks);
+    const int count = int(ico.entries.size());
+    SentenceList left_out, remade;
+    // Entries that share their data share what is made of it.
+    std::map<int, std::pair<EntryStorage, QByteArray>> made;
+    for (IcoEntry& e : ico.entries) {
+        if (!e.readable()) {
+            left_out.add(e.problem);
+            continue;
+        }
+        if (!e.faults.empty() && !e.image.isNull()) {
+            const auto same = e.same_as >= 0 ? made.find(e.same_as) : made.end();
+            if (same != made.end()) {
+                std::tie(e.storage, e.bytes) = same->second;
+            } else {
+                e.storage = remade_storage(e);
+                e.bytes = encode_ico_entry(e.image, e.storage);
+                made[e.rank.index] = {e.storage, e.bytes};
+            }
+            for (const QString& fault : e.faults)
+                remade.add(QStringLiteral("Made again from its picture: %1.").arg(fault));
+        }
+        if (ico.is_cursor && !e.image.isNull() &&
+            (e.hotspot.x() >= e.image.width() || e.hotspot.y() >= e.image.height())) {
+            const QPoint inside(std::min(e.hotspot.x(), e.image.width() - 1),
+                                std::min(e.hotspot.y(), e.image.height() - 1));
+            remade.add(QStringLiteral("The hotspot of image %1 of %2 (%3,%4) lies outside its %5 × %6 "
+                                      "picture: it is moved to %7,%8.")
+                           .arg(e.rank.index + 1)
+                           .arg(count)
+                           .arg(e.hotspot.x())
+                           .arg(e.hotspot.y())
+                           .arg(e.image.width())
+                           .arg(e.image.height())
+                           .arg(inside.x())
+                           .arg(inside.y()));
+            e.hotspot = inside;
+        }
+    }
+    result.left_out = left_out.take();
+    result.remade = remade.take();
     std::vector<QImage> images;  // for an icon without frames
     for (const auto& [side, at] : richest) {
         const IcoEntry& e = ico.entries[at];
@@ -174,16 +265,17 @@ OpenResult open_icon(const QByteArray& data, FrameScope scope) {
         result.storage[int(side)] = {{e.storage, e.bytes}, {}, frame};
         if (ico.is_cursor) result.hotspots[int(side)] = e.hotspot;
     }
-    for (size_t i = 0; i < ico.entries.size(); ++i) {
-        const IcoEntry& e = ico.entries[i];
+    // Every other entry that can be read is a variant of its side's frame, whatever its twins.
+    for (const IcoEntry& e : ico.entries) {
+        if (!e.readable()) continue;
         const auto record = result.storage.find(int(e.rank.side()));
-        if (record != result.storage.end() && richest.at(e.rank.side()) != i)
+        if (record != result.storage.end() && richest.at(e.rank.side()) != size_t(e.rank.index))
             record->second.variants.push_back({e.storage, e.bytes});
     }
     if (result.frames.empty()) {
         result.storage.clear();
         result.hotspots.clear();
-        result.frames = frames_from_images(images, scope, &result.locked);
+        result.frames = frames_from_images(images, scope, &result.locked, budget.canvas_pixels);
     }
     if (result.frames.empty()) result.error = QStringLiteral("The file contains no images.");
     return result;
@@ -215,19 +307,23 @@ OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes
 }  // namespace
 
 OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const std::vector<int>& vector_sizes,
-                                 std::stop_token cancel) {
+                                 std::stop_token cancel, bool keep_display_p3, const DecodeBudget& budget) {
     const ImageFormat format = sniff_format(data);
     if (cancel.stop_requested()) return cancelled_open();
     if (format == ImageFormat::Svg) return open_vector(read_svg_input(data), vector_sizes, cancel);
-    if (const PictureDecoder decode = picture_decoder(format)) return open_picture(data, decode, scope, cancel);
+    if (format == ImageFormat::Program) return open_program_choice(data, scope, cancel);
+    if (const PictureDecoder decode = picture_decoder(format))
+        return open_picture(data, decode, scope, cancel, keep_display_p3, budget);
     if (format == ImageFormat::Ico) {
-        OpenResult result = open_icon(data, scope);
+        IcoContents contents;
+        OpenResult result = open_icon(data, scope, budget, &contents);
         if (cancel.stop_requested()) return cancelled_open();
-        if (scope == FrameScope::All && result.ok()) result.findings = check_ico(data);
+        // The checker works on what the reader found: the file is decoded once.
+        if (scope == FrameScope::All && result.ok()) result.findings = check_ico(data, &contents);
         return result;
     }
     OpenResult result;
-    DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames);
+    DecodedImages decoded = decode_image_data(data, IconEntries::ForFrames, budget);
     if (cancel.stop_requested()) return cancelled_open();
     if (!decoded.ok()) {
         result.error = decoded.error;
@@ -241,27 +337,68 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     result.is_cursor = decoded.is_cursor;
     result.is_icns = decoded.is_icns;
     result.note = decoded.note;
-    result.frames = frames_from_images(decoded.images, scope, &result.locked);
-    if (scope == FrameScope::All && result.is_icns) result.findings = check_icns(data);
+    SentenceList left_out;
+    for (const QString& problem : decoded.problems) left_out.add(problem);
+    result.left_out = left_out.take();
+    result.frames = frames_from_images(decoded.images, scope, &result.locked, budget.canvas_pixels);
+    // The checker works on what the reader found: the file is decoded once.
+    if (scope == FrameScope::All && result.is_icns) result.findings = check_icns(data, &decoded);
     return result;
+}
+
+bool sniff_input(InputFile& file, ImageFormat* format, QString* error, QByteArray* first_bytes) {
+    constexpr qint64 kHeadBytes = 64 * 1024;
+    QByteArray own;
+    QByteArray& head = first_bytes ? *first_bytes : own;
+    if (!file.read_head(&head, kHeadBytes, error)) return false;
+    *format = sniff_format(head);
+    // An SVG's root element may come after a long prolog: as far as an SVG file may go.
+    if (*format == ImageFormat::Unknown && file.device().size() > head.size() && could_start_svg(head)) {
+        if (!file.read_head(&head, MAX_SVG_FILE_BYTES + 1, error)) return false;
+        *format = sniff_format(head);
+    }
+    if (*format != ImageFormat::Unknown || head.isEmpty()) return true;  // an empty file is said so later
+    *error = not_an_icon_sentence(ImageFormat::Unknown);
+    return false;
+}
+
+bool read_input(InputFile& file, ImageFormat format, QByteArray* data, QString* error) {
+    // An SVG larger than its cap is refused in its own words once its first bytes beyond the cap are in.
+    if (format == ImageFormat::Svg) return file.read_head(data, MAX_SVG_FILE_BYTES + 1, error);
+    const qint64 size = file.device().size();
+    if (size > MAX_WHOLE_READ_BYTES) {
+        *error = QStringLiteral(
+                     "The file is too large to open (%1 bytes): it is read whole, and no file of its kind "
+                     "is read beyond %2 MB.")
+                     .arg(size)
+                     .arg(MAX_WHOLE_READ_BYTES / (1024 * 1024));
+        return false;
+    }
+    return file.read_all(data, error, MAX_WHOLE_READ_BYTES);
 }
 
 namespace {
 OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes,
-                       std::stop_token cancel) {
+                       std::stop_token cancel, bool keep_display_p3) {
     OpenResult result;
     InputFile file;
-    if (!file.open(path, &result.error)) return result;
+    ImageFormat format = ImageFormat::Unknown;
+    if (!file.open(path, &result.error) || !sniff_input(file, &format, &result.error)) return result;
     // A PNG is decoded straight from the file; should that fail, the whole data is read and
     // decoded again below, so that the message names the fault as it always does.
-    if (starts_like_png(file.device().peek(sizeof png::kSignature))) {
-        result = open_picture(file.device(), scope, cancel);
+    if (format == ImageFormat::Png) {
+        result = open_picture(file.device(), scope, cancel, keep_display_p3);
         if (result.error.isEmpty() || cancel.stop_requested()) return result;
+        const QString streamed = result.error;
         result = {};
+        if (file.device().size() > MAX_WHOLE_READ_BYTES) {
+            result.error = streamed;
+            return result;
+        }
     }
     QByteArray data;
-    if (!file.read_all(&data, &result.error)) return result;
-    return open_frames_from_data(data, scope, vector_sizes, cancel);
+    if (!read_input(file, format, &data, &result.error)) return result;
+    return open_frames_from_data(data, scope, vector_sizes, cancel, keep_display_p3);
 }
 }  // namespace
 
@@ -276,8 +413,8 @@ QString name_open_error(const QString& path, const QString& description) {
 }
 
 OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes,
-                       std::stop_token cancel) {
-    OpenResult result = read_frames(path, scope, vector_sizes, cancel);
+                       std::stop_token cancel, bool keep_display_p3) {
+    OpenResult result = read_frames(path, scope, vector_sizes, cancel, keep_display_p3);
     if (!result.ok() && result.error != kOpenCancelled) result.error = name_open_error(path, result.error);
     return result;
 }

@@ -4,18 +4,23 @@
 #include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <set>
 #include <stop_token>
 #include <vector>
 
 #include "codecs/image_decoders.h"
+#include "colour/colour.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
 #include "fileio/file_io.h"
+#include "icnsfile/icns_check.h"
 #include "icofile/ico_check.h"
 #include "icofile/ico_storage.h"
 
 namespace glimmer {
+
+struct OpenedProgram;
 
 // ---- Decoding ------------------------------------------------------------------------------
 
@@ -30,7 +35,8 @@ namespace glimmer {
 // With ForFrames, an icon's entries that no frame needs are not decoded (icon_entries_needed).
 // A damaged entry that is not decoded cannot fail the open.
 enum class IconEntries { Every, ForFrames };
-DecodedImages decode_image_data(const QByteArray& data, IconEntries which = IconEntries::Every);
+DecodedImages decode_image_data(const QByteArray& data, IconEntries which = IconEntries::Every,
+                                const DecodeBudget& budget = {});
 
 // The entries of the ICO/CUR `data` that Open decodes, by directory index: of each side the
 // richest entry, of the sides from 1 to 256; when there is none, only the greatest side's.
@@ -52,12 +58,27 @@ struct OpenResult {
     bool is_icns = false;    // the content was an ICNS container
     bool is_vector = false;  // an SVG or SVGZ picture: every frame rendered at its own side
     QByteArray vector;       // ... and its bytes, from which any other side is rendered
-    QString note;            // what the open left out (JPEG 2000 images of an ICNS), for the user
-    // What the checker finds in an ICO or CUR file (check_ico), for an open of FrameScope::All;
-    // the frames are made as well as they can be regardless.
+    QString note;            // what the open did or left out that the user should hear of
+    // A picture's colours: what was done to turn them into sRGB (also the note); and, for a
+    // picture in Display P3 opened with keep_display_p3, its frames as the file held them (the
+    // same sizes as `frames`), for an export that keeps Display P3.
+    ColourOutcome colour;
+    FrameMap display_p3;
+    // The images of an icon file that could not be read, each a sentence saying why: the
+    // others are opened all the same ("The file is truncated: image 5 of 5 ends ...").
+    std::vector<QString> left_out;
+    // What the open made anew rather than keep as the file has it: an entry whose bytes have
+    // faults, made again from its picture; a cursor's hotspot outside its image, moved inside.
+    std::vector<QString> remade;
+    // What the checker finds in an ICO, CUR or ICNS file (check_ico, check_icns, on what the
+    // reader found), for an open of FrameScope::All; the frames are made as well as they can
+    // be regardless.
     std::vector<IcoFinding> findings;
     QString error;  // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
+    // A Windows program, library or resource file: its icon groups, of which one is to be chosen
+    // and opened (open_program.h); `error` says so, and there are no frames.
+    std::shared_ptr<const OpenedProgram> program;
 };
 
 // Which frames an open builds. `All`: every frame of the document. `ForSave`: only the
@@ -75,17 +96,32 @@ enum class FrameScope { All, ForSave };
 // killed, and nothing further starts. The result then has kOpenCancelled as its error.
 // A failure's description names the file (name_open_error); a cancelled open's is
 // kOpenCancelled as it is.
+//
+// With `keep_display_p3`, a picture in Display P3 also gives its frames as the file held them
+// (OpenResult::display_p3), at the cost of a second resampling.
 OpenResult open_frames(const QString& path, FrameScope scope = FrameScope::All,
-                       const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {});
+                       const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {},
+                       bool keep_display_p3 = false);
+
+// Files are sized before they are read. sniff_input: the format of the open `file` from its
+// first bytes (sniff_format; as far as MAX_SVG_FILE_BYTES where they may start an SVG); false
+// with `error` set when it cannot be read or is in no format that can be read, which is told on
+// those bytes alone (`first_bytes`, when given, receives them). read_input: the whole of it, refused by its size before
+// it is read when it is larger than a file of its `format` is read whole (MAX_SVG_FILE_BYTES for SVG, whose own check
+// then refuses it; MAX_WHOLE_READ_BYTES for the others), else read in pieces.
+bool sniff_input(InputFile& file, ImageFormat* format, QString* error, QByteArray* first_bytes = nullptr);
+bool read_input(InputFile& file, ImageFormat format, QByteArray* data, QString* error);
 
 // "Cannot open “PATH”: " and the description, unless the description names the file already
 // (as the file layer's own "Cannot open “PATH”: No such file or directory." does) or there
 // is no path ("No file was named.").
 QString name_open_error(const QString& path, const QString& description);
 
-// The same from bytes already in memory (open_frames and the fuzz target use it).
+// The same from bytes already in memory (open_frames and the fuzz target use it), within
+// `budget` for the data as a whole.
 OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope = FrameScope::All,
-                                 const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {});
+                                 const std::vector<int>& vector_sizes = {}, std::stop_token cancel = {},
+                                 bool keep_display_p3 = false, const DecodeBudget& budget = {});
 
 // The error of an open that was cancelled.
 inline const QString kOpenCancelled = QStringLiteral("The open was cancelled.");
@@ -97,8 +133,9 @@ inline const QString kOpenCancelled = QStringLiteral("The open was cancelled.");
 //   unchanged, and its size goes into `*taken` (when given);
 // - each standard size still missing is the widest square (which may be larger than
 //   MAX_FRAME_SIDE) resized with Lanczos. Nothing wider than MAX_FRAME_SIDE is ever a frame.
+// An image whose square holds more than `canvas_pixels` is left out (DecodeBudget).
 FrameMap frames_from_images(const std::vector<QImage>& images, FrameScope scope = FrameScope::All,
-                            std::set<int>* taken = nullptr);
+                            std::set<int>* taken = nullptr, qint64 canvas_pixels = kMaxSide * kMaxSide);
 
 // A copy of `frames` in which every size that is neither locked nor the largest is made anew
 // with Lanczos. The icon sizes (up to ICO_MAX_SIDE) come from the largest of them, itself

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QThread>
+#include <memory>
 
 namespace glimmer {
 
@@ -14,7 +15,6 @@ constexpr int kOpenNiceness = 5;
 
 struct OpenWorker::Job {
     std::stop_source stop;
-    OpenResult result;  // written by the thread, read once it has finished
     std::unique_ptr<QThread> thread;
 };
 
@@ -29,21 +29,28 @@ OpenWorker::~OpenWorker() {
 }
 
 void OpenWorker::start(const QString& path, Done done) {
+    // Written by the thread, read once it has finished.
+    auto result = std::make_shared<OpenResult>();
+    run([result, path, open = open](std::stop_token cancel) { *result = open(path, std::move(cancel)); },
+        [result, done = std::move(done)] { done(std::move(*result)); });
+}
+
+void OpenWorker::run(Work work, std::function<void()> finished) {
     cancel();
     auto job = std::make_unique<Job>();
     Job* j = job.get();
     const quint64 id = ++serial_;
-    j->thread.reset(QThread::create([j, path, open = open] {
+    j->thread.reset(QThread::create([j, work = std::move(work)] {
         // Below the GUI thread, which must go on painting on a busy machine; the resampler's
         // helper threads and the SVG renderer inherit this.
         setpriority(PRIO_PROCESS, id_t(gettid()), kOpenNiceness);
-        j->result = open(path, j->stop.get_token());
+        work(j->stop.get_token());
     }));
     // Emitted on the job's thread as it ends; handled on this object's thread.
     connect(j->thread.get(), &QThread::finished, this, [this, id] { ended(id); });
     jobs_[id] = std::move(job);
     current_ = id;
-    done_ = std::move(done);
+    finished_ = std::move(finished);
     j->thread->start();
 }
 
@@ -51,7 +58,7 @@ void OpenWorker::cancel() {
     if (!current_) return;
     jobs_.at(current_)->stop.request_stop();
     current_ = 0;
-    done_ = nullptr;
+    finished_ = nullptr;
 }
 
 void OpenWorker::ended(quint64 id) {
@@ -62,9 +69,9 @@ void OpenWorker::ended(quint64 id) {
     job->thread->wait();  // past its last statement already: returns at once
     if (id != current_) return;
     current_ = 0;
-    const Done done = std::move(done_);
-    done_ = nullptr;
-    done(std::move(job->result));
+    const std::function<void()> finished = std::move(finished_);
+    finished_ = nullptr;
+    finished();
 }
 
 }  // namespace glimmer

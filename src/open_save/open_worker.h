@@ -12,8 +12,9 @@
 namespace glimmer {
 
 // Opens files on threads of their own, so that the thread that owns this object (the GUI
-// thread) stays free while a big picture is decoded and resampled or an SVG renders. Results
-// come back on the owner's thread; at most one open is wanted at a time.
+// thread) stays free while a big picture is decoded and resampled or an SVG renders; and runs
+// other work of the same kind (decoding a pasted picture) the same way. Results come back on
+// the owner's thread; at most one piece of work is wanted at a time.
 //
 // A cancelled open is told to stop (open_frames' cancel token) and its result is dropped; its
 // thread ends on its own and is reaped then. No thread outlives this object: its destructor
@@ -32,9 +33,14 @@ public:
     // of their own in its place to hold an open for as long as they need.
     Open open;
 
-    // Starts opening `path` on a new thread, cancelling the open that runs. `done` is called
-    // on the owner's thread with the result, unless cancel() or another start() comes first.
+    // Starts opening `path` on a new thread, cancelling the work that runs. `done` is called
+    // on the owner's thread with the result, unless cancel() or another start comes first.
     void start(const QString& path, Done done);
+    // Starts `work` on a new thread in the same way; `finished` is called on the owner's thread
+    // once it has returned, unless cancel() or another start comes first. What the work makes
+    // it leaves where both capture it.
+    using Work = std::function<void(std::stop_token cancel)>;
+    void run(Work work, std::function<void()> finished);
     // The running open's result will never be delivered; its work is told to stop.
     void cancel();
     // An open has started, and has neither delivered its result nor been cancelled.
@@ -47,8 +53,8 @@ private:
     void ended(quint64 id);
     std::map<quint64, std::unique_ptr<Job>> jobs_;
     quint64 serial_ = 0;
-    quint64 current_ = 0;  // the open whose result is wanted; 0 when none
-    Done done_;
+    quint64 current_ = 0;  // the work whose result is wanted; 0 when none
+    std::function<void()> finished_;
 };
 
 }  // namespace glimmer

@@ -68,9 +68,21 @@ QByteArray encode_icon_file(const FrameMap& frames, const IconFileOptions& optio
             stored.insert(stored.end(), record->second.variants.begin(), record->second.variants.end());
         }
         const bool unchanged = record != options.storage.end() && record->second.unchanged(image);
+        // Entries made from the frame in one storage are the same bytes: made once, and
+        // written once (encode_ico_file shares one array).
+        std::vector<std::pair<const EntryStorage*, QByteArray>> made;
         for (const StoredEntry& entry : stored) {
             QByteArray bytes = unchanged ? entry.bytes : QByteArray();
-            if (bytes.isEmpty()) bytes = encode_ico_entry(image, entry.storage, options.encode);
+            if (bytes.isEmpty()) {
+                const auto same =
+                    std::find_if(made.begin(), made.end(), [&](const auto& m) { return *m.first == entry.storage; });
+                if (same != made.end()) {
+                    bytes = same->second;
+                } else {
+                    bytes = encode_ico_entry(image, entry.storage, options.encode);
+                    made.emplace_back(&entry.storage, bytes);
+                }
+            }
             if (bytes.isEmpty())
                 return fail(QStringLiteral("The %1 × %1 frame cannot be written as %2.")
                                 .arg(size)
@@ -79,7 +91,7 @@ QByteArray encode_icon_file(const FrameMap& frames, const IconFileOptions& optio
         }
     }
     if (entries.empty()) return fail(QStringLiteral("There are no frames of 256 pixels or fewer to write."));
-    return encode_ico_file(entries, options.cursor);
+    return encode_ico_file(entries, options.cursor, error);
 }
 
 bool is_cursor_name(const QString& path) {
@@ -102,7 +114,8 @@ bool write_icns_file(const QString& path, const FrameMap& frames, QString* error
     const QByteArray bytes = encode_icns(images);
     if (bytes.isEmpty()) {
         *error = QStringLiteral(
-            "A macOS icon holds frames of 16, 32, 64, 128, 256, 512 and 1024 pixels, and the document has none of them.");
+            "A macOS icon holds frames of 16, 32, 64, 128, 256, 512 and 1024 pixels, and the document has none of "
+            "them.");
         return false;
     }
     return write_file_atomically(path, bytes, error, streams);

@@ -56,8 +56,15 @@ QIcon swatch_icon(const std::optional<Rgba>& color) {
 }  // namespace
 
 ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) {
+    setObjectName(QStringLiteral("colors"));
     raise_panel(this);
-    auto* layout = column_with_heading(this, QStringLiteral("Colors"), heading_font);
+    auto* panel = column_with_heading(this, QStringLiteral("Colors"), heading_font);
+    // Under the heading, the rest scrolls when the window is too low to show it all.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    panel->addWidget(new ColumnScroll(content), 1);
     const auto choose = [this](Rgba c) {
         if (on_color) on_color(c);
     };

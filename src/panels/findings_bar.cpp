@@ -17,7 +17,7 @@ namespace {
 // At most this many lines show at once; the list scrolls beyond them.
 constexpr int kShownLines = 6;
 
-QString counted(qsizetype n, const char* one, const char* many) {
+QString counted(qint64 n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1StringView(n == 1 ? one : many));
 }
 }  // namespace
@@ -63,9 +63,9 @@ void FindingsBar::show_findings(const QString& name, const std::vector<IcoFindin
         hide();
         return;
     }
-    const auto errors = std::count_if(findings.begin(), findings.end(),
-                                      [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; });
-    const auto warnings = qsizetype(findings.size()) - errors;
+    // A line may stand for many findings ("… and 1999899 more of the same kind").
+    qint64 errors = 0, warnings = 0;
+    for (const IcoFinding& f : findings) (f.severity == IcoFinding::Severity::Error ? errors : warnings) += f.count;
     QStringList counts;
     if (errors) counts << counted(errors, "error", "errors");
     if (warnings) counts << counted(warnings, "warning", "warnings");

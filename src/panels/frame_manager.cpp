@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "panels/frame_manager.h"
 
@@ -38,6 +39,7 @@ constexpr int kThumb = 64;
 namespace glimmer {
 
 FrameManager::FrameManager(IconDocument& document, const QFont& heading_font) : document_(document) {
+    setObjectName(QStringLiteral("frames"));
     raise_panel(this);
     auto* layout = column_with_heading(this, QStringLiteral("Frames"), heading_font);
     frame_select_var = document_.active_frame();
@@ -47,15 +49,13 @@ FrameManager::FrameManager(IconDocument& document, const QFont& heading_font) : 
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addStretch(1);
-    // The rows scroll when the window is too low to show them all.
-    fm_scroll = new QScrollArea;
-    fm_scroll->setWidget(fm_inner);
-    fm_scroll->setWidgetResizable(true);
-    fm_scroll->setFrameShape(QFrame::NoFrame);
-    fm_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows scroll when the window is too low to show them all; the panel is as wide as
+    // they need, so that every row's remove button shows.
+    fm_scroll = new ColumnScroll(fm_inner);
     layout->addWidget(fm_scroll, 1);
 
     add_size_button = new QPushButton(QStringLiteral("Add Size..."));
+    add_size_button->setObjectName(QStringLiteral("add_size"));
     add_size_button->setToolTip(QStringLiteral("Add a frame of another size, made from the largest frame"));
     QObject::connect(add_size_button, &QPushButton::clicked, [this] {
         if (on_add_size) on_add_size();
@@ -150,10 +150,14 @@ QLayout* FrameManager::make_select_and_lock(int size) {
         frame_lock_vars[size] = checked ? 1 : 0;
         document_.set_locked(size, frame_lock_vars[size] != 0);
     });
-    auto* storage = new QLabel(storage_label(document_, size));
-    storage->setToolTip(QStringLiteral("How an icon file stores this frame, and its variants: right-click to change"));
+    // The storage wraps within the column ("32-bit, 8-bit," over "4-bit"): the column is as
+    // wide as the radio button, and the row's remove button stays beside it.
+    auto* storage = new QLabel;
+    storage->setWordWrap(true);
+    storage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    show_storage_label(storage, size);
     column->addWidget(radio, 0, Qt::AlignLeft);
-    column->addWidget(storage, 0, Qt::AlignLeft);
+    column->addWidget(storage);
     column->addWidget(lock, 0, Qt::AlignLeft);
     frame_storage_labels[size] = storage;
     frame_radios[size] = radio;
@@ -165,6 +169,7 @@ QLayout* FrameManager::make_select_and_lock(int size) {
 QWidget* FrameManager::make_remove_button(int size) {
     auto* remove = new QToolButton;
     remove->setText(QStringLiteral("\u2715"));
+    remove->setObjectName(QStringLiteral("remove_frame_%1").arg(size));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove the %1 x %1 frame").arg(size));
     remove->setEnabled(document_.frames().size() > 1);
@@ -186,10 +191,17 @@ void FrameManager::show_locks() {
 }
 
 void FrameManager::show_storage() {
-    for (const auto& [size, label] : frame_storage_labels) label->setText(storage_label(document_, size));
+    for (const auto& [size, label] : frame_storage_labels) show_storage_label(label, size);
 }
 
-void FrameManager::refresh_thumbnails(const Backdrop& backdrop) {
+void FrameManager::show_storage_label(QLabel* label, int size) {
+    const QString text = storage_label(document_, size);
+    label->setText(text);
+    label->setToolTip(QStringLiteral("%1: how %2 stores this frame, and its variants; right-click to change")
+                          .arg(text, storage_file_name(document_)));
+}
+
+void FrameManager::refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed) {
     for (const auto& [size, label] : thumb_labels) {
         const QImage& frame = document_.frames().at(size);
         // A frame whose pixels have not changed since its thumbnail was made keeps it:
@@ -200,6 +212,15 @@ void FrameManager::refresh_thumbnails(const Backdrop& backdrop) {
         // In device pixels, over the backdrop.
         const qreal ratio = label->devicePixelRatio();
         const int side = qRound(kThumb * ratio);
+        // Pixels changed where the thumbnail samples none: it is the same picture still.
+        const auto area = std::find_if(changed.begin(), changed.end(),
+                                       [size = size](const ChangedArea& a) { return a.size == size; });
+        if (known != _thumb_keys.end() && thumb_images.count(size) && area != changed.end() &&
+            !(nearest_samples(frame.width(), side, area->rect.left(), area->rect.right()) &&
+              nearest_samples(frame.height(), side, area->rect.top(), area->rect.bottom()))) {
+            known->second = key;
+            continue;
+        }
         thumb_images[size] = QPixmap::fromImage(enlarged_over_backdrop(resize_nearest(frame, side, side), 1, backdrop));
         thumb_images[size].setDevicePixelRatio(ratio);
         label->setPixmap(thumb_images[size]);

@@ -4,15 +4,16 @@
 #include <QPixmap>
 #include <functional>
 #include <map>
+#include <span>
 
 #include "document/icon_document.h"
 #include "editing/backdrop.h"
+#include "panels/panel_util.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QToolButton;
 
 namespace glimmer {
@@ -30,7 +31,7 @@ public:
     // The size whose radio button is on; the rows' widgets and state by size.
     int frame_select_var = 256;
     QWidget* fm_inner = nullptr;
-    QScrollArea* fm_scroll = nullptr;  // holds fm_inner; scrolls when the rows do not fit
+    ColumnScroll* fm_scroll = nullptr;  // holds fm_inner; scrolls when the rows do not fit
     QPushButton* add_size_button = nullptr;
     std::map<int, QLabel*> thumb_labels;
     std::map<int, QPixmap> thumb_images;
@@ -51,8 +52,9 @@ public:
     void set_frame_select_var(int size);
     void show_locks();
     void show_storage();
-    // Every thumbnail whose frame changed is made again, over `backdrop`.
-    void refresh_thumbnails(const Backdrop& backdrop);
+    // Every thumbnail whose frame changed is made again, over `backdrop`. `changed` may say
+    // where frames changed: a thumbnail that samples none of those pixels stays as it is.
+    void refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed = {});
     // Every thumbnail is made again at the next refresh.
     void forget_thumbnails() { _thumb_keys.clear(); }
 
@@ -63,6 +65,7 @@ private:
     QLayout* make_select_and_lock(int size);
     QWidget* make_remove_button(int size);
     void select(int size);
+    void show_storage_label(QLabel* label, int size);
 
     IconDocument& document_;
 };

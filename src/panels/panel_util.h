@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace glimmer {
@@ -35,5 +38,36 @@ inline QVBoxLayout* column_with_heading(QWidget* panel, const QString& title, co
     add_padded(layout, heading, 0, 4);
     return layout;
 }
+
+// A panel's column that scrolls up and down when the window is too low to show it all: it
+// asks for the width of its content and room for the scroll bar beside it (kept whether the
+// bar shows or not, so that nothing moves under the pointer when it comes), and for the
+// height of a few lines at least. It follows its content: rows added or shown later widen it.
+class ColumnScroll : public QScrollArea {
+public:
+    explicit ColumnScroll(QWidget* content) {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+        return {content.width() + bar_width(), content.height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {widget()->minimumSizeHint().width() + bar_width(), 3 * fontMetrics().lineSpacing()};
+    }
+    // The content's layout changed (widgets added, shown, hidden or resized): the panel asks
+    // for this column's size again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int bar_width() const { return verticalScrollBar()->sizeHint().width(); }
+};
 
 }  // namespace glimmer

@@ -7,6 +7,7 @@
 #include <QtMath>
 
 #include "document/rgba.h"
+#include "editing/pointer_map.h"
 
 namespace glimmer {
 
@@ -61,17 +62,18 @@ QRectF PreviewStrip::logical(const QRect& device) const {
 
 void PreviewStrip::refresh() {
     bool sizes_changed = false;
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
+    for (auto it = shown_.begin(); it != shown_.end();) {
         sizes_changed |= !frames_->count(it->first);
-        it = frames_->count(it->first) ? std::next(it) : pictures_.erase(it);
+        it = frames_->count(it->first) ? std::next(it) : shown_.erase(it);
     }
     for (const auto& [size, frame] : *frames_) {
-        const auto made = pictures_.find(size);
-        if (made == pictures_.end()) {
+        const auto shown = shown_.find(size);
+        if (shown == shown_.end()) {
             sizes_changed = true;
-        } else if (made->second.key != frame.cacheKey()) {
+        } else if (shown->second != frame.cacheKey()) {
             for (int z : kZooms) update(logical(picture_rect(size, z)).toAlignedRect());
         }
+        shown_[size] = frame.cacheKey();
     }
     if (sizes_changed) {
         updateGeometry();
@@ -80,20 +82,21 @@ void PreviewStrip::refresh() {
 }
 
 void PreviewStrip::show_changed_pixels(int size, std::span<const PixelPos> pixels) {
-    const auto made = pictures_.find(size);
-    if (made == pictures_.end() || made->second.zoom.empty()) return;
-    const QImage& frame = frames_->at(size);
+    if (!frames_->count(size) || pixels.empty()) return;
+    pixels_.assign(pixels.begin(), pixels.end());
+    for (const QRect& r : covering_rects(pixels_)) show_changed_area(size, r);
+}
+
+void PreviewStrip::show_changed_area(int size, const QRect& area) {
+    const auto frame = frames_->find(size);
+    if (frame == frames_->end() || area.isEmpty()) return;
+    const QRect pixels = area & frame->second.rect();
     for (int z : kZooms) {
-        QImage& picture = made->second.zoom[z];
         const QRect place = picture_rect(size, z);
-        for (const PixelPos& p : pixels) {
-            const Rgba c = pixel_at(frame, p.x, p.y);
-            const QRect block(p.x * z, p.y * z, z, z);
-            fill_over_backdrop(picture, block, {0, 0}, qPremultiply(qRgba(c.r, c.g, c.b, c.a)), backdrop_);
-            update(logical(block.translated(place.topLeft())).toAlignedRect());
-        }
+        update(logical(QRect(place.topLeft() + pixels.topLeft() * z, pixels.size() * z)).toAlignedRect());
     }
-    made->second.key = frame.cacheKey();
+    // Known to be shown as it is once this is painted: refresh() leaves the rest of it.
+    if (shown_.count(size)) shown_[size] = frame->second.cacheKey();
 }
 
 void PreviewStrip::set_active(int size) {
@@ -103,7 +106,6 @@ void PreviewStrip::set_active(int size) {
 
 void PreviewStrip::set_backdrop(const Backdrop& backdrop) {
     backdrop_ = backdrop;
-    pictures_.clear();
     update();
 }
 
@@ -116,25 +118,36 @@ std::optional<std::pair<int, int>> PreviewStrip::picture_at(QPoint device_pos) c
 
 void PreviewStrip::paintEvent(QPaintEvent* event) {
     // Every place is a whole number of device pixels, and each picture goes to the screen
-    // device pixel for device pixel: none is scaled on the way.
+    // device pixel for device pixel: none is scaled on the way. Only the parts of the pictures
+    // that are to be painted are made, from the frames, over the backdrop.
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Base));
-    for (const auto& [size, frame] : *frames_) {
-        const QRect around = picture_rect(size, 1).united(picture_rect(size, 2)).adjusted(-2, -2, 2, 2);
-        if (!logical(around).intersects(event->rect())) continue;
-        Pictures& made = pictures_[size];
-        if (made.key != frame.cacheKey() || made.zoom.empty()) {
-            made.zoom.clear();
-            for (int z : kZooms) made.zoom[z] = enlarged_over_backdrop(frame, z, backdrop_);
-            made.key = frame.cacheKey();
+    const qreal r = pixel_ratio();
+    for (const QRect& logical_part : event->region()) {
+        const QRect exposed =
+            QRectF(logical_part.x() * r, logical_part.y() * r, logical_part.width() * r, logical_part.height() * r)
+                .toAlignedRect();
+        // Each device pixel once: the background where no picture and no border is.
+        QRegion background(exposed);
+        for (const auto& [size, frame] : *frames_) {
+            for (int z : kZooms) {
+                const QRect place = picture_rect(size, z);
+                const int border = size == active_ ? 2 : 1;
+                const QRect framed = place.adjusted(-border, -border, border, border);
+                if ((framed & exposed).isEmpty()) continue;
+                background -= framed;
+                const QColor color = size == active_ ? palette().color(QPalette::Highlight) : QColor(kBorder);
+                for (const QRect& edge : QRegion(framed & exposed) - QRegion(place))
+                    painter.fillRect(logical(edge), color);
+                const QRect part = place & exposed;
+                if (part.isEmpty()) continue;
+                if (picture_.width() < part.width() || picture_.height() < part.height())
+                    picture_ = QImage(part.size().expandedTo(picture_.size()), QImage::Format_RGB32);
+                paint_over_backdrop(picture_, QRect(QPoint(0, 0), part.size()), place.topLeft() - part.topLeft(), frame,
+                                    z, backdrop_);
+                painter.drawImage(logical(part), picture_, QRect(QPoint(0, 0), part.size()));
+            }
         }
-        for (int z : kZooms) {
-            const QRect place = picture_rect(size, z);
-            const int border = size == active_ ? 2 : 1;
-            const QColor color = size == active_ ? palette().color(QPalette::Highlight) : QColor(kBorder);
-            painter.fillRect(logical(place.adjusted(-border, -border, border, border)), color);
-            painter.drawImage(logical(place), made.zoom[z]);
-        }
+        for (const QRect& rest : background) painter.fillRect(logical(rest), palette().color(QPalette::Base));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <vector>
 
 #include "document/frame_set.h"
 #include "document/pixel_pos.h"
@@ -15,8 +16,9 @@ namespace glimmer {
 // Every frame at its true size: each frame, smallest first, at 1x and at 2x in device pixels
 // (one image pixel is one, or two by two, device pixels, on any screen), over the backdrop,
 // with the active frame's pair outlined in the highlight colour. A left press on a picture
-// selects its frame. A stroke's pixels are written into the pictures block by block; a frame
-// changed otherwise has its pictures made again when the strip next paints.
+// selects its frame. The strip paints what is exposed of the pictures from the frames, row by
+// row: where a frame changed (a stroke's pixels, the rectangle of an undo or of the frames made
+// from the master), and all of a frame changed otherwise.
 class PreviewStrip : public QWidget {
 public:
     static constexpr int kZooms[] = {1, 2};
@@ -30,6 +32,9 @@ public:
     void refresh();
     // After exactly these pixels of the frame of `size` changed (before refresh()).
     void show_changed_pixels(int size, std::span<const PixelPos> pixels);
+    // After pixels of the frame of `size` changed, all within `area` (before refresh()): the
+    // pictures are made again there alone.
+    void show_changed_area(int size, const QRect& area);
     void set_active(int size);
     void set_backdrop(const Backdrop& backdrop);
 
@@ -46,20 +51,20 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Pictures {
-        qint64 key = 0;              // cacheKey of the frame they were made from
-        std::map<int, QImage> zoom;  // zoom -> picture
-    };
     qreal pixel_ratio() const;
     QRectF logical(const QRect& device) const;
     QSize device_extent() const;
+    // Paints the strip again where the picture of `size` at `zoom` shows `pixels` (of the frame).
+    void update_picture(int size, int zoom, const QRect& pixels);
     // The frame and zoom of the picture at a device position of the strip.
     std::optional<std::pair<int, int>> picture_at(QPoint device_pos) const;
 
     const FrameMap* frames_;
     int active_ = 0;
     Backdrop backdrop_;
-    std::map<int, Pictures> pictures_;
+    std::map<int, qint64> shown_;   // size -> cacheKey of the frame as the strip shows it
+    QImage picture_;                // where a part of a picture is made before it is drawn
+    std::vector<PixelPos> pixels_;  // show_changed_pixels' own copy, kept to spare an allocation
 };
 
 }  // namespace glimmer

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "panels/command_keys.h"
 #include "tools/tool_registry.h"
 
 namespace glimmer {
@@ -35,62 +36,57 @@ Action ShortcutFilter::action_for(const QKeyEvent& event) {
     // The key, not the text it types: Caps Lock changes the text ("P") but not the key or
     // the modifiers, while Shift is a modifier.
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier) {
-        switch (event.key()) {
-            case Qt::Key_Z:
-                return plain(Action::Kind::Undo);
-            case Qt::Key_Y:
-                return plain(Action::Kind::Redo);
-            case Qt::Key_A:
-                return edit(ToolKey::SelectAll);
-            case Qt::Key_C:
-                return edit(ToolKey::Copy);
-            case Qt::Key_X:
-                return edit(ToolKey::Cut);
-            case Qt::Key_V:
-                return edit(ToolKey::Paste);
-            default:
-                return {};
+    if (mods == Qt::NoModifier) {
+        if (const ToolInfo* tool = tool_for_key(event.key())) {
+            Action action = plain(Action::Kind::Tool);
+            action.tool = tool->tool_id();
+            return action;
         }
     }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        if (event.key() == Qt::Key_A) return edit(ToolKey::SelectNone);
-        if (event.key() == Qt::Key_V) return edit(ToolKey::PasteNewFrame);
-        return {};
-    }
-    if (mods == Qt::ShiftModifier || mods == Qt::NoModifier) {
-        const bool far = mods == Qt::ShiftModifier;
-        switch (event.key()) {
-            case Qt::Key_Left:
-                return edit(far ? ToolKey::Left8 : ToolKey::Left);
-            case Qt::Key_Right:
-                return edit(far ? ToolKey::Right8 : ToolKey::Right);
-            case Qt::Key_Up:
-                return edit(far ? ToolKey::Up8 : ToolKey::Up);
-            case Qt::Key_Down:
-                return edit(far ? ToolKey::Down8 : ToolKey::Down);
-            default:
-                break;
-        }
-    }
-    if (mods != Qt::NoModifier) return {};
-    if (const ToolInfo* tool = tool_for_key(event.key())) {
-        Action action = plain(Action::Kind::Tool);
-        action.tool = tool->tool_id();
-        return action;
-    }
-    switch (event.key()) {
-        case Qt::Key_Escape:
-            return edit(ToolKey::SelectNone);
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return edit(ToolKey::Drop);
-        case Qt::Key_Delete:
-            return edit(ToolKey::Delete);
-        case Qt::Key_PageUp:
+    // The commands' keys (command_keys.h); those of the File and View menus are their menus'.
+    const std::optional<Command> command = command_for(QKeyCombination(mods, Qt::Key(event.key())));
+    if (!command) return {};
+    switch (*command) {
+        case Command::Undo:
+            return plain(Action::Kind::Undo);
+        case Command::Redo:
+            return plain(Action::Kind::Redo);
+        case Command::LargerFrame:
             return plain(Action::Kind::Larger);
-        case Qt::Key_PageDown:
+        case Command::SmallerFrame:
             return plain(Action::Kind::Smaller);
+        case Command::Cut:
+            return edit(ToolKey::Cut);
+        case Command::Copy:
+            return edit(ToolKey::Copy);
+        case Command::Paste:
+            return edit(ToolKey::Paste);
+        case Command::PasteNewFrame:
+            return edit(ToolKey::PasteNewFrame);
+        case Command::Delete:
+            return edit(ToolKey::Delete);
+        case Command::SelectAll:
+            return edit(ToolKey::SelectAll);
+        case Command::SelectNone:
+            return edit(ToolKey::SelectNone);
+        case Command::Drop:
+            return edit(ToolKey::Drop);
+        case Command::MoveLeft:
+            return edit(ToolKey::Left);
+        case Command::MoveRight:
+            return edit(ToolKey::Right);
+        case Command::MoveUp:
+            return edit(ToolKey::Up);
+        case Command::MoveDown:
+            return edit(ToolKey::Down);
+        case Command::MoveLeft8:
+            return edit(ToolKey::Left8);
+        case Command::MoveRight8:
+            return edit(ToolKey::Right8);
+        case Command::MoveUp8:
+            return edit(ToolKey::Up8);
+        case Command::MoveDown8:
+            return edit(ToolKey::Down8);
         default:
             return {};
     }

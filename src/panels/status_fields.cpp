@@ -15,14 +15,20 @@ StatusFields::StatusFields(QStatusBar* bar) {
         bar->addWidget(label);
         return label;
     };
+    bar->setObjectName(QStringLiteral("status_bar"));
     status_pointer = add(QStringLiteral("(255, 255) #ffffffff"));
     status_pointer->setToolTip(QStringLiteral("The pixel under the pointer and its color"));
     status_view = add(QStringLiteral("256 \u00d7 256 at 512\u00d7"));
     status_view->setToolTip(QStringLiteral("The frame being edited and the zoom"));
     status_color = add(QStringLiteral("Color #ffffffff"));
+    status_color->setObjectName(QStringLiteral("status_color"));
     status_color->setToolTip(QStringLiteral("The current color, alpha included"));
-    file_status = new QLabel;
-    bar->addWidget(file_status);
+    // The file's name takes the rest of the bar; a name too long for it is shortened in the
+    // middle, whole in the tooltip, so that the bar never makes the window wider.
+    file_status = new ElidedLabel;
+    file_status->setObjectName(QStringLiteral("file_status"));
+    file_status->set_tip(QStringLiteral("The file, and whether it has unsaved changes"));
+    bar->addWidget(file_status, 1);
 }
 
 void StatusFields::show_pointer(std::optional<PixelPos> p, const QImage& frame) {
@@ -41,7 +47,7 @@ void StatusFields::show_color(Rgba color) {
 }
 
 void StatusFields::show_file(const QString& name, bool modified) {
-    file_status->setText(modified ? QStringLiteral("%1 (modified)").arg(name) : name);
+    file_status->set_full_text(modified ? QStringLiteral("%1 (modified)").arg(name) : name);
 }
 
 }  // namespace glimmer

@@ -5,6 +5,7 @@
 
 #include "document/pixel_pos.h"
 #include "document/rgba.h"
+#include "panels/elided_label.h"
 
 class QLabel;
 class QStatusBar;
@@ -20,7 +21,7 @@ public:
     QLabel* status_pointer = nullptr;
     QLabel* status_view = nullptr;
     QLabel* status_color = nullptr;
-    QLabel* file_status = nullptr;
+    ElidedLabel* file_status = nullptr;
 
     // The pixel `pointer` of `frame` and its colour; nothing while the pointer is not over it.
     void show_pointer(std::optional<PixelPos> pointer, const QImage& frame);

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <algorithm>
 
+#include "icnsfile/icns.h"
 #include "icofile/ico_storage.h"
 
 namespace glimmer {
@@ -20,15 +22,24 @@ bool is_bmp_of(const EntryStorage& storage, int bits) {
     return !storage.is_png() && storage.bits_per_pixel == bits;
 }
 
+// Richest first: PNG, then bitmaps by their bits per pixel.
+std::vector<EntryStorage> richest_first(std::vector<EntryStorage> storages) {
+    std::stable_sort(storages.begin(), storages.end(), [](const EntryStorage& a, const EntryStorage& b) {
+        return a.is_png() != b.is_png() ? a.is_png() : a.bits_per_pixel > b.bits_per_pixel;
+    });
+    return storages;
+}
+
 // The variants with or without a bitmap of `bits`, richest first; one already there keeps
 // its palette.
 std::vector<EntryStorage> with_variant(std::vector<EntryStorage> variants, int bits, bool wanted) {
     std::erase_if(variants, [bits](const EntryStorage& v) { return is_bmp_of(v, bits); });
     if (wanted) variants.push_back(EntryStorage::bmp(bits));
-    std::stable_sort(variants.begin(), variants.end(), [](const EntryStorage& a, const EntryStorage& b) {
-        return a.is_png() != b.is_png() ? a.is_png() : a.bits_per_pixel > b.bits_per_pixel;
-    });
-    return variants;
+    return richest_first(std::move(variants));
+}
+
+bool is_icns(const IconDocument& document) {
+    return document.file_kind() == FileKind::Icns;
 }
 
 EntryStorage frame_storage(const IconDocument& document, int size) {
@@ -36,18 +47,49 @@ EntryStorage frame_storage(const IconDocument& document, int size) {
 }
 
 const QString kNotInIco = QStringLiteral("Not in .ico files");
+const QString kNotInIcns = QStringLiteral("Not in .icns files");
+
+// How Save writes `size` into an ICNS file: "RGB + mask, PNG"; "Not in .icns files".
+QString icns_label(int size) {
+    const QStringList names = icns_storages(size);
+    return names.isEmpty() ? kNotInIcns : names.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
 QString storage_label(const IconDocument& document, int size) {
+    if (is_icns(document)) return icns_label(size);
     if (size > ICO_MAX_SIDE) return kNotInIco;
-    QStringList names{storage_name(frame_storage(document, size))};
-    for (const EntryStorage& variant : document.variants(size)) names << storage_name(variant);
-    return names.join(QStringLiteral(", "));
+    // Each storage once, with the number of entries stored so where there are several: a file
+    // of thousands of entries of one size gives a label of a few words.
+    std::vector<std::pair<QString, qsizetype>> names{{storage_name(frame_storage(document, size)), 1}};
+    for (const EntryStorage& variant : richest_first(document.variants(size))) {
+        const QString name = storage_name(variant);
+        const auto same = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == name; });
+        if (same != names.end())
+            ++same->second;
+        else
+            names.emplace_back(name, 1);
+    }
+    QStringList parts;
+    for (const auto& [name, count] : names)
+        parts << (count == 1 ? name : QStringLiteral("%1 \u00d7%2").arg(name).arg(count));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString storage_file_name(const IconDocument& document) {
+    return is_icns(document) ? QStringLiteral("an .icns file") : QStringLiteral("an icon file");
 }
 
 void fill_storage_menu(QMenu* menu, IconDocument& document, int size) {
     menu->clear();
+    // Save writes an ICNS file in ICNS's own elements; what follows is how an .ico or .cur
+    // file saved from it would store the frame.
+    if (is_icns(document)) {
+        menu->addAction(QStringLiteral("In .icns files: %1").arg(icns_label(size)))->setEnabled(false);
+        menu->addSeparator();
+        menu->addSection(QStringLiteral("In .ico and .cur files"));
+    }
     if (size > ICO_MAX_SIDE) {
         menu->addAction(kNotInIco)->setEnabled(false);
         return;

@@ -107,7 +107,7 @@ ToolBar::ToolBar(const QString& resource_dir) {
     shape_fill_box = new QCheckBox(QStringLiteral("Fill shapes"));
     shape_fill_box->setObjectName(QStringLiteral("shape_fill"));
     shape_fill_box->setFocusPolicy(Qt::NoFocus);
-    shape_fill_box->setToolTip(QStringLiteral("Rectangles and ellipses filled (Alt while drawing: the other way)"));
+    shape_fill_box->setToolTip(QStringLiteral("Rectangles and ellipses filled (Ctrl while drawing: the other way)"));
     QObject::connect(shape_fill_box, &QCheckBox::toggled, [this](bool on) {
         if (on_fill_shapes) on_fill_shapes(on);
     });

@@ -22,6 +22,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -708,6 +710,92 @@ bool use_lanczos_kernels(const std::string& name) {
             return true;
         }
     return false;
+}
+
+namespace {
+
+// The taps of the axes that regions are made for, kept: a change reaches few outputs, and
+// working out every output's taps again would cost more than making those outputs. Shared by
+// the threads that make regions; a handful of axis lengths is all an editor uses.
+std::shared_ptr<const Taps> kept_taps(int in, int out) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const Taps>> kept;
+    std::lock_guard lock(mutex);
+    if (kept.size() >= 64 && !kept.count({in, out})) kept.clear();  // the lengths of other documents
+    std::shared_ptr<const Taps>& taps = kept[{in, out}];
+    if (!taps) taps = std::make_shared<const Taps>(make_taps(in, out));
+    return taps;
+}
+
+// The outputs [first, last] whose taps reach the inputs [a, b] of an axis, when the axis is
+// resampled; otherwise the same indices.
+std::pair<int, int> outputs_reaching(bool resampled, const Taps& t, int outputs, int a, int b) {
+    if (!resampled) return {a, b};
+    int first = 0;
+    while (first < outputs && t.first[first] + t.count[first] <= a) ++first;
+    int last = outputs - 1;
+    while (last >= first && t.first[last] > b) --last;
+    return {first, last};
+}
+
+}  // namespace
+
+// The passes of the whole picture's resampling for the outputs that the change reaches: the
+// same rows premultiplied, the same horizontal rows (for those columns alone), the same
+// vertical sums, hence the same bytes.
+QRect resample_lanczos_region(const QImage& source, const QRect& changed, QImage& target) {
+    if (source.format() != QImage::Format_RGBA8888 || target.format() != QImage::Format_RGBA8888) return {};
+    const QRect area = changed & source.rect();
+    if (area.isEmpty() || target.isNull()) return {};
+    const int in_w = source.width(), in_h = source.height();
+    const int out_w = target.width(), out_h = target.height();
+    if (in_w == out_w && in_h == out_h) {  // the picture itself, straight alpha
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(target.scanLine(y) + area.left() * 4, source.constScanLine(y) + area.left() * 4,
+                        size_t(area.width()) * 4);
+        return area;
+    }
+    const bool h_pass = out_w != in_w, v_pass = out_h != in_h;
+    static const Taps none;
+    const std::shared_ptr<const Taps> h_taps = h_pass ? kept_taps(in_w, out_w) : nullptr;
+    const std::shared_ptr<const Taps> v_taps = v_pass ? kept_taps(in_h, out_h) : nullptr;
+    const Taps& h = h_taps ? *h_taps : none;
+    const Taps& v = v_taps ? *v_taps : none;
+    const auto [i0, i1] = outputs_reaching(h_pass, h, out_w, area.left(), area.right());
+    const auto [j0, j1] = outputs_reaching(v_pass, v, out_h, area.top(), area.bottom());
+    if (i1 < i0 || j1 < j0) return {};
+    // The inputs those outputs read; the ends of the taps never decrease along an axis.
+    const int x0 = h_pass ? h.first[i0] : i0, x1 = h_pass ? h.first[i1] + h.count[i1] : i1 + 1;
+    const int y0 = v_pass ? v.first[j0] : j0, y1 = v_pass ? v.first[j1] + v.count[j1] : j1 + 1;
+    const int columns = i1 - i0 + 1;
+    const qsizetype part_bytes = qsizetype(columns) * 4;
+    const Kernels& k = kernels();
+
+    // The horizontal rows of the outputs' columns, one per input row they need.
+    std::vector<uchar> row(size_t(in_w) * 4 + 16);  // 16: the kernels' reading past a row's last tap
+    std::vector<uchar> rows(size_t(y1 - y0) * size_t(part_bytes));
+    for (int y = y0; y < y1; ++y) {
+        premultiply_row(source.constScanLine(y) + qsizetype(x0) * 4, row.data() + qsizetype(x0) * 4, x1 - x0);
+        uchar* out = rows.data() + qsizetype(y - y0) * part_bytes;
+        if (h_pass)
+            k.horizontal(row.data(), out, h, i0, i1 + 1);
+        else
+            std::memcpy(out, row.data() + qsizetype(i0) * 4, size_t(part_bytes));
+    }
+    std::vector<int> sums(size_t(columns) * 4);
+    std::vector<const uchar*> taps(v_pass ? size_t(v.ksize) : 1);
+    for (int j = j0; j <= j1; ++j) {
+        uchar* out = target.scanLine(j) + qsizetype(i0) * 4;
+        if (v_pass) {
+            const int first = v.first[j], count = v.count[j];
+            for (int c = 0; c < count; ++c) taps[c] = rows.data() + qsizetype(first + c - y0) * part_bytes;
+            k.vertical(taps.data(), &v.weight[size_t(j) * v.ksize], count, int(part_bytes), sums.data(), out);
+        } else {
+            std::memcpy(out, rows.data() + qsizetype(j - y0) * part_bytes, size_t(part_bytes));
+        }
+        unpremultiply_row(out, columns);
+    }
+    return QRect(i0, j0, columns, j1 - j0 + 1);
 }
 
 QImage resize_lanczos(const QImage& source, int width, int height) {

@@ -15,11 +15,13 @@ struct Problem {
         ExportFailed,          // detail: the plan's or the writer's description
         PngNotEncoded,         // the frame would not encode as PNG
         NoPicture,             // the clipboard holds no picture
+        PasteFailed,           // detail: why the reader could not read the clipboard's picture
         FrameExists,           // number: the side of a frame the document has already
         NoSuchFrame,           // number: the side of a frame the document lacks
         FrameSideOutOfRange,   // number: a side outside 1 to 1024
         FramePictureMismatch,  // number: the side; the picture given for the frame is not that square
         LastFrame,             // the one frame left cannot be removed
+        RecentFileMissing,     // detail: the path of a recent file that is no longer there
     };
 
     Kind kind;
@@ -39,6 +41,11 @@ struct Problem {
                 return QStringLiteral("The frame could not be encoded as PNG.");
             case Kind::NoPicture:
                 return QStringLiteral("The clipboard holds no picture.");
+            case Kind::PasteFailed: {
+                QString why = detail;  // "The file is too large ..." -> "the file is too large ..."
+                if (why.size() > 1 && why[0].isUpper() && why[1].isLower()) why[0] = why[0].toLower();
+                return QStringLiteral("The picture on the clipboard is not pasted: %1").arg(why);
+            }
             case Kind::FrameExists:
                 return QStringLiteral("The icon has a %1 \u00d7 %1 frame already.").arg(number);
             case Kind::NoSuchFrame:
@@ -49,6 +56,8 @@ struct Problem {
                 return QStringLiteral("A frame is 1 to 1024 pixels wide, not %1.").arg(number);
             case Kind::LastFrame:
                 return QStringLiteral("An icon keeps at least one frame.");
+            case Kind::RecentFileMissing:
+                return QStringLiteral("\u201c%1\u201d is no longer there; it is taken off Open Recent.").arg(detail);
         }
         return detail;
     }
@@ -57,6 +66,7 @@ struct Problem {
     QString title() const {
         switch (kind) {
             case Kind::OpenFailed:
+            case Kind::RecentFileMissing:
                 return QStringLiteral("Open Error");
             case Kind::SaveFailed:
                 return QStringLiteral("Save Error");

@@ -1,7 +1,12 @@
 #include "tools/flood_fill.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glimmer {
 
@@ -11,6 +16,28 @@ inline quint32 word(Rgba c) {
     const uchar bytes[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&w, bytes, 4);
     return w;
+}
+
+// The first index in [i, end) whose pixel is `color` (`equal`) or another colour (!`equal`); `end` when
+// none is. Four pixels a step where the processor compares four at once.
+inline int find_first(const quint32* row, int i, int end, quint32 color, bool equal) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(color));
+    const int target_mask = equal ? 0 : 0xffff;  // the movemask while the run goes on
+    for (; i + 4 <= end; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi32(four, wanted));
+        if (mask != target_mask) break;
+    }
+#endif
+    while (i < end && (row[i] == color) != equal) ++i;
+    return i;
+}
+
+// The first index at or below `i`, down to `low`, of the run of `color` that holds `i`.
+inline int find_run_start(const quint32* row, int i, int low, quint32 color) {
+    while (i > low && row[i - 1] == color) --i;
+    return i;
 }
 }  // namespace
 
@@ -34,11 +61,10 @@ int flood_fill(QImage& image, int x, int y, Rgba new_color) {
     stack.push_back({x, y});
     int painted = 0;
     auto seed_runs = [&](const quint32* row, int ny, int left, int right) {
-        bool in_run = false;
-        for (int i = left; i <= right; ++i) {
-            const bool match = row[i] == from;
-            if (match && !in_run) stack.push_back({i, ny});
-            in_run = match;
+        for (int i = find_first(row, left, right + 1, from, true); i <= right;
+             i = find_first(row, i, right + 1, from, true)) {
+            stack.push_back({i, ny});
+            i = find_first(row, i, right + 1, from, false);
         }
     };
     while (!stack.empty()) {
@@ -46,11 +72,9 @@ int flood_fill(QImage& image, int x, int y, Rgba new_color) {
         stack.pop_back();
         quint32* row = reinterpret_cast<quint32*>(image.scanLine(seed.y));
         if (row[seed.x] != from) continue;
-        int left = seed.x;
-        while (left > 0 && row[left - 1] == from) --left;
-        int right = seed.x;
-        while (right + 1 < w && row[right + 1] == from) ++right;
-        for (int i = left; i <= right; ++i) row[i] = to;
+        const int left = find_run_start(row, seed.x, 0, from);
+        const int right = find_first(row, seed.x, w, from, false) - 1;
+        std::fill(row + left, row + right + 1, to);
         painted += right - left + 1;
         if (seed.y > 0)
             seed_runs(reinterpret_cast<const quint32*>(image.constScanLine(seed.y - 1)), seed.y - 1, left, right);

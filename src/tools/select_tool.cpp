@@ -33,12 +33,36 @@ void ToolContext::drop_selection() {
     if (!selection.floating) return;
     const FloatingPixels f = std::move(*selection.floating);
     selection.floating.reset();
+    // What the drop can change, as it was and as it becomes, for the undo of the drop.
+    const QRect area = (f.hole | f.rect()) & frame().rect();
+    DroppedPixels dropped{active_frame(), area, frame().copy(area), {},
+                          f.hole.isEmpty() ? std::nullopt : std::optional<QRect>(f.hole), selection.rect};
     document.begin_stroke();
     const int changed = document.edit_pixels(active_frame(), [&](QImage& image) {
         return clear_rect(image, f.hole) + composite_over(image, f.image, f.at);
     });
     document.settle_stroke();
+    dropped.after = frame().copy(area);
+    selection.dropped = std::move(dropped);
     if (changed == 0) redraw();  // the floating pixels leave the canvas all the same
+}
+
+ToolContext::DropLook ToolContext::drop_look() const {
+    const std::optional<DroppedPixels>& d = selection.dropped;
+    if (!d || d->frame != active_frame() || d->area.isEmpty() || !frame().rect().contains(d->area))
+        return DropLook::Other;
+    const QImage now = frame().copy(d->area);
+    if (now == d->after) return DropLook::After;  // checked first: a drop that changed nothing is After
+    return now == d->before ? DropLook::Before : DropLook::Other;
+}
+
+// Only a step that takes the drop's pixels from one look to the other moves the outline: the
+// undo or redo of the drop itself, not of an edit elsewhere.
+void ToolContext::outline_follows_drop(DropLook was) {
+    const DropLook now = drop_look();
+    if (was == DropLook::Other || now == DropLook::Other || now == was || selection.floating) return;
+    selection.rect = now == DropLook::Before ? selection.dropped->outline_before : selection.dropped->outline_after;
+    overlay_changed();
 }
 
 void ToolContext::cancel_floating() {

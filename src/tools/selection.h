@@ -20,12 +20,26 @@ struct FloatingPixels {
     QRect rect() const { return {at, image.size()}; }
 };
 
+// The last drop of floating pixels into a frame, as the pixels it changed looked before and
+// after it, with the outline each time: the rectangle they were lifted from (none for a
+// paste) and where they came to lie. An undo or a redo that takes those pixels from one look
+// to the other takes the outline along, however the history stores its steps.
+struct DroppedPixels {
+    int frame = 0;  // its size
+    QRect area;     // the pixels the drop could change: the hole and where the pixels came
+    QImage before;  // the frame's pixels of `area`
+    QImage after;
+    std::optional<QRect> outline_before;
+    std::optional<QRect> outline_after;
+};
+
 // The selection of the frame being edited: a rectangle of its pixels (within the frame),
 // and what floats above it, if anything. While pixels float, the rectangle is theirs, cut to
-// the frame.
+// the frame. `dropped` is the last drop into it.
 struct Selection {
     std::optional<QRect> rect;
     std::optional<FloatingPixels> floating;
+    std::optional<DroppedPixels> dropped;
 };
 
 // The rectangle from pixel `a` to pixel `b`, both included, cut to a frame of `side`; nothing

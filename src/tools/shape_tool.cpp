@@ -1,7 +1,7 @@
 // The line (l), rectangle (r) and ellipse (o) tools: the press fixes one end, the drag shows
 // the shape on the canvas alone, the release writes it into the frame with
 // IconDocument::set_pixels inside the stroke the press began, one undo step. Shift
-// constrains the shape (constrain_end); Alt fills, or outlines while "Fill shapes" is on.
+// constrains the shape (constrain_end); Ctrl fills, or outlines while "Fill shapes" is on.
 #include <vector>
 
 #include "tools/shape_raster.h"
@@ -97,7 +97,7 @@ private:
         const int h = frame.height();
         if (!from_ || !ctx.view || mask_.size() != static_cast<size_t>(w) * h) return;
         const PixelPos end = mods.shift ? constrain_end(shape_, *from_, to) : to;
-        const bool filled = ctx.options.fill_shapes != mods.alt;
+        const bool filled = ctx.options.fill_shapes != mods.ctrl;
         next_.clear();
         for_each_shape_pixel(shape_, *from_, end, filled, [&](int x, int y) {
             if (x < 0 || x >= w || y < 0 || y >= h) return;

@@ -56,13 +56,16 @@ enum class ToolKey {
 
 // The choices that shape what a tool draws.
 struct ToolOptions {
-    bool fill_shapes = false;  // rectangles and ellipses filled (Alt while drawing: the other way)
+    bool fill_shapes = false;  // rectangles and ellipses filled (Ctrl while drawing: the other way)
 };
 
 // What a pointer event carries besides its pixel.
 struct ToolModifiers {
     bool shift = false;  // constrains a shape
-    bool alt = false;    // fills a shape, or outlines it while fill_shapes is on
+    // Fills a shape, or outlines it while fill_shapes is on. Ctrl, not Alt: many window
+    // managers take Alt+drag to move the window, and none of the editor's pointer gestures
+    // uses Ctrl (its keys are keys, the wheel zooms whatever is held).
+    bool ctrl = false;
 };
 
 // What the canvas draws over the frame for the tools: the selection's marching ants around
@@ -127,8 +130,15 @@ struct ToolContext {
     void lift_selection();
     // The selection moves by (dx, dy), its pixels lifted first; shown at once.
     void move_selection(int dx, int dy);
-    // Floating pixels are dropped into the frame: one undo step (a stroke of their own).
+    // Floating pixels are dropped into the frame: one undo step (a stroke of their own). The
+    // drop is kept (Selection::dropped) so that its undo brings the outline back.
     void drop_selection();
+    // Around an undo or redo of the document: where the frame's pixels of the last drop stand
+    // (Before: as before it, After: as after it, Other), and, once the step is taken, the
+    // outline that goes with the look the step gave them when it went from one to the other.
+    enum class DropLook { Other, Before, After };
+    DropLook drop_look() const;
+    void outline_follows_drop(DropLook was);
     // Floating pixels go back where they were lifted from; no step.
     void cancel_floating();
     // Floating pixels are taken away (their hole stays), or else the selected pixels become

@@ -58,6 +58,20 @@ void ToolBox::finish() {
     ctx_.drop_selection();
 }
 
+void ToolBox::undo() {
+    if (cancel()) return;  // pixels being moved go back: the move was not a step yet
+    const ToolContext::DropLook was = ctx_.drop_look();
+    ctx_.document.undo();
+    ctx_.outline_follows_drop(was);
+}
+
+void ToolBox::redo() {
+    finish();
+    const ToolContext::DropLook was = ctx_.drop_look();
+    ctx_.document.redo();
+    ctx_.outline_follows_drop(was);
+}
+
 void ToolBox::forget() {
     ctx_.selection = {};
     for (Entry& entry : tools_) entry.tool->forget(ctx_);

@@ -43,6 +43,11 @@ public:
     bool cancel();
     // Before a redo: whatever is under way ends (a live shape goes, floating pixels drop).
     void finish();
+    // The editor's undo and redo: cancel() (which may be all the undo does) or finish() first,
+    // then the document's step; the outline of the last drop of moved pixels follows them
+    // back to where they were lifted from, and forward again.
+    void undo();
+    void redo();
     // The active frame or the frame set changed: the selection and what the tools had of the
     // old frame are gone.
     void forget();

@@ -9,11 +9,14 @@ constexpr ToolInfo kTools[] = {
     {"eraser", "Eraser", Qt::Key_E, "eraser.png", make_eraser_tool},
     {"fill", "Fill", Qt::Key_F, "fill.png", make_fill_tool},
     {"dropper", "Dropper", Qt::Key_D, "dropper.png", make_dropper_tool},
-    {"line", "Line", Qt::Key_L, nullptr, make_line_tool},
-    {"rectangle", "Rectangle", Qt::Key_R, nullptr, make_rectangle_tool},
-    {"ellipse", "Ellipse", Qt::Key_O, nullptr, make_ellipse_tool},
-    {"select", "Select", Qt::Key_M, nullptr, make_select_tool},
-    {"hotspot", "Hotspot", Qt::Key_H, nullptr, make_hotspot_tool},
+    {"line", "Line", Qt::Key_L, nullptr, make_line_tool, "Shift for horizontal, vertical or 45\u00b0"},
+    {"rectangle", "Rectangle", Qt::Key_R, nullptr, make_rectangle_tool,
+     "Shift for a square, Ctrl to fill (to outline while Fill shapes is on)"},
+    {"ellipse", "Ellipse", Qt::Key_O, nullptr, make_ellipse_tool,
+     "Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)"},
+    {"select", "Select", Qt::Key_M, nullptr, make_select_tool,
+     "drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it"},
+    {"hotspot", "Hotspot", Qt::Key_H, nullptr, make_hotspot_tool, "click to put a cursor's hotspot there"},
 };
 
 }  // namespace

@@ -17,13 +17,19 @@ struct ToolInfo {
     Qt::Key key;               // its key (no modifier): Qt::Key_P
     const char* picture_file;  // its picture in the per-user data folder, or nullptr: drawn
     std::unique_ptr<Tool> (*make)();
+    // What the modifiers do with it, or nullptr: the tooltip and Help › Keyboard Shortcuts.
+    const char* hint = nullptr;
 
     QString tool_id() const { return QString::fromLatin1(id); }
     QString tool_name() const { return QString::fromLatin1(name); }
     // The key's letter, "P": on the placeholder picture and in the tooltip.
     QString letter() const { return QString(QChar(key)); }
-    // "Pencil (P)"
-    QString tooltip() const { return QStringLiteral("%1 (%2)").arg(tool_name(), letter()); }
+    QString tool_hint() const { return hint ? QString::fromUtf8(hint) : QString(); }
+    // "Pencil (P)"; with a hint, "Line (L): Shift for horizontal, vertical or 45°".
+    QString tooltip() const {
+        const QString named = QStringLiteral("%1 (%2)").arg(tool_name(), letter());
+        return hint ? QStringLiteral("%1: %2").arg(named, tool_hint()) : named;
+    }
 };
 
 // Every tool, in the tool bar's order: pencil, eraser, fill, dropper (the four that bring

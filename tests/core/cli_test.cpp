@@ -97,6 +97,9 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLineThenTheUsage) {
         {{in, "-o", out, "--smallest", "--storage", "png"},
          "--smallest cannot be combined with --classic or --storage"},
         {{in, "-o", out, "--sizes", "16", "--standard-sizes"}, "--sizes cannot be combined with --standard-sizes"},
+        {{in, "-o", out, "--sizes", "256,300"}, "--sizes: an ICO or CUR file holds sides up to 256, not 300"},
+        {{in, "-o", path("out.cur"), "--sizes", "1024,512,16"},
+         "--sizes: an ICO or CUR file holds sides up to 256, not 1024, 512"},
         {{in, "-o", out, "--hotspot", "256,0"}, "--hotspot: 256,0 lies outside the largest image (256 x 256)"},
     };
     for (const Case& c : cases) {
@@ -376,11 +379,13 @@ TEST_F(CliTest, ListPrintsEveryDirectoryEntryInOrder) {
 }
 
 TEST_F(CliTest, ListOfSomethingElseFailsWithStatusOne) {
-    const QString png = write("logo.ico", encode_with_qt(gradient_pattern(16, 16, 1), "PNG"));
+    // (A picture lists its size and colours: colour_test.cpp.)
+    const QString text = write("notes.ico", "not an icon");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ico"));
     // Endless or blocking inputs are refused before anything is read.
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ico")).constData(), 0600), 0);
-    for (const QString& file : {png, path("missing.ico"), path("folder.ico"), path("fifo.ico"), QString("/dev/zero")}) {
+    for (const QString& file :
+         {text, path("missing.ico"), path("folder.ico"), path("fifo.ico"), QString("/dev/zero")}) {
         SCOPED_TRACE(file.toStdString());
         const CliRun run = cli_run({"--list", file});
         EXPECT_EQ(run.status, kCliFailure);

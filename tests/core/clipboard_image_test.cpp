@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "document/rgba.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 #include "resample/resample.h"
+#include "support/hostile_files.h"
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
@@ -21,6 +23,13 @@ using glimmer::fixtures::random_rgba;
 using glimmer::testing::SameRgba;
 
 namespace {
+
+// The picture a paste floats: the whole of it.
+std::optional<QImage> pasted(const QMimeData& mime) {
+    const PastedPicture p = picture_to_paste(clipboard_content(mime), PasteShape::AsItIs);
+    if (p.image.isNull()) return std::nullopt;
+    return p.image;
+}
 
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -43,7 +52,7 @@ TEST(ClipboardImage, CopiedPngBytesKeepEveryChannel) {
     ASSERT_EQ(decoded.images.size(), 1u) << decoded.error.toStdString();
     EXPECT_TRUE(SameRgba(decoded.images[0], picture));
     EXPECT_TRUE(mime->hasImage());  // the platform makes the other types from it
-    EXPECT_EQ(picture_from_mime(*mime).value_or(QImage()).size(), picture.size());
+    EXPECT_EQ(pasted(*mime).value_or(QImage()).size(), picture.size());
 }
 
 TEST(ClipboardImage, ThePictureComesFromTheFirstTypeThatHoldsOne) {
@@ -96,7 +105,7 @@ TEST(ClipboardImage, ThePictureComesFromTheFirstTypeThatHoldsOne) {
     for (const Case& c : cases) {
         QMimeData mime;
         c.fill(mime);
-        const std::optional<QImage> got = picture_from_mime(mime);
+        const std::optional<QImage> got = pasted(mime);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
         if (!got) continue;
         EXPECT_EQ(got->format(), QImage::Format_RGBA8888) << c.name;
@@ -109,7 +118,7 @@ TEST(ClipboardImage, AnIconGivesItsWidestImage) {
     const QImage big = random_rgba(48, 48, 5);
     QMimeData mime;
     mime.setData("image/vnd.microsoft.icon", encode_ico({random_rgba(16, 16, 6), big, random_rgba(32, 32, 7)}));
-    const std::optional<QImage> got = picture_from_mime(mime);
+    const std::optional<QImage> got = pasted(mime);
     ASSERT_TRUE(got);
     EXPECT_TRUE(SameRgba(*got, big));
 }
@@ -134,4 +143,47 @@ TEST(ClipboardImage, APastedPictureBecomesTheFrameOpenMakes) {
         ASSERT_EQ(frame.size(), QSize(side, side)) << size.width();
         EXPECT_TRUE(SameRgba(frame, opened.frames.at(side))) << size.width() << "x" << size.height();
     }
+}
+
+// A paste takes of a picture only what it uses, decoded as an open is: the part within the
+// frame from its top-left corner, or the frame Open makes; the open's budget holds, and a
+// cancelled paste gives nothing. The picture is never whole in memory.
+TEST(ClipboardImage, APasteDecodesOnlyWhatItUsesWithinTheOpensBudget) {
+    const QImage picture = random_rgba(300, 150, 8);
+    QMimeData mime;
+    mime.setData("image/png", png_with_alpha(picture));
+    const ClipboardContent content = clipboard_content(mime);
+    ASSERT_EQ(content.pictures.size(), 1u);
+
+    const PastedPicture cut = picture_to_paste(content, PasteShape::AsItIs, QSize(64, 200));
+    EXPECT_TRUE(SameRgba(cut.image, picture.copy(0, 0, 64, 150)));
+    const PastedPicture framed = picture_to_paste(content, PasteShape::Frame);
+    EXPECT_TRUE(SameRgba(framed.image, frame_from_picture(picture)));
+
+    // 3000 x 2000 of one colour, a few kB: only the 48 x 32 that the paste keeps is made.
+    QMimeData big;
+    big.setData("image/png", fixtures::flat_png(3000, 2000));
+    const PastedPicture corner = picture_to_paste(clipboard_content(big), PasteShape::AsItIs, QSize(48, 32));
+    ASSERT_EQ(corner.image.size(), QSize(48, 32)) << corner.error.toStdString();
+    EXPECT_EQ(pixel_at(corner.image, 47, 31), (Rgba{0, 0, 0, 255}));
+
+    DecodeBudget small;
+    small.pixels = 1'000'000;
+    const PastedPicture refused =
+        picture_to_paste(clipboard_content(big), PasteShape::AsItIs, QSize(48, 32), {}, small);
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_TRUE(refused.error.startsWith("The file is too large to open")) << refused.error.toStdString();
+
+    std::stop_source stop;
+    stop.request_stop();
+    const PastedPicture cancelled = picture_to_paste(content, PasteShape::Frame, {}, stop.get_token());
+    EXPECT_TRUE(cancelled.image.isNull());
+    EXPECT_TRUE(cancelled.error.isEmpty());
+
+    // An icon of thousands of entries that share one image is read once.
+    QMimeData icon;
+    const QImage i32 = random_rgba(32, 32, 9);
+    icon.setData("image/x-icon", fixtures::shared_ico(fixtures::bitmap_entry(i32, 32), 4096, 32));
+    const PastedPicture from_icon = picture_to_paste(clipboard_content(icon), PasteShape::AsItIs);
+    EXPECT_TRUE(SameRgba(from_icon.image, i32)) << from_icon.error.toStdString();
 }

@@ -96,12 +96,9 @@ std::vector<IcnsCase> broken_icns_files() {
                      make_icns({{"ic04", "junk"}}),
                      {{Severity::Error, "the element “ic04” holds no image data that can be read"}}});
     cases.push_back({"no image", make_icns({{"info", "x"}}), {{Severity::Error, "the file contains no images"}}});
-    cases.push_back({"JPEG 2000 beside others",
+    cases.push_back({"JPEG 2000 that cannot be read",
                      make_icns({rgb16(), mask16(), {"ic09", kJpeg2000}}),
-                     {{Severity::Warning, "the element “ic09” is a JPEG 2000 image"}}});
-    cases.push_back({"JPEG 2000 alone",
-                     make_icns({{"ic09", kJpeg2000}}),
-                     {{Severity::Warning, "JPEG 2000"}, {Severity::Error, "only JPEG 2000 images"}}});
+                     {{Severity::Error, "the JPEG 2000 data could not be decoded"}}});
     cases.push_back({"type stored twice",
                      make_icns({rgb16(), mask16(), png16(), png16()}),
                      {{Severity::Warning, "the element “icp4” appears more than once"}}});

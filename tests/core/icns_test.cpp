@@ -231,18 +231,22 @@ TEST(IcnsReader, ReadsEveryElementKind) {
     }
 }
 
-TEST(IcnsReader, JpegTwoThousandIsSkippedWithANoteOrRefusedWhenAlone) {
+// An element that cannot be read is left out with its reason, as an icon's entry is; the file is
+// refused in those words only when nothing else is left.
+TEST(IcnsReader, JpegTwoThousandThatCannotBeReadIsLeftOutWithItsReason) {
+    // (JPEG 2000 that can be read: icns_jpeg2000_test.cpp.)
     const QByteArray jp2 = QByteArray::fromHex("0000000c6a5020200d0a870a") + QByteArray(40, '\0');
+    const QString reason =
+        "The file is damaged: the JPEG 2000 data could not be decoded (no size marker where the codestream starts).";
     const QImage i16 = random_rgba(16, 16, 1);
     const DecodedImages with_png = decode_icns(make_icns({{"ic08", jp2}, {"icp4", encode_png(i16)}}));
     ASSERT_TRUE(with_png.ok()) << with_png.error.toStdString();
     ASSERT_EQ(with_png.images.size(), 1u);
     EXPECT_TRUE(SameRgba(with_png.images[0], i16));
-    EXPECT_EQ(with_png.note, "The JPEG 2000 images of the ICNS file were skipped: they cannot be read.");
-
-    const OpenResult alone =
-        open_frames_from_data(make_icns({{"ic09", jp2}, {"ic10", QByteArray::fromHex("ff4fff51") + "x"}}));
-    EXPECT_EQ(alone.error, "The ICNS file holds only JPEG 2000 images, which cannot be read.");
+    EXPECT_EQ(with_png.problems, std::vector<QString>{reason});
+    const DecodedImages alone = decode_icns(make_icns({{"ic08", jp2}}));
+    EXPECT_EQ(alone.error, reason);
+    EXPECT_TRUE(alone.images.empty());
 }
 
 TEST(IcnsReader, DamagedAndTruncatedFilesAreRefusedCleanly) {
@@ -252,17 +256,27 @@ TEST(IcnsReader, DamagedAndTruncatedFilesAreRefusedCleanly) {
                    {"s8mk", channel(i16, 3)},
                    {"ic07", encode_png(random_rgba(128, 128, 2))}});
     ASSERT_TRUE(decode_icns(good).ok());
-    // Every cut of the file is refused with a sentence, never read past its end.
+    // Every cut of the file is refused with a sentence, or gives the images that lie whole
+    // before the cut and says what is missing; it is never read past its end.
     for (qsizetype n = 0; n < good.size(); ++n) {
         const DecodedImages d = decode_icns(good.left(n));
-        EXPECT_FALSE(d.ok()) << n;
-        EXPECT_TRUE(d.images.empty()) << n;
-        EXPECT_TRUE(d.error.endsWith('.')) << n;
+        if (d.ok()) {
+            EXPECT_FALSE(d.images.empty()) << n;
+            ASSERT_FALSE(d.problems.empty()) << n;
+            for (const QString& problem : d.problems) EXPECT_TRUE(problem.endsWith('.')) << n;
+        } else {
+            EXPECT_TRUE(d.images.empty()) << n;
+            EXPECT_TRUE(d.error.endsWith('.')) << n;
+        }
     }
-    QByteArray stated_short = good;  // a cut file whose stated length says so
+    QByteArray stated_short = good;  // a cut file whose stated length says so: the 16 is whole
     stated_short.truncate(stated_short.size() - 10);
-    EXPECT_EQ(decode_icns(stated_short).error,
-              "The file is truncated: the ICNS data ends before the length its header states.");
+    const DecodedImages cut = decode_icns(stated_short);
+    ASSERT_TRUE(cut.ok()) << cut.error.toStdString();
+    ASSERT_EQ(cut.images.size(), 1u);
+    EXPECT_TRUE(SameRgba(cut.images[0], i16));
+    EXPECT_EQ(cut.problems,
+              std::vector<QString>{"The file is truncated: the ICNS data ends before the length its header states."});
 
     struct Case {
         const char* what;
@@ -394,14 +408,11 @@ TEST(IcnsFiles, TheConverterListsAndWritesIcns) {
         QStringLiteral(
             "glimmerdraw-ico: %1: 512 and 1024 are larger than its largest image (300 × 300): made by enlarging it")
             .arg(small));
-    // An ICO leaves the sizes above 256 out, and says so when they were asked for.
-    ASSERT_EQ(cli({small, "-o", dir.filePath("s.ico"), "--sizes", "512,32"}), kCliOk);
-    std::vector<IcoEntryInfo> entries;
-    QString error;
-    ASSERT_TRUE(list_ico_entries(read_all(dir.filePath("s.ico")), &entries, &error));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].width, 32);
-    EXPECT_TRUE(err_text.contains("sizes above 256 are left out")) << err_text.toStdString();
+    // An ICO holds no size above 256: asking for one is a usage error, and nothing is written.
+    EXPECT_EQ(cli({small, "-o", dir.filePath("s.ico"), "--sizes", "512,32"}), kCliUsage);
+    EXPECT_TRUE(err_text.startsWith("glimmerdraw-ico: --sizes: an ICO or CUR file holds sides up to 256, not 512\n"))
+        << err_text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("s.ico")));
 }
 
 // ---- Peers -------------------------------------------------------------------------------
@@ -460,7 +471,7 @@ TEST(IcnsPeers, WeReadWhatPng2icnsWrites) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // png2icns packs 16, 32, 48 and 128 as RGB with masks (it32 with its prefix) and writes 256
-    // as JPEG 2000, which we skip with a note.
+    // as JPEG 2000 (lossless).
     QStringList args{dir.filePath("peer.icns")};
     std::map<int, QImage> pictures;
     for (int side : {16, 32, 48, 128, 256}) {
@@ -478,8 +489,6 @@ TEST(IcnsPeers, WeReadWhatPng2icnsWrites) {
         sides.insert(image.width());
         EXPECT_TRUE(SameRgba(image, pictures.at(image.width()))) << image.width();
     }
-    EXPECT_TRUE(sides.count(16) && sides.count(32) && sides.count(48) && sides.count(128));
-    if (!sides.count(256)) {
-        EXPECT_FALSE(d.note.isEmpty());
-    }
+    EXPECT_EQ(sides, (std::set<int>{16, 32, 48, 128, 256}));
+    EXPECT_TRUE(d.note.isEmpty());
 }

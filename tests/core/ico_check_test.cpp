@@ -117,7 +117,7 @@ std::vector<Case> broken_files() {
                      {{Severity::Warning, "5 bytes after the last image"}}});
     cases.push_back({"not an icon",
                      QByteArray("\0\0\7\0\1\0", 6) + QByteArray(40, '\0'),
-                     {{Severity::Error, "not an icon or cursor file"}}});
+                     {{Severity::Error, "the file is not in an image format that can be read"}}});
     {
         BitmapOptions rle;
         rle.compression = 1;
@@ -126,11 +126,6 @@ std::vector<Case> broken_files() {
                          {{Severity::Error, "image 2 of 2 is RLE-compressed"}}});
     }
     return cases;
-}
-
-bool any_error(const std::vector<IcoFinding>& findings) {
-    return std::any_of(findings.begin(), findings.end(),
-                       [](const IcoFinding& f) { return f.severity == Severity::Error; });
 }
 
 }  // namespace

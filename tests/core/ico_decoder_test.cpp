@@ -235,10 +235,9 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         const char* name;
         QByteArray data;
         const char* message;  // a part of the description
-        // The open needs the damaged entry; otherwise (three entries of one side: the first
-        // is the frame; an entry wider than 256 beside smaller ones) it never decodes it and
-        // opens.
-        bool open_needs_it = true;
+        // One entry of three is damaged: it is left out, said in that sentence, and the file
+        // opens with the other two; otherwise the file is refused.
+        bool one_entry = false;
     };
     const Case cases[] = {
         {"empty", QByteArray(), "empty"},
@@ -249,16 +248,15 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
         {"TGA", QByteArray::fromHex("000002000000000000000000010001002000") + QByteArray(4, '\xff'),
          "not in an image format"},
         {"directory cut short", truncated_dir, "truncated"},
-        {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576"},
-        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.", false},
-        {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed"},
-        {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3", false},
-        {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels", false},
-        {"7 bits per pixel", three_with_second(odd_depth), "7 bits per pixel"},
-        {"12-byte header", three_with_second(core_header), "bitmap header of 12 bytes"},
-        {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels",
-         false},
-        {"PNG cut short", three_with_second(broken_png), "image 2 of 3"},
+        {"entry past the end", three_with_second(good, 1 << 20), "image 2 of 3 starts at byte 1048576", true},
+        {"truncated data", truncated_last, "The file is truncated: image 3 of 3 ends past the end of the file.", true},
+        {"RLE", three_with_second(bitmap_entry(img, 4, rle)), "image 2 of 3 is RLE-compressed", true},
+        {"claims 65535 x 65535", three_with_second(bitmap_entry(img, 1, bomb)), "image 2 of 3", true},
+        {"40000 pixels wide", three_with_second(long_row), "image 2 of 3 claims 40000 × 1 pixels", true},
+        {"7 bits per pixel", three_with_second(odd_depth), "7 bits per pixel", true},
+        {"12-byte header", three_with_second(core_header), "bitmap header of 12 bytes", true},
+        {"PNG claims 100000 x 100000", three_with_second(huge_png), "image 2 of 3 claims 100000 × 100000 pixels", true},
+        {"PNG cut short", three_with_second(broken_png), "image 2 of 3", true},
         {"BMP claims 10000 x 10000", bmp_claim, "claims 10000 × 10000 pixels"},
         {"GIF claims 65535 x 65535", gif_claim, "claims 65535 × 65535 pixels"},
         {"Windows 1.0 icon", QByteArray::fromHex("010210000100") + QByteArray(200, '\x7f'), "not in an image format"},
@@ -266,16 +264,22 @@ TEST(IcoDecoder, BadInputIsRefusedWithAClearDescription) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DecodedImages d = decode_image_data(c.data);
-        EXPECT_TRUE(d.images.empty());
-        EXPECT_TRUE(d.error.contains(QString::fromUtf8(c.message))) << d.error.toStdString();
-        EXPECT_TRUE(d.error.endsWith('.')) << d.error.toStdString();
         const OpenResult r = open_frames_from_data(c.data);
-        if (c.open_needs_it) {
-            EXPECT_FALSE(r.ok());
-            EXPECT_TRUE(r.frames.empty());
-        } else {
+        if (c.one_entry) {
+            ASSERT_TRUE(d.ok()) << d.error.toStdString();
+            EXPECT_EQ(d.images.size(), 2u);
+            ASSERT_EQ(d.problems.size(), 1u);
+            EXPECT_TRUE(d.problems[0].contains(QString::fromUtf8(c.message))) << d.problems[0].toStdString();
+            EXPECT_TRUE(d.problems[0].endsWith('.')) << d.problems[0].toStdString();
             ASSERT_TRUE(r.ok()) << r.error.toStdString();
             EXPECT_TRUE(SameRgba(r.frames.at(16), img));
+            EXPECT_EQ(r.left_out, d.problems);
+        } else {
+            EXPECT_TRUE(d.images.empty());
+            EXPECT_TRUE(d.error.contains(QString::fromUtf8(c.message))) << d.error.toStdString();
+            EXPECT_TRUE(d.error.endsWith('.')) << d.error.toStdString();
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.frames.empty());
         }
     }
 }
@@ -337,5 +341,5 @@ TEST(IcoDecoder, ListsTheDirectoryWithEachEntrysOwnSize) {
     EXPECT_EQ(list[1].bits_per_pixel, 4);
     EXPECT_FALSE(list_ico_entries(QByteArray("GIF89a"), &list, &error));
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(error, "The file is not an icon or cursor file.");
+    EXPECT_EQ(error, "The file is a GIF picture, not an icon or cursor file.");
 }

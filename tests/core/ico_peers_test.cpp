@@ -12,10 +12,12 @@
 
 #include "document/rgba.h"
 #include "icofile/ico.h"
+#include "icofile/ico_check.h"
 #include "icofile/ico_storage.h"
 #include "open_save/open_save.h"
 #include "support/entry_bytes.h"
 #include "support/files.h"
+#include "support/hostile_files.h"
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
@@ -305,5 +307,77 @@ TEST(PeersCorpus, OurDecodeOfTheCorpusMatchesPillowWherePillowIsRight) {
             // Below 32 bits the colour under a transparent mask bit is whatever the file holds.
             EXPECT_TRUE(SameVisible(mine, img)) << "width " << w;
         }
+    }
+}
+
+// What we write of files whose entries have faults (made again from their pictures), or
+// share their bytes, reads in every peer, and our checker finds no error in it; the originals
+// are what peers stumble on.
+TEST_F(Peers, WhatWeWriteOfFaultyFilesReadsInEveryPeer) {
+    const bool pillow = has_pillow(), magick = has_program("identify"), icotool = has_program("icotool");
+    if (!pillow && !magick && !icotool) GTEST_SKIP() << "no peer is installed";
+    const QImage opaque = gradient_pattern(16, 16, 5).convertToFormat(QImage::Format_RGB888);
+    const auto with = [](QByteArray bytes, qsizetype at, quint32 value) {
+        set_le32(bytes, at, value);
+        return bytes;
+    };
+    QByteArray colours_257 = bitmap_entry(patterned(16, 16, 4, false), 8);
+    const int stated = int(get_le32(colours_257, 32));
+    set_le32(colours_257, 32, 257);
+    colours_257.insert(40 + 4 * stated, QByteArray(4 * (257 - stated), '\x22'));
+    QByteArray mask_cut = make_ico({{bitmap_entry(opaque, 24), 16, 16, 24}});
+    mask_cut.chop(40);
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"height 0", make_ico({{with(bitmap_entry(opaque, 32), 8, 0), 16, 16, 32}})},
+        {"257 colours", make_ico({{colours_257, 16, 16, 8}})},
+        {"grey PNG",
+         make_ico({{png_bytes(gradient_pattern(32, 32, 2).convertToFormat(QImage::Format_Grayscale8)), 32, 32, 8}})},
+        {"256 at 8 bits", make_ico({{bitmap_entry(patterned(256, 256, 20, true), 8), 0, 0, 8}})},
+        {"height not doubled", make_ico({{with(bitmap_entry(opaque, 32), 8, 16), 16, 16, 32}})},
+        {"mask cut short", mask_cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenResult opened = open_frames_from_data(c.file, FrameScope::ForSave);
+        ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
+        QString error;
+        const QByteArray written =
+            encode_icon_file(regenerate_frames(opened.frames, opened.locked), {opened.storage, false, {}, {}}, &error);
+        ASSERT_FALSE(written.isEmpty()) << error.toStdString();
+        const std::vector<IcoFinding> findings = check_ico(written);
+        EXPECT_TRUE(std::none_of(findings.begin(), findings.end(),
+                                 [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; }));
+        const QString path = dir.filePath(QStringLiteral("written.ico"));
+        ASSERT_TRUE(write_file(path, written));
+        const int side = opened.frames.begin()->first;
+        if (pillow) EXPECT_EQ(pillow_read(path).count(side), 1u) << "Pillow";
+        if (magick) EXPECT_TRUE(run("identify", {path}).ok) << "ImageMagick";
+        if (icotool) {
+            const QString out = dir.filePath(QStringLiteral("x-%1").arg(c.name).replace(' ', '-'));
+            QDir().mkpath(out);
+            const PeerRun x = run("icotool", {"-x", "-o", out, path});
+            EXPECT_TRUE(x.ok) << "icotool: " << x.err.toStdString();
+            EXPECT_FALSE(QDir(out).entryList({"*.png"}).isEmpty()) << "icotool";
+        }
+    }
+    // Entries that share their bytes come back sharing them: Pillow and ImageMagick read every
+    // one. (icotool reads a file as a stream and stops at the second, here as in the original.)
+    const QString shared = dir.filePath("shared.ico");
+    const OpenResult opened = open_frames_from_data(shared_ico(bitmap_entry(opaque, 32), 100, 16), FrameScope::ForSave);
+    ASSERT_TRUE(opened.ok());
+    QString error;
+    ASSERT_TRUE(write_ico_file(shared, opened.frames, &error, StreamTarget::Refuse, {opened.storage, false, {}, {}}))
+        << error.toStdString();
+    EXPECT_EQ(read_ico_directory(read_all(shared)).size(), 100u);
+    EXPECT_LT(read_all(shared).size(), 100 * 1000);
+    if (pillow) EXPECT_EQ(pillow_read(shared).count(16), 1u) << "Pillow";
+    if (magick) {
+        const PeerRun id = run("identify", {shared});
+        EXPECT_TRUE(id.ok) << "ImageMagick";
+        EXPECT_EQ(id.out.count('\n'), 100);
     }
 }

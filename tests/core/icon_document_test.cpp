@@ -229,28 +229,45 @@ TEST(IconDocument, UndoDuringAStrokeRestoresItsStartAndTheStrokeGoesOn) {
     EXPECT_EQ(d.doc.undo_stack().size(), 1u);
 }
 
-TEST(IconDocument, SnapshotsNeverChangeWhenTheLiveFramesDo) {
+TEST(IconDocument, AStepKeepsWhatItsTilesHeldHoweverTheFramesChangeAfterIt) {
     Doc d;
     d.stroke(256, {{1, 1}});
-    const QImage copy = d.doc.undo_stack().back().frames.at(256).copy();
+    const QImage after_first = d.doc.frames().at(256).copy();
+    d.doc.begin_stroke();
     d.doc.edit_pixels(256, [](QImage& frame) {
         frame.fill(Qt::blue);
         return 256 * 256;
     });
     d.doc.set_pixels(256, std::vector<PixelPos>{{1, 1}}, Rgba{1, 2, 3, 4});
-    EXPECT_EQ(d.doc.undo_stack().back().frames.at(256), copy);
+    d.doc.set_pixels(256, std::vector<PixelPos>{{200, 130}}, Rgba{5, 6, 7, 8});
+    d.doc.settle_stroke();
+    d.doc.undo();
+    EXPECT_EQ(d.doc.frames().at(256), after_first);
+    d.doc.undo();
+    EXPECT_TRUE(same_frames(d.doc.frames(), blank_frames(256)));
+    d.doc.redo();
+    EXPECT_EQ(d.doc.frames().at(256), after_first);
 }
 
-TEST(IconDocument, HistoryMemoryGrowsWithTheStrokedFrameOnly) {
+TEST(IconDocument, HistoryKeepsTheTouchedTilesOnly) {
     Doc d;
     for (int i = 0; i < 50; ++i) d.stroke(256, {{i, 0}});
-    std::vector<const FrameMap*> maps;
-    for (const Snapshot& snap : d.doc.undo_stack()) maps.push_back(&snap.frames);
-    const qsizetype history = distinct_pixel_bytes(maps);
-    // Each stroke on the 256 frame detaches that frame alone: about 256 KiB per snapshot, far
-    // below the 341 KiB a whole-document copy would take.
-    EXPECT_LE(history, 60 * 256 * 1024);
-    EXPECT_GE(history, 49 * 256 * 1024);
+    // Each one-pixel stroke keeps the one tile it wrote, as it was: 16 KiB at most, a blank
+    // tile's colour alone; a whole-document copy would be 341 KiB.
+    EXPECT_LE(d.doc.history_bytes(), 50 * (kTileSide * kTileSide * 4 + 1024));
+    EXPECT_GE(d.doc.history_bytes(), 48 * kTileSide * kTileSide * 4);
+
+    // A fill of the whole frame keeps every tile; undone and redone, it keeps the same.
+    d.doc.begin_stroke();
+    d.doc.edit_pixels(256, [](QImage& frame) {
+        frame.fill(Qt::red);
+        return 256 * 256;
+    });
+    d.doc.settle_stroke();
+    const qsizetype with_fill = d.doc.history_bytes();
+    d.doc.undo();
+    d.doc.redo();
+    EXPECT_EQ(d.doc.history_bytes(), with_fill);
 }
 
 TEST(IconDocument, AddingAndRemovingAFrameAreStepsThatKeepTheLocks) {
@@ -553,4 +570,132 @@ TEST(IconDocument, FramesMadeForAnUnmodifiedDocumentKeepItUnmodified) {
     EXPECT_FALSE(d.doc.is_modified());
     ASSERT_EQ(d.reports.size(), 1u);
     EXPECT_EQ(d.reports[0].flags, Change::Pixels | Change::Modified);
+}
+
+TEST(IconDocument, TheMasterSizeFollowsTheLargestFrame) {
+    Doc d;
+    d.doc.new_document(100);
+    EXPECT_EQ(d.doc.master_size(), 100);
+    ASSERT_TRUE(d.doc.add_frame(48, blank_frame(48)));
+    EXPECT_EQ(d.doc.master_size(), 100);  // not larger than the master: New's value stays
+    ASSERT_TRUE(d.doc.add_frame(512, blank_frame(512)));
+    EXPECT_EQ(d.doc.master_size(), 512);
+    d.doc.undo();
+    EXPECT_EQ(d.doc.master_size(), 100);
+    d.doc.redo();
+    EXPECT_EQ(d.doc.master_size(), 512);
+    ASSERT_TRUE(d.doc.remove_frame(512));
+    EXPECT_EQ(d.doc.master_size(), 64);
+    d.doc.undo();
+    EXPECT_EQ(d.doc.master_size(), 512);
+}
+
+TEST(IconDocument, AMasterDrawnOnIsLockedWhenALargerFrameTakesItsPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(Doc&)> before;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"drawn on",
+         [](Doc& d) {
+             d.stroke(32, {{3, 3}});
+         },
+         true},
+        {"filled",
+         [](Doc& d) {
+             d.doc.begin_stroke();
+             d.doc.edit_pixels(32, [](QImage& frame) {
+                 frame.fill(Qt::red);
+                 return 32 * 32;
+             });
+             d.doc.settle_stroke();
+         },
+         true},
+        {"blank", [](Doc&) {}, false},
+        {"drawn on, then undone",
+         [](Doc& d) {
+             d.stroke(32, {{3, 3}});
+             d.doc.undo();
+         },
+         false},
+        {"painted back in the stroke",
+         [](Doc& d) {
+             d.doc.begin_stroke();
+             d.doc.set_pixels(32, std::vector<PixelPos>{{3, 3}}, black());
+             d.doc.set_pixels(32, std::vector<PixelPos>{{3, 3}}, Rgba{});
+             d.doc.settle_stroke();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d;
+        d.doc.new_document(32);
+        c.before(d);
+        const QImage drawn = d.doc.frames().at(32);
+        const size_t steps = d.doc.undo_stack().size();
+        d.reports.clear();
+        ASSERT_TRUE(d.doc.add_frame(48, resize_lanczos(drawn, 48, 48)));
+        EXPECT_EQ(d.doc.undo_stack().size(), steps + 1);  // one step
+        EXPECT_EQ(d.doc.locked_frames().count(32), c.locks ? 1u : 0u);
+        ASSERT_EQ(d.reports.size(), 1u);
+        EXPECT_EQ(d.reports[0].flags.testFlag(Change::Locks), c.locks);
+        // Save keeps the 32 as it stands.
+        EXPECT_EQ(regenerate_frames(d.doc.frames(), d.doc.locked_frames()).at(32), drawn);
+        d.doc.undo();
+        EXPECT_FALSE(d.doc.frames().count(48));
+        EXPECT_TRUE(d.doc.locked_frames().empty());
+        EXPECT_EQ(d.doc.frames().at(32), drawn);
+    }
+}
+
+TEST(IconDocument, AHandEditOfTheFrameTheSmallerOnesComeFromAsksForThem) {
+    FrameMap opened;
+    for (int size : {1024, 256, 32}) opened.emplace(size, blank_frame(size));
+    Doc d;
+    d.doc.replace_from_open(opened, {}, "/tmp/big.icns", FileKind::Icns);
+    struct Case {
+        int size;
+        bool regenerates;
+    };
+    for (const Case c : {Case{1024, true}, Case{256, true}, Case{32, false}}) {
+        d.reports.clear();
+        d.stroke(c.size, {{1, 1}});
+        EXPECT_EQ(d.reports.back().flags.testFlag(Change::Regenerate), c.regenerates) << c.size;
+    }
+    EXPECT_EQ(d.doc.locked_frames(), (std::set<int>{256, 32}));
+}
+
+TEST(IconDocument, UndoAndRedoReportTheFramesTheyChangedWithTheirRectangles) {
+    Doc d;
+    d.stroke(256, {{70, 130}});
+    d.stroke(16, {{1, 1}});
+    d.reports.clear();
+    d.doc.undo();
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].size, 16);
+    EXPECT_TRUE(d.reports[0].flags.testFlags(Change::Pixels | Change::Locks));
+    d.doc.undo();
+    // The tile of the master that the stroke wrote.
+    EXPECT_EQ(d.reports.back().size, 256);
+    EXPECT_TRUE(d.reports.back().flags.testFlag(Change::Pixels));
+
+    // Frames made from the master before a step come back with its undo, and those made
+    // after it with its redo, at once; the regeneration then finds them made.
+    d.doc.redo();
+    const FrameMap before = d.doc.frames();
+    d.stroke(256, {{0, 0}, {255, 255}});
+    FrameMap made = regenerate_frames(d.doc.frames(), d.doc.locked_frames());
+    made.erase(256);
+    made.erase(16);
+    ASSERT_TRUE(d.doc.take_regenerated(d.doc.frames().at(256), made));
+    const FrameMap after = d.doc.frames();
+    ASSERT_FALSE(same_frames(after, before));
+    d.reports.clear();
+    d.doc.undo();
+    EXPECT_TRUE(same_frames(d.doc.frames(), before));
+    EXPECT_EQ(d.reports.back().size, 0);  // the master and three made frames
+    d.doc.redo();
+    EXPECT_TRUE(same_frames(d.doc.frames(), after));
 }

@@ -990,6 +990,21 @@ int max_difference(const QImage& a, const QImage& b) {
     return worst;
 }
 
+// The decoders' images as the file stores them: the references are the samples, before an open
+// turns a picture's colours into sRGB (colour_test.cpp).
+DecodedImages decoded_as_stored(const QByteArray& data) {
+    const PictureDecoder decode = picture_decoder(sniff_format(data));
+    if (!decode) return decode_image_data(data);
+    DecodedImages out;
+    ImageCollector collector;
+    DecodeProblem problem;
+    if (decode(data, collector, &problem, MAX_DECODED_PIXELS))
+        out.images.push_back(collector.image());
+    else
+        out.error = describe(problem);
+    return out;
+}
+
 }  // namespace
 
 // Every file of the manifest opens or is refused as it says, and where it gives a reference
@@ -1008,7 +1023,7 @@ TEST(ImageCorpus, EveryFileDecodesOrIsRefusedAsTheManifestSays) {
         const QString name = row[0], expected = row[5], references = row[6];
         const int tolerance = row[7].toInt();
         SCOPED_TRACE(name.toStdString());
-        const DecodedImages d = decode_image_data(read_all(dir + "/" + name));
+        const DecodedImages d = decoded_as_stored(read_all(dir + "/" + name));
         if (expected == "refuse") {
             EXPECT_FALSE(d.error.isEmpty());
         }

@@ -10,9 +10,11 @@
 #include "codecs/sniff.h"
 #include "document/rgba.h"
 #include "icofile/ico.h"
+#include "icofile/ico_check.h"
 #include "open_save/open_save.h"
 #include "resample/resample.h"
 #include "support/files.h"
+#include "support/findings.h"
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
@@ -399,8 +401,10 @@ struct RoundTrip {
     int images = 0;      // their images of side 1 to 256
     int sides = 0;       // distinct sides among them: one frame each
     int identical = 0;   // sides given back with identical pixels
-    int entries = 0;     // entries of side 1 to 256 in the icons
+    int entries = 0;     // entries of side 1 to 256 in the icons, whose bytes have no faults
     int same_bytes = 0;  // of those, written back with the bytes they were read with
+    int remade = 0;      // entries whose bytes have faults: made again from their pictures
+    int checked = 0;     // saved files in which the checker finds no error
 };
 
 // Every entry's bytes as the directory of `ico` places and sizes them.
@@ -413,7 +417,8 @@ std::multiset<QByteArray> entry_payloads(const QByteArray& ico) {
 // Opens an icon's bytes as the editor does, saves them unchanged as the editor does and
 // checks the saved file: it holds exactly the sides of 1 to 256 that the icon held, each with
 // the pixels of the image that became its frame, and every entry of those sides with the
-// bytes it was read with (the directory may differ).
+// bytes it was read with (the directory may differ), but for entries whose bytes have faults,
+// which are made again; and the checker finds no error in it.
 void round_trip(const QByteArray& bytes, RoundTrip* tally) {
     const DecodedImages original = decode_image_data(bytes);
     const OpenResult opened = open_frames_from_data(bytes);
@@ -427,6 +432,7 @@ void round_trip(const QByteArray& bytes, RoundTrip* tally) {
         winners[side] = image;
     }
     const FrameMap saved_frames = regenerate_frames(opened.frames, opened.locked);
+    const int remade_before = tally->remade;
     QString error;
     const QByteArray file =
         encode_icon_file(saved_frames, {opened.storage, opened.is_cursor, opened.hotspots, {}}, &error);
@@ -448,7 +454,14 @@ void round_trip(const QByteArray& bytes, RoundTrip* tally) {
     const IcoContents read = read_ico(bytes, icon_entries_needed(bytes));
     std::multiset<QByteArray> written = entry_payloads(file);
     for (const IcoEntry& e : read.entries) {
-        if (e.rank.side() > 256) continue;
+        if (e.rank.side() > 256 || !e.readable()) continue;
+        if (!e.faults.empty()) {
+            ++tally->remade;
+            const auto found = written.find(e.bytes);
+            EXPECT_EQ(found, written.end()) << "entry " << e.rank.index + 1 << " was copied on with its faults";
+            if (found != written.end()) written.erase(found);
+            continue;
+        }
         ++tally->entries;
         const auto found = written.find(e.bytes);
         EXPECT_NE(found, written.end()) << "entry " << e.rank.index + 1 << " was not written back as read";
@@ -456,7 +469,12 @@ void round_trip(const QByteArray& bytes, RoundTrip* tally) {
         ++tally->same_bytes;
         written.erase(found);
     }
-    EXPECT_TRUE(written.empty()) << written.size() << " entries more than were read";
+    EXPECT_EQ(written.size(), size_t(tally->remade - remade_before)) << "entries more than were read";
+    const std::vector<IcoFinding> findings = check_ico(file);
+    const bool clean = std::none_of(findings.begin(), findings.end(),
+                                    [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; });
+    EXPECT_TRUE(clean) << listed(findings).toStdString();
+    if (clean) ++tally->checked;
 }
 
 QStringList corpus_icons(const QString& dir) {
@@ -534,11 +552,13 @@ TEST(RoundTrip, EveryIconOfBothCorporaComesBackWhole) {
     }
     std::printf(
         "round trip: %d icons opened, %d images of side 1-256, %d sides checked, %d identical; %d entries, %d written "
-        "back byte for byte\n",
-        tally.files, tally.images, tally.sides, tally.identical, tally.entries, tally.same_bytes);
+        "back byte for byte, %d with faults made again; %d saved files without an error\n",
+        tally.files, tally.images, tally.sides, tally.identical, tally.entries, tally.same_bytes, tally.remade,
+        tally.checked);
     EXPECT_GT(tally.files, 0);
     EXPECT_EQ(tally.identical, tally.sides);
     EXPECT_EQ(tally.same_bytes, tally.entries);
+    EXPECT_EQ(tally.checked, tally.files);
 }
 
 TEST(OpenFrames, AnIconWithHundredsOfEntriesOfEverySideOpensWithinTheLimits) {

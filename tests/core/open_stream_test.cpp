@@ -96,10 +96,11 @@ TEST(OpenStream, PngFilesOpenAsTheirBytesDo) {
     }
 }
 
-// Of an icon, the open decodes only the entries that the frames need: the richest of each
-// side from 1 to MAX_FRAME_SIDE, and the widest only when there is none. A damaged entry that is not
-// needed therefore cannot fail the open; one that is needed still does.
-TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
+// Of an icon, the open keeps the pictures of the entries that the frames need (the richest of
+// each side from 1 to MAX_FRAME_SIDE, the widest only when there is none) and reads every other
+// entry through. A damaged entry is left out, with a sentence that says why, wherever it is:
+// the frames are made of what can be read, the widest that can be read when no side is a frame.
+TEST(OpenStream, DamagedIconEntriesAreLeftOutAndTheRestOpens) {
     // The sides above MAX_FRAME_SIDE are no frames: of them only the widest is needed.
     const QImage i32 = random_rgba(32, 32, 11), wide = random_rgba(1100, 1100, 12);
     QByteArray cut_png = png_bytes(random_rgba(1050, 1050, 13));
@@ -117,31 +118,46 @@ TEST(OpenStream, IconEntriesThatNoFrameNeedsAreNotDecoded) {
 
     {
         SCOPED_TRACE("a poorer 32 and a narrower 1050, both damaged");
-        const OpenResult r = open_frames_from_data(make_ico({damaged_narrower, good32, good_wide, poorer32}));
+        const QByteArray ico = make_ico({damaged_narrower, good32, good_wide, poorer32});
+        const OpenResult r = open_frames_from_data(ico);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.locked, (std::set<int>{32}));
         EXPECT_EQ(r.frames.size(), 1u);  // an icon gives its own sizes alone
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
-        ASSERT_EQ(r.storage.at(32).variants.size(), 1u);  // the damaged 32 is kept, undecoded
-        EXPECT_EQ(r.storage.at(32).variants[0].bytes, cut_bitmap);
-        // Asked for every entry, the decoder still reads them all and refuses the file.
-        EXPECT_FALSE(decode_image_data(make_ico({damaged_narrower, good32, good_wide, poorer32})).error.isEmpty());
+        EXPECT_TRUE(r.storage.at(32).variants.empty());  // the damaged 32 is left out, not copied on
+        ASSERT_EQ(r.left_out.size(), 2u);
+        EXPECT_TRUE(r.left_out[0].contains("image 1 of 4")) << r.left_out[0].toStdString();
+        EXPECT_EQ(r.left_out[1], "The file is truncated: image 4 of 4 ends past the end of the file.");
+        // Asked for every entry, the decoder gives the two that can be read and says why not the others.
+        const DecodedImages every = decode_image_data(ico);
+        EXPECT_TRUE(every.ok()) << every.error.toStdString();
+        EXPECT_EQ(every.images.size(), 2u);
+        EXPECT_EQ(every.problems, r.left_out);
     }
     {
-        SCOPED_TRACE("every standard size present: the damaged widest is not needed");
+        SCOPED_TRACE("every standard size present, the widest damaged");
         const OpenResult r = open_frames_from_data(make_ico(all_sizes_damaged_widest));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.frames.size(), 5u);
         EXPECT_TRUE(SameRgba(r.frames.at(32), i32));
+        ASSERT_EQ(r.left_out.size(), 1u);
+        EXPECT_TRUE(r.left_out[0].contains("image 6 of 6")) << r.left_out[0].toStdString();
     }
     {
-        SCOPED_TRACE("nothing of MAX_FRAME_SIDE or less: the widest is needed");
+        SCOPED_TRACE("nothing of MAX_FRAME_SIDE or less: the widest that can be read");
         const OpenResult good = open_frames_from_data(make_ico({damaged_narrower, good_wide}));
         ASSERT_TRUE(good.ok()) << good.error.toStdString();
         for (int s : {256, 128, 64, 16}) EXPECT_TRUE(SameRgba(good.frames.at(s), resize_lanczos(wide, s, s))) << s;
-        const Entry good1030{png_bytes(random_rgba(1030, 1030, 15)), 0, 0};
-        const OpenResult r = open_frames_from_data(make_ico({good1030, damaged_widest}));
-        EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.error.contains(QStringLiteral("image 2 of 2"))) << r.error.toStdString();
+        const QImage narrower = random_rgba(1030, 1030, 15);
+        const OpenResult r = open_frames_from_data(make_ico({{png_bytes(narrower), 0, 0}, damaged_widest}));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        for (int s : {256, 16}) EXPECT_TRUE(SameRgba(r.frames.at(s), resize_lanczos(narrower, s, s))) << s;
+        ASSERT_EQ(r.left_out.size(), 1u);
+        EXPECT_TRUE(r.left_out[0].contains("image 2 of 2")) << r.left_out[0].toStdString();
+        // Nothing that can be read: the file is refused with the reason of its first entry.
+        const OpenResult none = open_frames_from_data(make_ico({damaged_narrower, damaged_widest}));
+        EXPECT_FALSE(none.ok());
+        EXPECT_TRUE(none.error.contains("image 1 of 2")) << none.error.toStdString();
+        EXPECT_TRUE(none.frames.empty());
     }
 }

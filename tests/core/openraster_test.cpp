@@ -1,4 +1,4 @@
-// OpenRaster: a frame's layers written as the specification gives them and read back; stacks
+// OpenRaster: a frame's layers written as the OpenRaster standard gives them and read back; stacks
 // as other programs write them (nested, offset, hidden, blended) read into layers; hostile
 // files refused.
 #include <gtest/gtest.h>

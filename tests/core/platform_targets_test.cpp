@@ -388,7 +388,9 @@ TEST_F(Targets, OpenRasterAndIconsBecomeDocumentsAndComeBack) {
     ASSERT_TRUE(write_file(cur, make_ico(entries, 2)));
     const CliRun outside = cli_run({cur, "-o", dir.filePath("outside.glimmer")});
     ASSERT_EQ(outside.status, kCliOk) << outside.err.toStdString();
-    EXPECT_TRUE(outside.err.contains("The hotspot of 32 × 32, 16 × 16 lay outside the picture and is put at its edge."))
+    EXPECT_TRUE(
+        outside.err.contains("The hotspot of image 3 of 4 (3,32) lies outside its 16 × 16 picture: it is moved "
+                             "to 3,15."))
         << outside.err.toStdString();
     LayeredOpen moved = open_layered(dir.filePath("outside.glimmer"));
     ASSERT_TRUE(moved.ok()) << moved.error.toStdString();

@@ -5,6 +5,7 @@
 #include "support/bytes.h"
 #include "support/ico_builder.h"
 #include "support/patterns.h"
+#include "support/program_builder.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -46,6 +47,13 @@ TEST(Sniff, EachSignatureNamesItsFormatAndNearMissesNone) {
         {"RIFF of another form", QByteArray("RIFF\x04\0\0\0WAVE", 12), ImageFormat::Unknown},
         {"X11 cursor", QByteArray("Xcur\x10\0\0\0\0\0\1\0\0\0\0\0", 16), ImageFormat::Xcursor},
         {"X11 cursor of a header too short", QByteArray("Xcur\x0c\0\0\0\0\0\1\0", 12), ImageFormat::Unknown},
+        {"pe", make_pe({}), ImageFormat::Program},
+        {"ne", make_ne({}), ImageFormat::Program},
+        {"resource file", make_res({}), ImageFormat::Program},
+        {"a DOS program without a new header", make_pe({}).replace(64, 4, QByteArray("LE\0\0", 4)),
+         ImageFormat::Unknown},
+        {"MZ pointing past the end", with_u16(make_pe({}), 0x3c, 0xfff0), ImageFormat::Unknown},
+        {"a resource file's start cut short", make_res({}).left(12), ImageFormat::Unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

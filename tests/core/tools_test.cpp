@@ -60,7 +60,8 @@ TEST(ToolRegistry, EveryToolHasItsOwnIdKeyAndPicture) {
         EXPECT_TRUE(keys.insert(tool.key).second) << tool.id;
         EXPECT_EQ(find_tool(tool.tool_id()), &tool);
         EXPECT_EQ(tool_for_key(tool.key), &tool);
-        EXPECT_EQ(tool.tooltip(), QStringLiteral("%1 (%2)").arg(tool.tool_name(), tool.letter()));
+        const QString named = QStringLiteral("%1 (%2)").arg(tool.tool_name(), tool.letter());
+        EXPECT_EQ(tool.tooltip(), tool.hint ? named + ": " + tool.tool_hint() : named);
         ASSERT_NE(tool.make(), nullptr) << tool.id;
         // A tool brings a picture file or draws its own picture.
         EXPECT_NE(tool.picture_file == nullptr, drawn_tool_picture(tool.tool_id(), 32).isNull()) << tool.id;
@@ -128,7 +129,7 @@ TEST(ToolBox, ShapeIsShownOnTheViewAloneUntilTheRelease) {
     EXPECT_EQ(t.painted(), 0);
 
     t.box.press({2, 2});
-    t.box.drag({5, 4}, {.alt = true});  // filled
+    t.box.drag({5, 4}, {.ctrl = true});  // filled
     t.box.release();
     EXPECT_EQ(t.painted(), 4 * 3);
     EXPECT_EQ(t.at(3, 3), kRed);

@@ -2,8 +2,6 @@
 // delays), libXcursor's as ours reads them, and the files refused before libXcursor sees them.
 #include <gtest/gtest.h>
 
-#include <X11/Xcursor/Xcursor.h>
-
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -14,6 +12,9 @@
 #include "support/ani_builder.h"
 #include "support/files.h"
 #include "support/image_compare.h"
+
+// Last: X11's headers define None, Bool and Status as macros, which Qt's headers cannot take.
+#include <X11/Xcursor/Xcursor.h>
 
 using namespace glimmer;
 using namespace glimmer::fixtures;

@@ -76,7 +76,9 @@ check 1 '^glimmerdraw-ico: Cannot open “notes.txt”: the file is not in an im
 # A short name that the description happens to contain is still given.
 cp notes.txt a
 check 1 '^glimmerdraw-ico: Cannot open “a”: .+' "" a -o x.ico
-check 1 '^glimmerdraw-ico: Cannot open “logo.png”: the file is not an icon or cursor file[.]$' "" --list logo.png
+check 1 '^glimmerdraw-ico: Cannot open “notes.txt”: the file is not in an image format that can be read[.]$' "" --list notes.txt
+# A picture lists its size and what the open does to its colours (an untagged one is sRGB).
+check 0 "" $'^1\t[0-9]+x[0-9]+\tPNG\tsRGB$' --list logo.png
 # A TGA header starts like an icon directory of no images: it is no icon.
 printf '\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\40\0\377\377\377\377' >t.tga
 check 1 '^glimmerdraw-ico: Cannot open “t.tga”: the file is not in an image format that can be read[.]$' "" t.tga -o x.ico

@@ -92,16 +92,18 @@ else:
     print("scale", scale)
 PY
 import -window root "$work/zoom0.png"
-# The fitted frame on screen: from the red corner (the enlarged frame's top-left corner) right
-# and down as far as it shows white, grid or picture; the thumbnails on the right and the
-# strip below show the corners too and must not count.
+# The fitted frame on screen: from the red corner (the enlarged frame's top-left corner, just
+# inside the canvas's grey outline) right and down as far as it shows white, grid or picture;
+# the thumbnails on the right (black borders) and the strip below show the corners too and
+# must not count.
 read -r cx0 cy0 cx1 cy1 < <("$py" - "$work/zoom0.png" <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert("RGB")
 px = img.load()
-red, canvas = (201, 31, 41), {(255, 255, 255), (0xDD, 0xDD, 0xDD), (201, 31, 41)}
-start = next(((x, y) for y in range(img.height) for x in range(img.width) if px[x, y] == red), None)
+red, canvas, outline = (201, 31, 41), {(255, 255, 255), (0xDD, 0xDD, 0xDD), (201, 31, 41)}, (0x80, 0x80, 0x80)
+start = next(((x, y) for y in range(img.height) for x in range(2, img.width)
+              if px[x, y] == red and outline in (px[x - 1, y], px[x - 2, y])), None)
 if start is None:
     sys.exit("the red corner is not on screen")
 x0, y0 = start[0] - 1, start[1] - 1  # the grid line over the square's first column and row

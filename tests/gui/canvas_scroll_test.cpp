@@ -205,10 +205,11 @@ TEST_F(CanvasScroll, StatusBarFollowsThePointerWithoutAButton) {
         EXPECT_EQ(label->parentWidget(), root->statusBar());
 }
 
-TEST_F(CanvasScroll, TheCanvasNeverShrinksBelow256Square) {
+// Small enough that the window fits a 1280 x 800 screen at scale 2 (layout_test.cpp).
+TEST_F(CanvasScroll, TheCanvasNeverShrinksBelow128Square) {
     root->resize(200, 150);
     settle();
-    EXPECT_GE(view()->width(), 256);
-    EXPECT_GE(view()->height(), 256);
+    EXPECT_GE(view()->width(), 128);
+    EXPECT_GE(view()->height(), 128);
     EXPECT_GT(root->width(), 200);
 }

@@ -42,8 +42,10 @@ protected:
     EditorRun open_and_save_in_editor(const QString& input, const QString& output) {
         EditorRun run;
         Dialogs dialogs = Dialogs::standard();
-        dialogs.open_file = [&](QWidget*, const QString&, const QString&) { return input; };
-        dialogs.save_file = [&](QWidget*, const QString&, const QString&, const QString&) { return output; };
+        dialogs.open_file = [&](QWidget*, const QString&, const QString&, const QString&) { return input; };
+        dialogs.save_file = [&](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+            return output;
+        };
         dialogs.show_error = [&](QWidget*, const QString& title, const QString& text) {
             run.errors << title + ": " + text;
         };

@@ -1,12 +1,16 @@
 // The clipboard on the real widgets: Copy and Cut put the pixels with their alpha, Paste floats
 // a picture at the visible top-left, Paste as New Frame, and a clipboard without a picture.
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "editor_fixture.h"
+#include "open_save/open_worker.h"
+#include "panels/open_status.h"
 #include "support/image_compare.h"
 #include "tools/clipboard_image.h"
 
@@ -37,8 +41,10 @@ protected:
         view()->setFocus();
         QGuiApplication::clipboard()->clear();
     }
+    // A paste decodes the clipboard's picture on the opener's thread: the key waits for it.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(QApplication::focusWidget(), k, mods);
+        wait_for_open();
     }
     void select(QRect r) {
         editor->_set_tool("select");
@@ -267,6 +273,28 @@ TEST_F(Clipboarding, PasteAsNewFrame) {
     EXPECT_TRUE(editor->document.frames().count(24));
 }
 
+// The picture is decoded beside the window, as an open is: the status bar says so and Cancel
+// stops it, and nothing is pasted then.
+TEST_F(Clipboarding, APasteRunsBesideTheWindowAndCanBeCancelled) {
+    put_on_clipboard(test_picture(40, 30));
+    const QImage before = frame(256);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    // The result comes back through the event loop, which has not run since the key.
+    ASSERT_TRUE(editor->is_opening());
+    EXPECT_TRUE(editor->open_status->isVisibleTo(root.get()));
+    EXPECT_EQ(editor->open_status->label->text(), QStringLiteral("Pasting\u2026"));
+    editor->open_status->cancel_button->click();
+    EXPECT_FALSE(editor->is_opening());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->opener->threads() == 0; }, 60000));
+    QTest::qWait(0);
+    EXPECT_FALSE(editor->tools.context().selection.floating);
+    EXPECT_TRUE(SameRgba(frame(256), before));
+    EXPECT_FALSE(editor->open_status->isVisibleTo(root.get()));
+
+    key(Qt::Key_V);  // and again, to the end
+    EXPECT_TRUE(editor->tools.context().selection.floating);
+}
+
 // The menu entries do what the keys do; in a text field the keys are the field's own.
 TEST_F(Clipboarding, MenuEntriesAndTextFields) {
     put_on_clipboard(test_picture(2, 2));
@@ -284,6 +312,7 @@ TEST_F(Clipboarding, MenuEntriesAndTextFields) {
     put_on_clipboard(test_picture(2, 2));
     for (QAction* action : editor->edit_menu->actions())
         if (action->text() == "Paste") action->trigger();
+    wait_for_open();
     EXPECT_TRUE(editor->tools.context().selection.floating);
 }
 

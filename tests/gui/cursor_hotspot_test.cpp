@@ -85,7 +85,6 @@ TEST_F(CursorHotspot, TheHotspotToolSetsItWithAClickAndUndoTakesItBack) {
     ASSERT_EQ(editor->tools.current_tool(), "hotspot");
     EXPECT_TRUE(editor->toolbar->tool_buttons.at("hotspot")->isChecked());
     const QImage before = frame(32);
-
     click(at(20, 12));
     EXPECT_EQ(editor->document.hotspot(32), QPoint(20, 12));
     EXPECT_EQ(canvas()->marker(), (PixelPos{20, 12}));
@@ -94,7 +93,7 @@ TEST_F(CursorHotspot, TheHotspotToolSetsItWithAClickAndUndoTakesItBack) {
     EXPECT_TRUE(editor->document.is_modified());
     EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 
-    click(QPoint(40 * 8, 40 * 8));  // beyond the 32 frame
+    click(at(40, 40));  // beyond the 32 frame
     EXPECT_EQ(editor->document.hotspot(32), QPoint(20, 12));
     EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 

@@ -34,6 +34,7 @@ struct DialogScript {
     std::function<std::optional<int>(QWidget*, const QString&, const QString&, int, int)> integer_handler;
     struct Asked {
         QString kind, title, text;
+        QString place;  // where a file dialog starts (open), the name it proposes (save), the side proposed
     };
     std::vector<Asked> asked;
     size_t count(const QString& kind) const {
@@ -48,18 +49,24 @@ struct DialogScript {
     std::deque<bool> replace_answers;  // "Replace" (true) or "Cancel"; Replace when none is left
     ExportChoice export_initial;
     ExportPreview export_preview;
+    // A program's groups: the answers in order (cancelled when none is queued), and the file and
+    // the choices the chooser was given last.
+    std::deque<std::optional<size_t>> groups;
+    QString group_file;
+    std::vector<ProgramGroupChoice> group_choices;
 
     Dialogs seam() {
         Dialogs d;
-        d.open_file = [this](QWidget*, const QString& title, const QString& filters) {
-            asked.push_back({"open", title, filters});
+        d.open_file = [this](QWidget*, const QString& title, const QString& filters, const QString& folder) {
+            asked.push_back({"open", title, filters, folder});
             if (open_paths.empty()) return QString();
             QString p = open_paths.front();
             open_paths.pop_front();
             return p;
         };
-        d.save_file = [this](QWidget*, const QString& title, const QString& filters, const QString& suffix) {
-            asked.push_back({"save", title, filters + " | " + suffix});
+        d.save_file = [this](QWidget*, const QString& title, const QString& filters, const QString& suffix,
+                             const QString& proposed) {
+            asked.push_back({"save", title, filters + " | " + suffix, proposed});
             if (save_paths.empty()) return QString();
             QString p = save_paths.front();
             save_paths.pop_front();
@@ -99,16 +106,20 @@ struct DialogScript {
             return a;
         };
         d.ask_size = [this](QWidget*, const QString& title, const QString& label, const std::vector<int>& offered,
-                            const std::set<int>& taken, int min, int max) -> std::optional<int> {
+                            const std::set<int>& taken, int proposed, int min, int max) -> std::optional<int> {
             QStringList offer;
             for (int s : offered)
                 if (!taken.count(s)) offer << QString::number(s);
-            asked.push_back(
-                {"size", title, label + " | " + offer.join(',') + QStringLiteral(" | %1-%2").arg(min).arg(max)});
+            asked.push_back({"size", title,
+                             label + " | " + offer.join(',') + QStringLiteral(" | %1-%2").arg(min).arg(max),
+                             QString::number(proposed)});
             if (sides.empty()) return std::nullopt;
             auto v = sides.front();
             sides.pop_front();
             return v;
+        };
+        d.show_text = [this](QWidget*, const QString& title, const QString& html) {
+            asked.push_back({"text", title, html});
         };
         d.ask_replace = [this](QWidget*, const QString& title, const QString& text) {
             asked.push_back({"replace", title, text});
@@ -125,6 +136,16 @@ struct DialogScript {
             const std::optional<ExportChoice> answer = export_choices.front();
             export_choices.pop_front();
             if (answer) export_preview = preview(*answer);
+            return answer;
+        };
+        d.choose_group = [this](QWidget*, const QString& file,
+                                const std::vector<ProgramGroupChoice>& choices) -> std::optional<size_t> {
+            asked.push_back({"group", file, {}});
+            group_file = file;
+            group_choices = choices;
+            if (groups.empty()) return std::nullopt;
+            const std::optional<size_t> answer = groups.front();
+            groups.pop_front();
             return answer;
         };
         return d;

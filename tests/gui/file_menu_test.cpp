@@ -26,14 +26,14 @@ using FileMenu = EditorTest;
 
 TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     const QList<QAction*> menus = root->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);            // File, Edit, View, Tools
+    ASSERT_EQ(menus.size(), 5);            // File, Edit, View, Tools, Help
     EXPECT_EQ(menus[0]->text(), "&File");  // shown as "File", with Alt+F to open it
     EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_F));
     QStringList entries;
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
     EXPECT_EQ(entries,
-              (QStringList{"New Ctrl+N", "Open Ctrl+O", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
+              (QStringList{"New Ctrl+N", "Open Ctrl+O", "Open Recent ", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
                            "Export... Ctrl+E", "Export Frame as PNG... ", "-", "Storage ", "-", "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }
@@ -82,19 +82,33 @@ TEST_F(FileMenu, NewCancelledChangesNothing) {
     EXPECT_EQ(editor->document.undo_stack().size(), 1u);
 }
 
+// The prompt stays as it was (its label, the bounds, an empty field), and says under the field
+// why OK is disabled while it is.
 TEST_F(FileMenu, SizePromptStartsEmptyAndReturnsOnlyWholeNumbersInRange) {
     SizePrompt prompt(root.get(), "New Icon", "Master Size (32\u2013256):", 32, 256);
+    prompt.show();
     EXPECT_TRUE(prompt.field->text().isEmpty());
+    EXPECT_TRUE(prompt.reason->text().isEmpty());
     struct Case {
         const char* text;
         std::optional<int> value;
+        const char* reason;
     };
-    const Case cases[] = {{"", {}},    {"31", {}},   {"32", 32}, {"256", 256},
-                          {"257", {}}, {"12.5", {}}, {"p", {}},  {" 100 ", 100}};
+    const Case cases[] = {{"", {}, ""},
+                          {"31", {}, "31 is less than 32, the least allowed."},
+                          {"24", {}, "24 is less than 32, the least allowed."},
+                          {"32", 32, ""},
+                          {"256", 256, ""},
+                          {"257", {}, "257 is more than 256, the most allowed."},
+                          {"12.5", {}, "Type a whole number from 32 to 256."},
+                          {"p", {}, "Type a whole number from 32 to 256."},
+                          {" 100 ", 100, ""}};
     for (const Case& c : cases) {
         prompt.field->setText(c.text);
         EXPECT_EQ(prompt.value(), c.value) << c.text;
         EXPECT_EQ(prompt.ok_button()->isEnabled(), c.value.has_value()) << c.text;
+        EXPECT_EQ(prompt.reason->text(), c.reason) << c.text;
+        EXPECT_EQ(prompt.reason->isVisible(), true) << c.text;
     }
 }
 
@@ -535,9 +549,10 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
     EXPECT_EQ(open.filters,
-              (QStringList{"All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+              (QStringList{"All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe "
+                           "*.dll *.icl *.cpl *.scr *.mun *.res)",
                            "Icons (*.ico *.cur *.icns)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
-                           "All Files (*)"}));
+                           "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res)", "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
     EXPECT_EQ(save.filters,

@@ -4,6 +4,7 @@
 
 #include "codecs/png_encoder.h"
 #include "editor_fixture.h"
+#include "icnsfile/icns.h"
 #include "icofile/ico_presets.h"
 #include "panels/storage_menu.h"
 #include "support/files.h"
@@ -53,6 +54,49 @@ TEST_F(FrameStorage, EachRowShowsItsStorageAndVariants) {
     editor->_add_size_dialog();
     EXPECT_EQ(label(*editor, 20), "32-bit");
     editor->_add_size_dialog();  // larger than an icon file holds
+    EXPECT_EQ(label(*editor, 512), "Not in .ico files");
+}
+
+// A file may hold a size's variants in any order: the row lists them richest first.
+TEST_F(FrameStorage, VariantsAreListedRichestFirstWhateverTheFilesOrder) {
+    const QImage art = patterned(48, 48, 12, true);
+    const QString path = home.filePath("poorest_first.ico");
+    ASSERT_TRUE(write_file(path, make_ico({{bitmap_entry(art, 4), 48, 48, 4},
+                                           {bitmap_entry(art, 32), 48, 48, 32},
+                                           {bitmap_entry(art, 8), 48, 48, 8}})));
+    open_and_wait(path);
+    ASSERT_TRUE(script.errors.empty());
+    EXPECT_EQ(label(*editor, 48), "32-bit, 8-bit, 4-bit");
+}
+
+// An ICNS document's rows say how Save writes each size into the ICNS file, in its own terms,
+// and the storage menu says it before the choices for an .ico saved from it.
+TEST_F(FrameStorage, AnIcnsDocumentsRowsSpeakOfIcnsElements) {
+    const QString path = home.filePath("app.icns");
+    std::vector<QImage> images;
+    for (int side : {512, 256, 32, 16}) images.push_back(patterned(side, side, 8, true));
+    ASSERT_TRUE(write_file(path, encode_icns(images)));
+    open_and_wait(path);
+    ASSERT_TRUE(script.errors.empty());
+    EXPECT_EQ(label(*editor, 512), "PNG");
+    EXPECT_EQ(label(*editor, 256), "PNG");
+    EXPECT_EQ(label(*editor, 32), "RGB + mask, PNG");
+    EXPECT_EQ(label(*editor, 16), "RGB + mask");
+    script.sides = {48};
+    editor->_add_size_dialog();
+    EXPECT_EQ(label(*editor, 48), "Not in .icns files");
+    EXPECT_TRUE(editor->frame_manager->frame_storage_labels.at(32)->toolTip().contains("an .icns file"));
+    QMenu menu;
+    glimmer::fill_storage_menu(&menu, editor->document, 32);
+    ASSERT_FALSE(menu.actions().isEmpty());
+    EXPECT_EQ(menu.actions().front()->text(), "In .icns files: RGB + mask, PNG");
+    EXPECT_FALSE(menu.actions().front()->isEnabled());
+    EXPECT_NE(storage_action(*editor, menu, 32, "Store as PNG"), nullptr);
+
+    // Saved as an icon, the document is an icon file's: its rows speak of ICO storages again.
+    script.save_paths = {home.filePath("app.ico")};
+    ASSERT_TRUE(editor->save_as_icon());
+    EXPECT_EQ(label(*editor, 32), "32-bit");
     EXPECT_EQ(label(*editor, 512), "Not in .ico files");
 }
 

@@ -122,3 +122,59 @@ TEST_F(FramesAsSaved, FramesMadeAfterAnOpenLeaveTheDocumentUnmodified) {
     EXPECT_FALSE(editor->document.is_modified());
     EXPECT_TRUE(editor->document.undo_stack().empty());
 }
+
+// New 32, lines and a rectangle drawn on it, Add Size 48, Save: the 32 in the file is the 32 as
+// drawn, locked in the step that added the 48.
+TEST_F(FramesAsSaved, ADrawnMasterStaysAsDrawnWhenALargerSizeIsAdded) {
+    script.integers = {32};
+    editor->new_icon();
+    editor->_set_tool("line");
+    press(at(2, 2));
+    drag(at(29, 29));
+    release(at(29, 29));
+    press(at(29, 2));
+    drag(at(2, 29));
+    release(at(2, 29));
+    editor->_set_tool("rectangle");
+    press(at(8, 10));
+    drag(at(23, 21));
+    release(at(23, 21));
+    editor->wait_for_regeneration();
+    const QImage drawn = frame(32).copy();
+    ASSERT_EQ(pixel_at(drawn, 2, 2), rgba(0, 0, 0, 255));
+    ASSERT_EQ(pixel_at(drawn, 8, 15), rgba(0, 0, 0, 255));
+    EXPECT_FALSE(editor->frame_manager->frame_lock_boxes.at(32)->isChecked());  // the master: never locked
+    const size_t steps = editor->document.undo_stack().size();
+
+    script.sides = {48};
+    editor->_add_size_dialog();
+    ASSERT_TRUE(editor->document.frames().count(48));
+    EXPECT_EQ(editor->document.undo_stack().size(), steps + 1);  // one step
+    EXPECT_EQ(editor->document.locked_frames(), std::set<int>{32});
+    EXPECT_TRUE(editor->frame_manager->frame_lock_boxes.at(32)->isChecked());
+    EXPECT_FALSE(editor->frame_manager->frame_lock_boxes.at(48)->isChecked());
+    editor->wait_for_regeneration();
+    EXPECT_EQ(frame(32), drawn);  // not made again from the 48
+
+    const QString out = home.filePath("drawn.ico");
+    script.save_paths = {out};
+    ASSERT_TRUE(editor->save_icon());
+    const OpenResult reread = open_frames(out);
+    ASSERT_TRUE(reread.ok()) << reread.error.toStdString();
+    EXPECT_EQ(reread.frames.at(32), drawn);
+    EXPECT_EQ(reread.frames.at(48).size(), QSize(48, 48));
+
+    // One undo takes back the 48 and the lock; the 32 is the master again, as drawn.
+    editor->undo();
+    EXPECT_FALSE(editor->document.frames().count(48));
+    EXPECT_TRUE(editor->document.locked_frames().empty());
+    EXPECT_FALSE(editor->frame_manager->frame_lock_boxes.at(32)->isChecked());
+    EXPECT_EQ(frame(32), drawn);
+
+    // A blank master is not locked: nothing was drawn on it.
+    script.integers = {32};
+    editor->new_icon();
+    script.sides = {48};
+    editor->_add_size_dialog();
+    EXPECT_TRUE(editor->document.locked_frames().empty());
+}

@@ -3,12 +3,14 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "cli/cli.h"
 #include "codecs/png_format.h"
 #include "editor_fixture.h"
 #include "icofile/ico_check.h"
 #include "open_save/open_save.h"
 #include "panels/findings_bar.h"
 #include "support/files.h"
+#include "support/hostile_files.h"
 #include "support/ico_builder.h"
 #include "support/image_compare.h"
 #include "support/patterns.h"
@@ -39,7 +41,89 @@ void expect_rgba_png(const QByteArray& png, const QImage& expected) {
     EXPECT_TRUE(SameRgba(decoded.images[0], expected));
 }
 
+// The five-image icon that loses its last 602 bytes: 256 (PNG), 48, 32 and 24 are whole, the 16
+// is cut off inside its pixels.
+QByteArray truncated_five_image_icon(QImage* big) {
+    *big = gradient_pattern(256, 256, 7);
+    std::vector<Entry> entries{{png_bytes(*big), 0, 0}};
+    for (int side : {48, 32, 24, 16})
+        entries.push_back({bitmap_entry(gradient_pattern(side, side, side), 32), side, side});
+    QByteArray whole = make_ico(entries);
+    whole.chop(602);
+    return whole;
+}
+
 }  // namespace
+
+// A truncated icon opens with every image that can be read; the findings box says which could
+// not and why, and no "Open Error" stops the user. Only an icon of which nothing is left is
+// refused.
+TEST_F(IconFiles, ATruncatedIconOpensWithWhatIsLeftAndSaysWhatIsNot) {
+    QImage big;
+    const QString path = home.filePath("cut.ico");
+    ASSERT_TRUE(write_file(path, truncated_five_image_icon(&big)));
+    open_and_wait(path);
+    EXPECT_TRUE(script.errors.empty()) << script.errors.front().second.toStdString();
+    EXPECT_EQ(editor->document.file_path(), path);
+    std::vector<int> sizes;
+    for (const auto& [size, image] : editor->document.frames()) sizes.push_back(size);
+    EXPECT_EQ(sizes, (std::vector<int>{256, 48, 32, 24}));
+    EXPECT_TRUE(SameRgba(frame(256), big));
+    FindingsBar* bar = editor->findings_bar;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(
+        bar->list->toPlainText().contains("Error: the file is truncated: image 5 of 5 ends past the end of the file"))
+        << bar->list->toPlainText().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Nothing left: refused in the open's words, and the document stays.
+    QByteArray one = make_ico({{bitmap_entry(gradient_pattern(16, 16, 1), 32), 16, 16}});
+    one.chop(300);
+    ASSERT_TRUE(write_file(home.filePath("nothing.ico"), one));
+    open_and_wait(home.filePath("nothing.ico"));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].first, "Open Error");
+    EXPECT_TRUE(script.errors[0].second.endsWith("the file is truncated: image 1 of 1 ends past the end of the file."))
+        << script.errors[0].second.toStdString();
+    EXPECT_EQ(editor->document.file_path(), path);
+}
+
+// However many findings a file has, the box lists the first of each kind and a line that
+// counts the rest, and its heading counts them all; it is made at once.
+TEST_F(IconFiles, TheFindingsBoxHoldsTheFirstOfEachKindAndCountsTheRest) {
+    // 3000 entries that point at one 16 x 16 image: 2999 repeats.
+    const QByteArray image = bitmap_entry(gradient_pattern(16, 16, 3), 32);
+    const QString path = home.filePath("many.ico");
+    ASSERT_TRUE(write_file(path, shared_ico(image, 3000, 16)));
+    open_and_wait(path);
+    ASSERT_TRUE(script.errors.empty()) << script.errors.front().second.toStdString();
+    FindingsBar* bar = editor->findings_bar;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->heading->text(), QString::fromUtf8("“many.ico” has 2999 warnings:"));
+    const QStringList lines = bar->list->toPlainText().split('\n');
+    EXPECT_EQ(lines.size(), MAX_FINDINGS_OF_A_KIND + 1);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("Warning: \u2026 and %1 more of the same kind").arg(2999 - MAX_FINDINGS_OF_A_KIND));
+}
+
+// The editor and the converter say the same sentence for a file that is no icon or picture.
+TEST_F(IconFiles, TheEditorAndTheConverterSayTheSameOfAFileThatIsNoImage) {
+    const QString path = home.filePath("notes.ico");
+    ASSERT_TRUE(write_file(path, "a shopping list, not an icon\n"));
+    open_and_wait(path);
+    ASSERT_EQ(script.errors.size(), 1u);
+    const QString said = script.errors[0].second;
+    EXPECT_EQ(said, name_open_error(path, "The file is not in an image format that can be read."));
+    QString out, err;
+    QTextStream out_stream(&out), err_stream(&err);
+    EXPECT_EQ(run_cli({path, "-o", home.filePath("out.ico")}, out_stream, err_stream), kCliFailure);
+    err_stream.flush();
+    EXPECT_EQ(err, "glimmerdraw-ico: " + said + "\n");
+    out.clear();
+    EXPECT_EQ(run_cli({"--check", path}, out_stream, err_stream), kCliFailure);
+    out_stream.flush();
+    EXPECT_EQ(out, path + ": error: the file is not in an image format that can be read\n");
+}
 
 // An icon with findings opens as well as it can, with the findings listed above the canvas,
 // errors first, until the box is closed; the next clean open, and New, leave no box behind.

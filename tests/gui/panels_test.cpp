@@ -153,6 +153,7 @@ TEST_F(FrameManagerPanel, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
     // Offered: the common sizes the document lacks; any side from 1 to 1024 may be typed.
     EXPECT_TRUE(script.asked.back().text.endsWith(" | 1024,512,96,48,40,24,20 | 1-1024"))
         << script.asked.back().text.toStdString();
+    EXPECT_EQ(script.asked.back().place, "96");  // proposed: the largest standard size it lacks
     EXPECT_EQ(editor->document.frames().size(), 5u);
     EXPECT_FALSE(editor->document.is_modified());
 
@@ -176,20 +177,59 @@ TEST_F(FrameManagerPanel, AddSizeOffersTheCommonSizesAndAddsAnUnlockedFrame) {
     EXPECT_TRUE(editor->document.is_modified());
 }
 
+// Add Size proposes the largest standard size (up to 256) the icon lacks; with every one of
+// those there, the smallest larger one: never 1024 while a smaller one is missing.
+TEST_F(FrameManagerPanel, AddSizeProposesTheLargestStandardSizeTheIconLacks) {
+    struct Case {
+        std::vector<int> removed;  // from the five standard sizes
+        std::vector<int> added;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {{256}, {}, "256"},
+        {{}, {}, "96"},
+        {{}, {96}, "48"},
+        {{}, {96, 48, 40, 24, 20}, "512"},
+        {{}, {96, 48, 40, 24, 20, 512}, "1024"},
+    };
+    for (const Case& c : cases) {
+        editor->document.new_document(256);
+        for (int side : c.removed) editor->remove_frame(side);
+        for (int side : c.added) editor->add_frame(side);
+        script.asked.clear();
+        editor->_add_size_dialog();
+        ASSERT_EQ(script.count("size"), 1u);
+        EXPECT_EQ(script.asked.back().place, c.proposed) << c.proposed;
+    }
+}
+
 TEST_F(FrameManagerPanel, TheRealSizePromptTakesAnySideTheDocumentLacks) {
     SidePrompt prompt(root.get(), "Add Size", "Frame size in pixels (1\u2013256):", {256, 128, 96, 48, 16},
                       {256, 128, 16}, 1, 256);
     EXPECT_EQ(prompt.choice->count(), 2);  // 96 and 48
     EXPECT_EQ(prompt.choice->itemText(0), "96");
+    prompt.propose(48);
+    EXPECT_EQ(prompt.choice->currentText(), "48");
+    prompt.propose(1024);  // not offered: the choice stays
+    EXPECT_EQ(prompt.choice->currentText(), "48");
     struct Case {
         const char* text;
         std::optional<int> value;
+        const char* reason;  // why OK is disabled
     };
-    const Case cases[] = {{"48", 48}, {"1", 1}, {"256", {}}, {"0", {}}, {"257", {}}, {"16", {}}, {"p", {}}, {" 7 ", 7}};
+    const Case cases[] = {{"48", 48, ""},
+                          {"1", 1, ""},
+                          {"256", {}, "The icon has a 256 \u00d7 256 frame already."},
+                          {"0", {}, "0 is less than 1, the least allowed."},
+                          {"257", {}, "257 is more than 256, the most allowed."},
+                          {"16", {}, "The icon has a 16 \u00d7 16 frame already."},
+                          {"p", {}, "Type a whole number from 1 to 256."},
+                          {" 7 ", 7, ""}};
     for (const Case& c : cases) {
         prompt.choice->setEditText(c.text);
         EXPECT_EQ(prompt.value(), c.value) << c.text;
         EXPECT_EQ(prompt.ok_button()->isEnabled(), c.value.has_value()) << c.text;
+        EXPECT_EQ(prompt.reason->text(), QString::fromUtf8(c.reason)) << c.text;
     }
 }
 

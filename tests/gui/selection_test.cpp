@@ -104,6 +104,61 @@ TEST_F(Selecting, MovingFloatsUntilDroppedAndIsOneUndoStep) {
     EXPECT_EQ(rows(5, 5), (std::vector<std::string>{".....", ".rb..", ".....", "...b.", "....."}));
 }
 
+// However the moved pixels were dropped, an undo of the drop brings the outline back around
+// them where they were lifted from, and a redo takes it along to where they were dropped;
+// undoing a later edit elsewhere leaves the outline alone.
+TEST_F(Selecting, AfterUndoOfADroppedMoveTheOutlineReturnsWithThePixels) {
+    struct Case {
+        const char* name;
+        std::function<void()> drop;
+        std::optional<QRect> after_drop;  // the outline right after the drop
+    };
+    const Case cases[] = {
+        {"Enter", [&] { key(Qt::Key_Return); }, QRect(12, 11, 3, 2)},
+        {"another tool", [&] { editor->_set_tool("pencil"); }, QRect(12, 11, 3, 2)},
+        {"a click outside", [&] { click(at(40, 40)); }, std::nullopt},
+        {"Select All", [&] { key(Qt::Key_A, Qt::ControlModifier); }, QRect(0, 0, 256, 256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->document.new_document(256);
+        show_at(8);
+        editor->_set_tool("select");
+        paint(256, 10, 10, kRed);
+        paint(256, 12, 11, kBlue);
+        drag_pixels({10, 10}, {12, 11});
+        ASSERT_EQ(selected(), QRect(10, 10, 3, 2));
+        drag_pixels({11, 10}, {13, 11});  // two right, one down
+        c.drop();
+        ASSERT_FALSE(editor->tools.context().selection.floating);
+        EXPECT_EQ(pixel_at(frame(256), 12, 11), kRed);
+        EXPECT_EQ(selected(), c.after_drop);
+
+        editor->undo();
+        EXPECT_EQ(pixel_at(frame(256), 10, 10), kRed);
+        EXPECT_EQ(pixel_at(frame(256), 12, 11), kBlue);
+        EXPECT_EQ(selected(), QRect(10, 10, 3, 2));
+        EXPECT_TRUE(editor->canvas->selection_overlay->isVisible());
+        editor->redo();
+        EXPECT_EQ(pixel_at(frame(256), 12, 11), kRed);
+        EXPECT_EQ(selected(), QRect(12, 11, 3, 2));
+        // The restored outline can be moved again, as one more step.
+        editor->_set_tool("select");
+        drag_pixels({13, 12}, {13, 13});
+        key(Qt::Key_Return);
+        EXPECT_EQ(pixel_at(frame(256), 12, 12), kRed);
+        EXPECT_EQ(editor->document.undo_stack().size(), 2u);
+    }
+    // A stroke elsewhere after the drop: undoing it keeps the outline as the user left it.
+    key(Qt::Key_Escape);
+    editor->_set_tool("pencil");
+    click(at(100, 100));
+    editor->undo();
+    EXPECT_EQ(selected(), std::nullopt);
+    editor->undo();  // the drop: the outline comes back with the pixels
+    EXPECT_EQ(selected(), QRect(12, 11, 3, 2));
+}
+
 TEST_F(Selecting, ArrowsMoveByOneShiftArrowsByEightAndUndoWhileFloatingPutsThemBack) {
     paint(256, 8, 8, kRed);
     drag_pixels({8, 8}, {9, 9});

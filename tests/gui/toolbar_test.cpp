@@ -29,8 +29,10 @@ struct Recorded {
     QStringList errors;  // "title|text"
     glimmer::Dialogs dialogs() {
         glimmer::Dialogs d;
-        d.open_file = [](QWidget*, const QString&, const QString&) { return QString(); };
-        d.save_file = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+        d.open_file = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+        d.save_file = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+            return QString();
+        };
         d.choose_color = [](QWidget*) { return std::optional<QColor>(); };
         d.choose_rgba = [](QWidget*, const QColor&) { return std::optional<QColor>(); };
         d.ask_integer = [](QWidget*, const QString&, const QString&, int, int) { return std::optional<int>(); };
@@ -70,8 +72,16 @@ struct LinuxStart {
 
 // The first four bring picture files; the others' pictures are drawn.
 const char* kTools[] = {"pencil", "eraser", "fill", "dropper", "line", "rectangle", "ellipse", "select", "hotspot"};
-const char* kTips[] = {"Pencil (P)",    "Eraser (E)",  "Fill (F)",   "Dropper (D)", "Line (L)",
-                       "Rectangle (R)", "Ellipse (O)", "Select (M)", "Hotspot (H)"};
+// The tools' names and keys, and what the modifiers do with those that take any.
+const char* kTips[] = {"Pencil (P)",
+                       "Eraser (E)",
+                       "Fill (F)",
+                       "Dropper (D)",
+                       "Line (L): Shift for horizontal, vertical or 45\u00b0",
+                       "Rectangle (R): Shift for a square, Ctrl to fill (to outline while Fill shapes is on)",
+                       "Ellipse (O): Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)",
+                       "Select (M): drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it",
+                       "Hotspot (H): click to put a cursor's hotspot there"};
 constexpr int kToolCount = 9;
 
 }  // namespace
@@ -104,7 +114,7 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
         EXPECT_FALSE(expected.isNull());
         EXPECT_EQ(shown, expected) << kTools[i];
         EXPECT_TRUE(buttons[i]->text().isEmpty());
-        EXPECT_EQ(buttons[i]->toolTip(), QString(kTips[i]));
+        EXPECT_EQ(buttons[i]->toolTip(), QString::fromUtf8(kTips[i]));
         EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(buttons[i]->iconSize(), QSize(32, 32));
     }

@@ -324,3 +324,58 @@ TEST_F(View, EveryImagePixelIsAWholeNumberOfDevicePixels) {
     for (int x = 0; x < 40; ++x)
         ASSERT_EQ(strip.pixel(one.left() + x, one.top() + 1), x % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)) << x;
 }
+
+namespace {
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(View, FramesMadeFromTheMasterRepaintOnlyTheirPicturesAndAnUndoOnlyItsTile) {
+    show_at(8);
+    click(at(3, 2));
+    QApplication::processEvents();
+    // The frames made from the master arrive: the strip shows them, the canvas is not painted.
+    PaintLog canvas_log, strip_log;
+    view()->installEventFilter(&canvas_log);
+    editor->preview_strip->installEventFilter(&strip_log);
+    editor->wait_for_regeneration();
+    QApplication::processEvents();
+    EXPECT_TRUE(canvas_log.painted.isEmpty());
+    PreviewStrip* strip = editor->preview_strip;
+    EXPECT_TRUE(strip_log.painted.intersects(strip->picture_rect(128, 1)));
+    EXPECT_FALSE(strip_log.painted.intersects(strip->picture_rect(256, 1)));  // the master did not change
+    EXPECT_NE(pixel_at(frame(128), 1, 1), rgba(0, 0, 0, 0));
+
+    // Undo repaints the tile the stroke wrote (64 x 64 pixels at scale 8), nothing else.
+    canvas_log.painted = QRegion();
+    editor->undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(canvas_log.painted.isEmpty());
+    EXPECT_TRUE((canvas_log.painted - QRegion(QRect(0, 0, 64 * 8 + 1, 64 * 8 + 1))).isEmpty());
+    view()->removeEventFilter(&canvas_log);
+    editor->preview_strip->removeEventFilter(&strip_log);
+}
+
+TEST_F(View, AFillShowsEverywhereTheViewScrollsToAsAFullRedrawShowsIt) {
+    show_at(8);  // the 256 frame's top-left corner: most of it out of view
+    editor->_set_color(rgba(0, 128, 255, 255));
+    editor->_set_tool("fill");
+    click(at(1, 1));
+    canvas()->horizontalScrollBar()->setValue(canvas()->horizontalScrollBar()->maximum());
+    canvas()->verticalScrollBar()->setValue(canvas()->verticalScrollBar()->maximum());
+    const QImage scrolled = canvas_pixels();
+    EXPECT_EQ(scrolled.pixel(at(250, 250)), qRgb(0, 128, 255));
+    editor->update_canvas();
+    EXPECT_EQ(canvas_pixels(), scrolled);
+    // The tools draw over the frame as it is now.
+    editor->_set_tool("line");
+    press(at(250, 250));
+    drag(at(254, 250));
+    EXPECT_EQ(canvas_pixels().pixel(at(246, 246)), qRgb(0, 128, 255));
+    release(at(254, 250));
+}

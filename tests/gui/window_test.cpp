@@ -84,6 +84,8 @@ TEST_F(Window, TooltipsTellWhatEachControlDoes) {
     const Case cases[] = {
         {tool("pencil"), "Pencil (P)"},
         {tool("dropper"), "Dropper (D)"},
+        {tool("rectangle"), "Rectangle (R): Shift for a square, Ctrl to fill (to outline while Fill shapes is on)"},
+        {editor->toolbar->shape_fill_box, "Rectangles and ellipses filled (Ctrl while drawing: the other way)"},
         {button("Black"), "Black (#000000ff)"},
         {button("Yellow"), "Yellow (#ffff00ff)"},
         {button("Custom..."), "Choose any color, with its alpha"},

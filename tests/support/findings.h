@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #include "codecs/icon_finding.h"
@@ -22,6 +23,11 @@ inline QString listed(const std::vector<IcoFinding>& findings) {
     for (const IcoFinding& f : findings)
         out += (f.severity == IcoFinding::Severity::Error ? "error: " : "warning: ") + f.message + "\n";
     return out;
+}
+
+inline bool any_error(const std::vector<IcoFinding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const IcoFinding& f) { return f.severity == IcoFinding::Severity::Error; });
 }
 
 // `findings` are `expected`, in order, each message holding its text and no full stop.

@@ -19,6 +19,8 @@
 #
 # The editor's settings go there too, with the white background the scripts that look for
 # white on the canvas were written for (the transparency script takes the checkerboard).
+#
+# The screen is 1600 x 1200 unless the script sets x11_screen first ("1280x800x24").
 x11_enter() {
     export XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config" LOCALAPPDATA="$work/local" HOME="$work"
     mkdir -p "$XDG_CONFIG_HOME/Glimmerdraw"
@@ -31,7 +33,7 @@ x11_enter() {
     for ((attempt = 0; attempt < 20; attempt++)); do
         number=$((200 + RANDOM % 800))
         : >"$server_dir/display"
-        Xvfb ":$number" -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+        Xvfb ":$number" -displayfd 3 -screen 0 "${x11_screen:-1600x1200x24}" -nolisten tcp -noreset \
             3>"$server_dir/display" >"$server_dir/log" 2>&1 &
         x11_server=$!
         for ((i = 0; i < 200; i++)); do
@@ -49,6 +51,24 @@ x11_enter() {
     echo "Xvfb did not start:"
     cat "$server_dir/log"
     exit 1
+}
+
+# x11_window_manager: starts openbox on the server, with its default settings, and waits until
+# it manages windows (it names itself on the root window then); it ends with the script. Alt+drag
+# moves windows there, as on many desktops.
+x11_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    x11_wm=$!
+    x11_on_exit 'kill "$x11_wm" 2>/dev/null; wait "$x11_wm" 2>/dev/null'
+    local i
+    for ((i = 0; i < 100; i++)); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
+        kill -0 "$x11_wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox did not start:"
+    cat "$work/openbox.log"
+    return 1
 }
 
 # x11_on_exit COMMAND: runs COMMAND (with eval) when the script ends, before the server stops.

@@ -1,0 +1,132 @@
+#include "panels/command_keys.h"
+
+#include <QMenu>
+
+#include "tools/tool_registry.h"
+
+namespace glimmer {
+
+namespace {
+
+constexpr QKeyCombination key(Qt::Key k) {
+    return QKeyCombination(k);
+}
+constexpr QKeyCombination ctrl(Qt::Key k) {
+    return QKeyCombination(Qt::ControlModifier, k);
+}
+constexpr QKeyCombination shift(Qt::Key k) {
+    return QKeyCombination(Qt::ShiftModifier, k);
+}
+constexpr QKeyCombination ctrl_shift(Qt::Key k) {
+    return QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, k);
+}
+
+constexpr CommandKeys kCommands[] = {
+    {Command::New, "File", "New", {ctrl(Qt::Key_N)}},
+    {Command::Open, "File", "Open", {ctrl(Qt::Key_O)}, "drop a file on the window"},
+    {Command::Save, "File", "Save", {ctrl(Qt::Key_S)}},
+    {Command::SaveAs, "File", "Save As", {ctrl_shift(Qt::Key_S)}},
+    {Command::Export, "File", "Export...", {ctrl(Qt::Key_E)}},
+    {Command::Quit, "File", "Quit", {ctrl(Qt::Key_Q)}},
+    {Command::Undo, "Edit", "Undo", {ctrl(Qt::Key_Z)}, "the right button on the canvas"},
+    {Command::Redo, "Edit", "Redo", {ctrl(Qt::Key_Y)}},
+    {Command::Cut, "Edit", "Cut", {ctrl(Qt::Key_X)}},
+    {Command::Copy, "Edit", "Copy", {ctrl(Qt::Key_C)}},
+    {Command::Paste, "Edit", "Paste", {ctrl(Qt::Key_V)}},
+    {Command::PasteNewFrame, "Edit", "Paste as New Frame", {ctrl_shift(Qt::Key_V)}},
+    {Command::Delete, "Edit", "Delete", {key(Qt::Key_Delete)}},
+    {Command::SelectAll, "Edit", "Select All", {ctrl(Qt::Key_A)}},
+    {Command::SelectNone, "Edit", "Select None", {ctrl_shift(Qt::Key_A), key(Qt::Key_Escape)}},
+    {Command::Drop,
+     "Selection",
+     "Drop the floating pixels",
+     {key(Qt::Key_Return), key(Qt::Key_Enter)},
+     "a click outside the selection"},
+    {Command::MoveLeft, "Selection", "Move left by a pixel", {key(Qt::Key_Left)}, "a drag inside it"},
+    {Command::MoveRight, "Selection", "Move right by a pixel", {key(Qt::Key_Right)}},
+    {Command::MoveUp, "Selection", "Move up by a pixel", {key(Qt::Key_Up)}},
+    {Command::MoveDown, "Selection", "Move down by a pixel", {key(Qt::Key_Down)}},
+    {Command::MoveLeft8, "Selection", "Move left by 8 pixels", {shift(Qt::Key_Left)}},
+    {Command::MoveRight8, "Selection", "Move right by 8 pixels", {shift(Qt::Key_Right)}},
+    {Command::MoveUp8, "Selection", "Move up by 8 pixels", {shift(Qt::Key_Up)}},
+    {Command::MoveDown8, "Selection", "Move down by 8 pixels", {shift(Qt::Key_Down)}},
+    {Command::ZoomIn,
+     "View",
+     "Zoom In",
+     {ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal)},
+     "the wheel up over the canvas (around the pointer)"},
+    {Command::ZoomOut, "View", "Zoom Out", {ctrl(Qt::Key_Minus)}, "the wheel down over the canvas"},
+    {Command::Fit, "View", "Fit", {ctrl(Qt::Key_0)}},
+    {Command::ActualSize, "View", "Actual Size", {ctrl(Qt::Key_1)}},
+    {Command::Pan, "View", "Pan", {}, "a drag with the middle button; a sideways wheel turn"},
+    {Command::LargerFrame, "Frames", "The next larger frame", {key(Qt::Key_PageUp)}},
+    {Command::SmallerFrame, "Frames", "The next smaller frame", {key(Qt::Key_PageDown)}},
+};
+
+}  // namespace
+
+QList<QKeySequence> CommandKeys::sequences() const {
+    QList<QKeySequence> out;
+    for (const QKeyCombination& k : keys)
+        if (k.key() != Qt::Key_unknown) out << QKeySequence(k);
+    return out;
+}
+
+std::span<const CommandKeys> command_keys() {
+    return kCommands;
+}
+
+const CommandKeys& keys_of(Command command) {
+    for (const CommandKeys& row : kCommands)
+        if (row.command == command) return row;
+    Q_UNREACHABLE();
+}
+
+std::optional<Command> command_for(QKeyCombination keys) {
+    const QKeyCombination plain(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key());
+    if (plain.key() == Qt::Key_unknown) return std::nullopt;
+    for (const CommandKeys& row : kCommands)
+        for (const QKeyCombination& k : row.keys)
+            if (k == plain) return row.command;
+    return std::nullopt;
+}
+
+namespace {
+QString row_html(const QString& name, const QString& keys, const QString& note) {
+    return QStringLiteral("<tr><td>%1</td><td><b>%2</b></td><td>%3</td></tr>")
+        .arg(name.toHtmlEscaped(), keys.toHtmlEscaped(), note.toHtmlEscaped());
+}
+// One table, so that the columns line up from group to group.
+QString heading_html(const QString& group) {
+    return QStringLiteral("<tr><td colspan=\"3\"><h3>%1</h3></td></tr>").arg(group.toHtmlEscaped());
+}
+}  // namespace
+
+QString keyboard_shortcuts_html() {
+    QString html =
+        QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">") + heading_html(QStringLiteral("Tools"));
+    for (const ToolInfo& tool : tool_registry()) html += row_html(tool.tool_name(), tool.letter(), tool.tool_hint());
+    QString group;
+    for (const CommandKeys& row : command_keys()) {
+        if (row.group_name() != group) {
+            group = row.group_name();
+            html += heading_html(group);
+        }
+        QStringList keys;
+        for (const QKeySequence& keys_of_row : row.sequences()) keys << keys_of_row.toString(QKeySequence::NativeText);
+        const QString gesture = row.gesture ? QString::fromUtf8(row.gesture) : QString();
+        html += row_html(row.command_name(), keys.join(QStringLiteral(", ")),
+                         gesture.isEmpty() ? QString() : (keys.isEmpty() ? gesture : QStringLiteral("or ") + gesture));
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QAction* add_command(QMenu* menu, Command command, Qt::ShortcutContext context, std::function<void()> act) {
+    const CommandKeys& row = keys_of(command);
+    QAction* action = menu->addAction(row.command_name(), std::move(act));
+    action->setShortcuts(row.sequences());
+    action->setShortcutContext(context);
+    return action;
+}
+
+}  // namespace glimmer
