@@ -56,7 +56,8 @@ LayeredOpen open_layered(const QString& path, const std::vector<int>& vector_siz
 // The document of one layer that a flat file's open makes: a raster art layer of the frames,
 // or, of an SVG, a vector art layer of its bytes whose renderings are the frames; each frame's
 // record with its lock (the sizes taken from the file), its storage and hotspot, and the icon
-// the entries come from (Ico, Cur, Icns).
+// the entries come from (Ico, Cur, Icns). The document's note holds the open's note, what it
+// left out and what it made anew (OpenResult::left_out, remade), and any hotspot it moved.
 LayeredDocument layered_from_open(const OpenResult& opened);
 
 // A document as a flat file holds it: each size's composite in `appearance` (plate and art),
