@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (budget < 0) std::abort();
 
     qint64 pixels = MAX_DECODED_PIXELS, output = MAX_XCURSOR_OUTPUT_PIXELS;
-    std::vector<XcursorFrame> x11;
-    if (xcursor_frames(cursor, &x11, &pixels, &output, &error)) {
-        if (x11.empty() || output < 0 || pixels < 0) std::abort();
-        for (const XcursorFrame& f : x11)
+    const Result<std::vector<XcursorFrame>, CursorProblem> x11 = xcursor_frames(cursor, &pixels, &output);
+    if (x11) {
+        if (x11->empty() || output < 0 || pixels < 0) std::abort();
+        for (const XcursorFrame& f : *x11)
             if (f.image.isNull() || !QRect(0, 0, f.image.width(), f.image.height()).contains(f.hotspot)) std::abort();
-    } else if (error.isEmpty()) {
+    } else if (x11.problem().describe().isEmpty()) {
         std::abort();
     }
     return 0;

@@ -47,10 +47,16 @@ bool has_suffix(const QString& path, const char* suffix) {
 bool read_cursor(const QString& path, CursorFile* cursor, QTextStream& err) {
     QByteArray data;
     QString error;
-    if (!read_input_file(path, &data, &error) || !read_cursor_file(data, cursor, &error)) {
+    if (!read_input_file(path, &data, &error)) {
         tell(err, name_open_error(path, error));
         return false;
     }
+    Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+    if (!read) {
+        tell(err, name_open_error(path, read.problem().describe()));
+        return false;
+    }
+    *cursor = std::move(*read);
     if (!cursor->note.isEmpty()) tell(err, QStringLiteral("%1: %2").arg(path, cursor->note));
     return true;
 }
@@ -58,9 +64,17 @@ bool read_cursor(const QString& path, CursorFile* cursor, QTextStream& err) {
 // The X11 cursor file of `cursor`, within the budgets of one conversion.
 QByteArray xcursor_bytes(const AniCursor& cursor, QString* error) {
     qint64 pixels = MAX_DECODED_PIXELS, output = MAX_XCURSOR_OUTPUT_PIXELS;
-    std::vector<XcursorFrame> frames;
-    if (!xcursor_frames(cursor, &frames, &pixels, &output, error)) return {};
-    return encode_xcursor(frames, error);
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = xcursor_frames(cursor, &pixels, &output);
+    if (!frames) {
+        *error = frames.problem().describe();
+        return {};
+    }
+    Result<QByteArray, CursorProblem> bytes = encode_xcursor(*frames);
+    if (!bytes) {
+        *error = bytes.problem().describe();
+        return {};
+    }
+    return std::move(*bytes);
 }
 
 int write_output(const QString& output, const QByteArray& bytes, const QString& error, QTextStream& err) {
@@ -123,10 +137,9 @@ int convert_cursor(const QString& input, const QString& output, QTextStream& err
                  .arg(output)
                  .arg(first.frame + 1)
                  .arg(cursor.frames.size()));
-    QByteArray bytes;
     qint64 pixels = MAX_DECODED_PIXELS;
-    cursor_frame_as_cur(cursor.frames[size_t(first.frame)], &bytes, &pixels, &error);
-    return write_output(output, bytes, error, err);
+    const Result<QByteArray, CursorProblem> bytes = cursor_frame_as_cur(cursor.frames[size_t(first.frame)], &pixels);
+    return write_output(output, bytes ? *bytes : QByteArray(), bytes ? QString() : bytes.problem().describe(), err);
 }
 
 int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
@@ -137,13 +150,13 @@ int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
         return kCliFailure;
     }
     if (sniff_format(data) == ImageFormat::Xcursor) {
-        std::vector<XcursorFrame> frames;
-        if (!read_xcursor(data, &frames, &error)) {
-            tell(err, name_open_error(path, error));
+        const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(data);
+        if (!frames) {
+            tell(err, name_open_error(path, frames.problem().describe()));
             return kCliFailure;
         }
         int index = 1;
-        for (const XcursorFrame& f : frames)
+        for (const XcursorFrame& f : *frames)
             out << index++ << '\t' << f.size << '\t' << f.image.width() << 'x' << f.image.height() << '\t'
                 << f.hotspot.x() << ',' << f.hotspot.y() << '\t' << f.delay_ms << '\n';
         return kCliOk;

@@ -109,14 +109,13 @@ QString index_theme(const QString& name) {
 
 // The Xcursor file of a role and its other names; false with the result's error set.
 bool write_x11(Writer& w, const CursorRole& role, const AniCursor& cursor, const QString& source) {
-    std::vector<XcursorFrame> frames;
-    QString error;
-    if (!xcursor_frames(cursor, &frames, &w.pixel_budget, &w.output_budget, &error))
-        return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
-    const QByteArray bytes = encode_xcursor(frames, &error);
-    if (bytes.isEmpty()) return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames =
+        xcursor_frames(cursor, &w.pixel_budget, &w.output_budget);
+    if (!frames) return w.fail(QStringLiteral("“%1”: %2").arg(source, frames.problem().describe()));
+    const Result<QByteArray, CursorProblem> bytes = encode_xcursor(*frames);
+    if (!bytes) return w.fail(QStringLiteral("“%1”: %2").arg(source, bytes.problem().describe()));
     const QString file = QString::fromLatin1(role.x11);
-    if (!w.write(QStringLiteral("cursors/") + file, bytes)) return false;
+    if (!w.write(QStringLiteral("cursors/") + file, *bytes)) return false;
     for (const QString& alias : role_aliases(role))
         if (!w.link(QStringLiteral("cursors/") + alias, file)) return false;
     return true;
@@ -129,8 +128,9 @@ bool write_windows(Writer& w, const CursorRole& role, const AniCursor& cursor, c
     QString error;
     const bool single = cursor.frames.size() == 1 && cursor.steps.size() == 1;
     if (single) {
-        if (!cursor_frame_as_cur(cursor.frames.front(), &bytes, &w.pixel_budget, &error))
-            return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
+        Result<QByteArray, CursorProblem> cur = cursor_frame_as_cur(cursor.frames.front(), &w.pixel_budget);
+        if (!cur) return w.fail(QStringLiteral("“%1”: %2").arg(source, cur.problem().describe()));
+        bytes = std::move(*cur);
     } else {
         bytes = encode_ani(cursor, &error);
         if (bytes.isEmpty()) return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
@@ -198,11 +198,12 @@ ThemeResult write_staged(Writer& w, const std::map<const CursorRole*, std::vecto
             return w.result;
         }
         w.input_budget -= data.size();
-        CursorFile cursor;
-        if (!read_cursor_file(data, &cursor, &error)) {
-            w.result.error = QStringLiteral("“%1”: %2").arg(chosen.path, error);
+        const Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+        if (!read) {
+            w.result.error = QStringLiteral("“%1”: %2").arg(chosen.path, read.problem().describe());
             return w.result;
         }
+        const CursorFile& cursor = *read;
         if (!cursor.note.isEmpty())
             w.result.notes.push_back(QStringLiteral("“%1”: %2").arg(QFileInfo(chosen.path).fileName(), cursor.note));
         if (role.x11 && !write_x11(w, role, cursor.cursor, chosen.path)) return w.result;

@@ -155,11 +155,12 @@ TEST_F(CursorTheme, AFolderOfRolesBecomesAnX11ThemeAndAWindowsSet) {
     EXPECT_EQ(read_all(root + "/windows/wait.ani"), spinner());
     EXPECT_EQ(read_all(root + "/index.theme"), "[Icon Theme]\nName=Test\nComment=Test cursors\n");
     // The X11 cursors hold every size and step.
-    std::vector<XcursorFrame> frames;
-    QString error;
-    ASSERT_TRUE(read_xcursor(read_all(root + "/cursors/watch"), &frames, &error)) << error.toStdString();
-    EXPECT_EQ(frames.size(), 6u);  // two sizes of three steps
-    ASSERT_TRUE(read_xcursor(read_all(root + "/cursors/left_ptr"), &frames, &error));
+    const Result<std::vector<XcursorFrame>, CursorProblem> watch = read_xcursor(read_all(root + "/cursors/watch"));
+    ASSERT_TRUE(watch.ok()) << watch.problem().describe().toStdString();
+    EXPECT_EQ(watch->size(), 6u);  // two sizes of three steps
+    const Result<std::vector<XcursorFrame>, CursorProblem> pointer = read_xcursor(read_all(root + "/cursors/left_ptr"));
+    ASSERT_TRUE(pointer.ok());
+    const std::vector<XcursorFrame>& frames = *pointer;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].size, 24);
     EXPECT_EQ(frames[0].hotspot, QPoint(2, 1));
@@ -334,9 +335,8 @@ TEST_F(CursorCli, TheCursorTargets) {
     ASSERT_TRUE(write_file(path("busy.ani"), spinner()));
     CliRun run = cli_run({path("busy.ani"), "--target", "xcursor", "-o", path("x11")});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-    std::vector<XcursorFrame> frames;
-    QString error;
-    EXPECT_TRUE(read_xcursor(read_all(path("x11/busy")), &frames, &error)) << error.toStdString();
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(read_all(path("x11/busy")));
+    EXPECT_TRUE(frames.ok()) << frames.problem().describe().toStdString();
     run = cli_run({path("busy.ani"), "--target", "xcursor", "-o", path("one.xcursor")});
     ASSERT_EQ(run.status, kCliOk);
     EXPECT_EQ(read_all(path("one.xcursor")), read_all(path("x11/busy")));
