@@ -193,7 +193,7 @@ int export_cursor_target(CursorTarget target, const QString& input, const QStrin
         const ThemeResult result = write_cursor_theme(request);
         for (const QString& note : result.notes) tell(err, QStringLiteral("%1: %2").arg(input, note));
         if (!result.ok()) {
-            tell(err, result.error);
+            tell(err, result.written.problem().describe());
             return kCliFailure;
         }
         return kCliOk;

@@ -1,9 +1,13 @@
 // The sentences of the cursors' problems, all in one place.
 #include "cursors/cursor_problem.h"
 
+#include <QDir>
+#include <cstring>
+
 #include "anifile/ani.h"
 #include "codecs/limits.h"
 #include "cursors/cursor_file.h"
+#include "cursors/cursor_theme.h"
 #include "cursors/xcursor.h"
 
 namespace glimmer {
@@ -85,6 +89,30 @@ QString CursorProblem::describe() const {
                 .arg(MAX_XCURSOR_OUTPUT_PIXELS);
         case Kind::FrameNotCursor:
             return QStringLiteral("The frame holds no image a cursor can hold.");
+        case Kind::ThemeNameEmpty:
+            return QStringLiteral("The theme's name is empty.");
+        case Kind::ThemeNameDots:
+            return QStringLiteral("The theme's name “%1” cannot name a folder.").arg(detail);
+        case Kind::ThemeNameCharacters:
+            return QStringLiteral(
+                "The theme's name must be a folder name on Linux and on Windows: none of "
+                "< > : \" / \\ | ? * and no control characters.");
+        case Kind::NotCursorFolder:
+            return QStringLiteral("“%1” is not a folder of cursors.").arg(QDir::toNativeSeparators(path));
+        case Kind::NoRoleCursor:
+            return QStringLiteral("“%1” holds no cursor named by a role (default, pointer, text, wait, ...).")
+                .arg(QDir::toNativeSeparators(path));
+        case Kind::ThemeInputTooLarge:
+            return QStringLiteral("The cursors of “%1” hold more than %2 bytes together.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(MAX_THEME_INPUT_BYTES);
+        case Kind::CannotWrite:
+            return QStringLiteral("Cannot write “%1”: %2.")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(int(count))));
+        case Kind::FileFailed:
+            return detail;
+        case Kind::InCursor:
+            return QStringLiteral("“%1”: %2").arg(path, detail);
     }
     return detail;
 }

@@ -35,12 +35,22 @@ struct CursorProblem {
         TooManyXcursorSteps,   // `index` sizes of `count` steps are too many X11 images
         TooManyOutputPixels,   // the X11 cursors of the set would hold too many pixels
         FrameNotCursor,        // the frame holds no image a cursor can hold
+        ThemeNameEmpty,        // a theme without a name
+        ThemeNameDots,         // the theme's name `detail` cannot name a folder
+        ThemeNameCharacters,   // the theme's name holds a character no folder name may hold
+        NotCursorFolder,       // `path` is no folder
+        NoRoleCursor,          // `path` holds no cursor named by a role
+        ThemeInputTooLarge,    // the cursors of `path` hold more than the theme reads
+        CannotWrite,           // `path` cannot be written: the system's error `count`
+        FileFailed,            // `detail`: the file layer's own description
+        InCursor,              // the cursor `path`: `detail`, its reader's or writer's description
     };
     Kind kind;
     qint64 index = 0, count = 0;
     int width = 0, height = 0;
     QPoint hotspot;
     QString detail;
+    QString path;
 
     static CursorProblem of(Kind kind) { return {kind}; }
     static CursorProblem counted(Kind kind, qint64 index, qint64 count) { return {kind, index, count}; }
@@ -49,6 +59,12 @@ struct CursorProblem {
     }
     static CursorProblem said(Kind kind, QString detail, qint64 index = 0, qint64 count = 0) {
         return {kind, index, count, 0, 0, {}, std::move(detail)};
+    }
+    static CursorProblem at(Kind kind, QString path, int system_error = 0) {
+        return {kind, 0, system_error, 0, 0, {}, {}, std::move(path)};
+    }
+    static CursorProblem in_cursor(QString path, QString detail) {
+        return {Kind::InCursor, 0, 0, 0, 0, {}, std::move(detail), std::move(path)};
     }
 
     QString describe() const;

@@ -118,7 +118,7 @@ TEST_F(CursorTheme, AFolderOfRolesBecomesAnX11ThemeAndAWindowsSet) {
     put("Crosshair.cur", cursor_frame({32}, 5, {16, 16}));  // a Windows slot's name
     put("notes.txt", "not a cursor");
     const ThemeResult result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     const QString root = out + "/Test";
     const std::set<QString> expected{
         "index.theme",
@@ -211,7 +211,7 @@ TEST_F(CursorTheme, OfSeveralFilesForOneRoleTheBestNamedIsTaken) {
     put("left_ptr", cursor_frame({32}, 8));
     put("arrow.cur", cursor_frame({32}, 9));
     const ThemeResult result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     EXPECT_EQ(read_all(out + "/Test/windows/default.cur"), chosen);
     ASSERT_EQ(result.notes.size(), 2u);
     EXPECT_TRUE(result.notes[0].contains("“left_ptr” is left out: “default.cur” stands for the same role (default)"))
@@ -228,12 +228,15 @@ TEST_F(CursorTheme, ANewThemeReplacesTheOldOnlyWhenItIsComplete) {
     put("pointer.cur", cursor_frame({32}, 2).left(50));
     ThemeResult result = make();
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains("pointer.cur")) << result.error.toStdString();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.written.problem().kind, CursorProblem::Kind::InCursor);
+    EXPECT_TRUE(result.written.problem().describe().contains("pointer.cur"))
+        << result.written.problem().describe().toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + "/Test/cursors/stale"));
     // A good one: the theme is replaced whole, and nothing else in the folder is touched.
     put("pointer.cur", cursor_frame({32}, 2));
     result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + "/Test/cursors/stale"));
     EXPECT_TRUE(QFileInfo::exists(out + "/Test/cursors/hand2"));
     EXPECT_EQ(read_all(out + "/keep.txt"), "not the theme's");
@@ -261,8 +264,9 @@ TEST_F(CursorTheme, RefusedRequests) {
         QFile::remove(source + "/default.cur");
         if (c.with_cursor) put("default.cur", cursor_frame({16}, 1));
         const ThemeResult result = make(c.theme);
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.contains(c.error)) << result.error.toStdString();
+        ASSERT_FALSE(result.ok());
+        const QString error = result.written.problem().describe();
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));  // not even the destination folder was made
     }
 }
