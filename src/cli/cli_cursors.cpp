@@ -128,7 +128,11 @@ int convert_cursor(const QString& input, const QString& output, QTextStream& err
     if (!read_cursor(input, &read, err)) return kCliFailure;
     const AniCursor& cursor = read.cursor;
     QString error;
-    if (ani) return write_output(output, encode_ani(cursor, &error), error, err);
+    if (ani) {
+        const Result<QByteArray, ani::Fault> bytes = encode_ani(cursor);
+        return write_output(output, bytes ? *bytes : QByteArray(), bytes ? QString() : ani::describe(bytes.problem()),
+                            err);
+    }
     if (x11) return write_output(output, xcursor_bytes(cursor, &error), error, err);
     const AniStep& first = cursor.steps.front();
     if (cursor.frames.size() > 1)
@@ -161,11 +165,12 @@ int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
                 << f.hotspot.x() << ',' << f.hotspot.y() << '\t' << f.delay_ms << '\n';
         return kCliOk;
     }
-    AniInfo info;
-    if (!list_ani(data, &info, &error)) {
-        tell(err, name_open_error(path, error));
+    const Result<AniInfo, ani::Fault> listed = list_ani(data);
+    if (!listed) {
+        tell(err, name_open_error(path, ani::describe(listed.problem())));
         return kCliFailure;
     }
+    const AniInfo& info = *listed;
     if (!info.title.isEmpty()) out << "title\t" << printable_text(info.title) << '\n';
     if (!info.author.isEmpty()) out << "author\t" << printable_text(info.author) << '\n';
     out << "frames\t" << info.frames.size() << "\tsteps\t" << info.steps.size() << "\trate\t" << info.default_rate

@@ -117,9 +117,10 @@ Result<std::vector<XcursorFrame>, CursorProblem> xcursor_frames(const AniCursor&
     std::vector<CursorFrameImages> decoded(cursor.frames.size());
     std::map<int, bool, std::greater<int>> sides;
     for (size_t i = 0; i < cursor.frames.size(); ++i) {
-        QString problem;
-        if (!decode_ani_frame(cursor.frames[i], &decoded[i], pixel_budget, &problem))
-            return CursorProblem::said(Kind::FrameUnreadable, problem, qint64(i) + 1, count);
+        Result<CursorFrameImages, ani::Fault> frame = decode_ani_frame(cursor.frames[i], pixel_budget);
+        if (!frame)
+            return CursorProblem::said(Kind::FrameUnreadable, ani::describe(frame.problem()), qint64(i) + 1, count);
+        decoded[i] = std::move(*frame);
         if (decoded[i].empty()) return CursorProblem::counted(Kind::FrameEmpty, qint64(i) + 1, count);
         // An entry's own header may state more than the 256 of a cursor's directory: such a
         // side is no size of the X11 cursor (it would have every other frame enlarged to it).
@@ -153,11 +154,9 @@ Result<std::vector<XcursorFrame>, CursorProblem> xcursor_frames(const AniCursor&
 Result<QByteArray, CursorProblem> cursor_frame_as_cur(const QByteArray& frame, qint64* pixel_budget) {
     quint16 type = 0;
     if (ByteView(frame).u16(ico::header::kType, &type) && type == ico::kTypeCursor) return frame;
-    CursorFrameImages images;
-    QString problem;
-    if (!decode_ani_frame(frame, &images, pixel_budget, &problem))
-        return CursorProblem::said(Kind::Unreadable, problem);
-    QByteArray cur = encode_cursor_frame(images);
+    const Result<CursorFrameImages, ani::Fault> images = decode_ani_frame(frame, pixel_budget);
+    if (!images) return CursorProblem::said(Kind::Unreadable, ani::describe(images.problem()));
+    QByteArray cur = encode_cursor_frame(*images);
     if (cur.isEmpty()) return CursorProblem::of(Kind::FrameNotCursor);
     return cur;
 }

@@ -127,15 +127,15 @@ bool write_x11(Writer& w, const CursorRole& role, const AniCursor& cursor, const
 // own bytes where it came from a CUR or ANI file and nothing was changed.
 bool write_windows(Writer& w, const CursorRole& role, const AniCursor& cursor, const QString& source, QString* file) {
     QByteArray bytes;
-    QString error;
     const bool single = cursor.frames.size() == 1 && cursor.steps.size() == 1;
     if (single) {
         Result<QByteArray, CursorProblem> cur = cursor_frame_as_cur(cursor.frames.front(), &w.pixel_budget);
         if (!cur) return w.fail(CursorProblem::in_cursor(source, cur.problem().describe()));
         bytes = std::move(*cur);
     } else {
-        bytes = encode_ani(cursor, &error);
-        if (bytes.isEmpty()) return w.fail(CursorProblem::in_cursor(source, error));
+        Result<QByteArray, ani::Fault> animated = encode_ani(cursor);
+        if (!animated) return w.fail(CursorProblem::in_cursor(source, ani::describe(animated.problem())));
+        bytes = std::move(*animated);
     }
     *file = QString::fromLatin1(role.name) + (single ? QStringLiteral(".cur") : QStringLiteral(".ani"));
     return w.write(QStringLiteral("windows/") + *file, bytes);
