@@ -105,6 +105,8 @@ Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data) {
         case ImageFormat::Icns:
         case ImageFormat::Program:
             return CursorProblem::of(Kind::Picture);
+        case ImageFormat::OpenRaster:
+        case ImageFormat::GlimmerDocument:
         case ImageFormat::Unknown:
             break;
     }

@@ -45,26 +45,44 @@ struct CursorProblem {
         FileFailed,            // `detail`: the file layer's own description
         InCursor,              // the cursor `path`: `detail`, its reader's or writer's description
     };
-    Kind kind;
+    Kind kind = Kind::NotACursor;
     qint64 index = 0, count = 0;
     int width = 0, height = 0;
     QPoint hotspot;
     QString detail;
     QString path;
 
-    static CursorProblem of(Kind kind) { return {kind}; }
-    static CursorProblem counted(Kind kind, qint64 index, qint64 count) { return {kind, index, count}; }
+    static CursorProblem of(Kind kind) {
+        CursorProblem p;
+        p.kind = kind;
+        return p;
+    }
+    static CursorProblem counted(Kind kind, qint64 index, qint64 count) {
+        CursorProblem p = of(kind);
+        p.index = index;
+        p.count = count;
+        return p;
+    }
     static CursorProblem image(Kind kind, qint64 index, int width, int height) {
-        return {kind, index, 0, width, height};
+        CursorProblem p = counted(kind, index, 0);
+        p.width = width;
+        p.height = height;
+        return p;
     }
     static CursorProblem said(Kind kind, QString detail, qint64 index = 0, qint64 count = 0) {
-        return {kind, index, count, 0, 0, {}, std::move(detail)};
+        CursorProblem p = counted(kind, index, count);
+        p.detail = std::move(detail);
+        return p;
     }
     static CursorProblem at(Kind kind, QString path, int system_error = 0) {
-        return {kind, 0, system_error, 0, 0, {}, {}, std::move(path)};
+        CursorProblem p = counted(kind, 0, system_error);
+        p.path = std::move(path);
+        return p;
     }
     static CursorProblem in_cursor(QString path, QString detail) {
-        return {Kind::InCursor, 0, 0, 0, 0, {}, std::move(detail), std::move(path)};
+        CursorProblem p = said(Kind::InCursor, std::move(detail));
+        p.path = std::move(path);
+        return p;
     }
 
     QString describe() const;
