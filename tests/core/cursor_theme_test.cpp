@@ -244,6 +244,39 @@ TEST_F(CursorTheme, ANewThemeReplacesTheOldOnlyWhenItIsComplete) {
               QStringList({"Test", "keep.txt"}));
 }
 
+// A folder that cannot be read or written is named in the refusal, with the system's reason,
+// and nothing is left behind.
+TEST_F(CursorTheme, PlacesThatCannotBeUsedAreNamed) {
+    put("default.cur", cursor_frame({16}, 1));
+    ASSERT_TRUE(write_file(dir.filePath("a-file"), "not a folder"));
+    struct Case {
+        const char* name;
+        QString source, destination;
+        CursorProblem::Kind kind;
+        QString error;
+    };
+    const QString missing_parent = dir.filePath("missing/out");
+    const QString plain_file = dir.filePath("a-file");
+    const Case cases[] = {
+        {"a source that is no folder", plain_file, out, CursorProblem::Kind::NotCursorFolder,
+         QString("“%1” is not a folder of cursors.").arg(plain_file)},
+        {"a destination whose parent is missing", source, missing_parent, CursorProblem::Kind::CannotWrite,
+         QString("Cannot write “%1”: No such file or directory.").arg(missing_parent)},
+        {"a destination that is a file", source, plain_file, CursorProblem::Kind::CannotWrite,
+         QString("Cannot write “%1”: Not a directory.").arg(plain_file)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ThemeResult result = write_cursor_theme({c.source, c.destination, "Test"});
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.written.problem().kind, c.kind);
+        EXPECT_EQ(result.written.problem().describe(), c.error);
+        EXPECT_TRUE(result.files.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing_parent));
+    EXPECT_EQ(read_all(plain_file), "not a folder");
+}
+
 TEST_F(CursorTheme, RefusedRequests) {
     struct Case {
         const char* name;
