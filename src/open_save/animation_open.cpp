@@ -71,9 +71,9 @@ OpenResult finished(std::vector<AnimationFrame> frames, OpenResult result, const
 }
 
 OpenResult open_cursor_animation(const QByteArray& data, std::stop_token cancel, const DecodeBudget& budget) {
-    CursorFile file;
-    QString error;
-    if (!read_cursor_file(data, &file, &error)) return failed(error);
+    Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+    if (!read) return failed(read.problem().describe());
+    const CursorFile& file = *read;
     const AniCursor& cursor = file.cursor;
     OpenResult result;
     result.is_cursor = true;
@@ -127,9 +127,9 @@ OpenResult open_cursor_animation(const QByteArray& data, std::stop_token cancel,
 // of its side, taken as it is (at the top left of its square, so that its hotspot stays) and
 // locked; the delays are the largest size's.
 OpenResult open_xcursor_animation(const QByteArray& data, const DecodeBudget& budget) {
-    std::vector<XcursorFrame> images;
-    QString error;
-    if (!read_xcursor(data, &images, &error)) return failed(error);
+    Result<std::vector<XcursorFrame>, CursorProblem> read = read_xcursor(data);
+    if (!read) return failed(read.problem().describe());
+    const std::vector<XcursorFrame>& images = *read;
     std::map<int, std::vector<const XcursorFrame*>, std::greater<int>> by_size;
     bool larger = false;
     for (const XcursorFrame& image : images) {

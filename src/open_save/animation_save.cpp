@@ -79,7 +79,12 @@ QByteArray encode_animation_ani(const std::vector<AnimationFrame>& frames, const
         if (same == cursor.frames.end()) cursor.frames.push_back(std::move(bytes));
         cursor.steps.push_back({index, ms_to_jiffies(quint32(f.duration_ms))});
     }
-    return encode_ani(cursor, error);
+    Result<QByteArray, ani::Fault> written = encode_ani(cursor);
+    if (!written) {
+        *error = ani::describe(written.problem());
+        return {};
+    }
+    return std::move(*written);
 }
 
 }  // namespace glimmer

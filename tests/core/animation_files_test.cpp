@@ -245,10 +245,10 @@ TEST(AnimationFiles, AChangedAniKeepsWhatDidNotChange) {
     EXPECT_EQ(c.steps, steps);
     EXPECT_EQ(c.title, "Busy");
     EXPECT_EQ(c.author, "Maker");
-    CursorFrameImages images;
     qint64 budget = MAX_DECODED_PIXELS;
-    QString error;
-    ASSERT_TRUE(decode_ani_frame(c.frames[1], &images, &budget, &error)) << error.toStdString();
+    const Result<CursorFrameImages, ani::Fault> decoded = decode_ani_frame(c.frames[1], &budget);
+    ASSERT_TRUE(decoded) << ani::describe(decoded.problem()).toStdString();
+    const CursorFrameImages& images = *decoded;
     EXPECT_EQ(pixel_at(images.at(32).image, 4, 4), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(images.at(32).hotspot, QPoint(5, 7));
 }
@@ -280,9 +280,9 @@ TEST(AnimationFiles, XcursorImagesOfEachSizeBecomeFrames) {
     for (int size : {32, 16})
         for (int n = 0; n < 2; ++n)
             images.push_back({size, filled(size, size, colours[n]), QPoint(size / 4, n), quint32(40 + 40 * n)});
-    QString error;
-    const QByteArray file = encode_xcursor(images, &error);
-    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+    const Result<QByteArray, CursorProblem> encoded = encode_xcursor(images);
+    ASSERT_TRUE(encoded) << encoded.problem().describe().toStdString();
+    const QByteArray file = *encoded;
     OpenResult opened = open_frames_from_data(file);
     ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
     ASSERT_EQ(opened.animation.size(), 2u);
