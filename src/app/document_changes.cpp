@@ -58,7 +58,13 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
         _update_file_status();
         _update_title();
     }
-    if (flags & DocumentChange::Regenerate) regenerator->request(document.frames(), document.locked_frames());
+    _show_layers(change);
+    if (flags & DocumentChange::Regenerate) {
+        if (document.is_layered())
+            _regenerate_layers();
+        else
+            regenerator->request(document.frames(), document.locked_frames());
+    }
 }
 
 // The canvas image, the strip and the screen follow for the rectangle alone, row by row, which

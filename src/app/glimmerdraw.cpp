@@ -122,6 +122,7 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_sidebar(body);
     _setup_canvas(body);
     _setup_frame_manager(body);
+    _setup_layers_panel(body);
     _setup_status_bar();
     _setup_tools();
     _bind_shortcuts();

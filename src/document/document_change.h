@@ -29,10 +29,11 @@ struct DocumentChange {
         Regenerate = 0x40,
         Storage = 0x80,    // how sizes are stored: storage(), variants()
         Hotspots = 0x100,  // a cursor's hotspots
+        Layers = 0x200,    // the layer stack (its layers, their properties) or the active layer
     };
     Q_DECLARE_FLAGS(Flags, Flag)
     static constexpr Flags everything() {
-        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots};
+        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots | Layers};
     }
 
     Flags flags;

@@ -13,6 +13,7 @@
 #include "document/document_change.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
+#include "document/layer_stack.h"
 
 namespace glimmer {
 
@@ -20,11 +21,12 @@ namespace glimmer {
 // of a picture are cut to it).
 inline constexpr int kTileSide = 64;
 
-// Which picture of the document some pixels belong to: today the frame of one size. With
-// layers and animation frames the key names the layer and the animation frame as well, and a
-// step keeps the tiles of each picture it wrote, as it does now.
+// Which picture of the document some pixels belong to: the frame of one size, or one layer's
+// picture of that size. Layer 0 is the frame itself (the composite of a layered document); a
+// document of one plain layer has no stack, and its frames are that layer's pictures.
 struct PictureKey {
     int size = 0;
+    LayerId layer = 0;
     friend auto operator<=>(const PictureKey&, const PictureKey&) = default;
 };
 
@@ -39,10 +41,18 @@ struct DocumentState {
     HotspotMap hotspots;
     int master_size = 256;
     std::set<int> drawn;
+    // The layers of a layered document, and then `frames` are their Default composites; empty
+    // for a document of one plain layer, whose frames are its pictures.
+    LayerStack layers;
 
+    bool layered() const { return layers.count() > 0; }
     // The picture of `key`; nullptr when the document has none.
     QImage* picture(PictureKey key);
     const QImage* picture(PictureKey key) const;
+    // A layer's pixels of `size` changed in `rect`: its frame follows.
+    void composite_changed(int size, const QRect& rect);
+    // Every frame made again from the layers.
+    void composite_all();
 };
 
 // Tiles of one picture, each with its pixels at one moment. A tile of one colour keeps that
@@ -113,6 +123,10 @@ public:
     void keep_storage(const StorageMap& storage);
     void keep_hotspots(const HotspotMap& hotspots);
     void keep_master_size(int master_size);
+    // The layer stack and the frames as a whole (shared, not copied), before a change of the
+    // layers.
+    void keep_layers(const LayerStack& layers);
+    void keep_frames(const FrameMap& frames);
     // The whole picture of a frame that the step hands to the master (an unlock): the frames
     // made from the master replace it, and undoing the step brings it back.
     void keep_picture(int size, QImage picture);
@@ -145,6 +159,8 @@ private:
     std::optional<StorageMap> storage_;
     std::optional<HotspotMap> hotspots_;
     std::optional<int> master_size_;
+    std::optional<LayerStack> layers_;
+    std::optional<FrameMap> frames_;
     // The frames the other state has and this one lacks, and the sizes this one has and the
     // other lacks.
     FrameMap frames_in_;

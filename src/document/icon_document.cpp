@@ -30,6 +30,7 @@ void IconDocument::new_document(int master) {
     _init_frames(master);
     now_.storage.clear();
     now_.hotspots.clear();
+    now_.layers = {};
     vector_.clear();
     reset({}, file_path_, FileKind::None);
 }
@@ -40,6 +41,7 @@ void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, cons
     now_.storage = std::move(storage);
     now_.hotspots = std::move(hotspots);
     vector_ = std::move(vector);
+    now_.layers = {};
     now_.master_size = now_.frames.begin()->first;
     active_frame_ = now_.master_size;
     reset(std::move(locked), path, kind);
@@ -50,6 +52,7 @@ void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, cons
 void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kind) {
     now_.locked_frames = std::move(locked);
     now_.drawn.clear();
+    if (!now_.layered()) active_layer_ = 1;
     file_path_ = path;
     file_kind_ = kind;
     undo_stack_.clear();
@@ -121,6 +124,7 @@ void IconDocument::keep_step() {
 }
 
 void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba color) {
+    if (now_.layered()) return set_layer_pixels(size, pixels, color);
     auto found = now_.frames.find(size);
     if (found == now_.frames.end()) return;
     QImage& frame = found->second;
@@ -148,6 +152,7 @@ void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba c
 }
 
 int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>& edit) {
+    if (now_.layered()) return edit_layer_pixels(size, edit);
     auto found = now_.frames.find(size);
     if (found == now_.frames.end()) return 0;
     QImage& frame = found->second;
@@ -186,6 +191,15 @@ Result<void> IconDocument::add_frame(int size, QImage image, bool locked) {
     }
     step.note_added(size);
     now_.frames[size] = to_rgba(image);
+    if (now_.layered()) {
+        // Each layer has its picture of the new size from its master (the regeneration), or,
+        // for a frame kept as given, the active layer holds the picture.
+        step.keep_layers(now_.layers);
+        std::map<LayerId, QImage> given;
+        if (locked) given[active_layer_] = now_.frames[size];
+        now_.layers.add_size(size, given);
+        now_.frames[size] = composite(now_.layers, size);
+    }
     change_locks(size, locked, flags);
     if (size > old_master) {
         // The new frame is the master, from which the others are made; the old master keeps
@@ -207,6 +221,10 @@ Result<void> IconDocument::remove_frame(int size) {
     const bool master = size == now_.frames.begin()->first;
     step.note_removed(size, now_.frames.at(size));
     now_.frames.erase(size);
+    if (now_.layered()) {
+        step.keep_layers(now_.layers);
+        now_.layers.remove_size(size);
+    }
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     // A frame added again later is a new one: stored as new frames are.
     if (now_.storage.count(size)) {
@@ -256,6 +274,7 @@ void IconDocument::set_locked(int size, bool locked) {
     if (!locked) {
         flags |= DocumentChange::Regenerate;
         if (const QImage* frame = now_.picture({size})) open_step()->keep_picture(size, *frame);
+        if (now_.layered()) open_step()->keep_layers(now_.layers);
     }
     settle(flags);
     notify({flags});
@@ -290,6 +309,7 @@ void IconDocument::step_history(std::deque<HistoryStep>& from, std::deque<Histor
         active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
+    fix_active_layer(flags);
     update_modified(flags);
     const int size = report.areas.size() == 1 ? report.areas.front().size : 0;
     notify({flags, size, {}, report.areas});
@@ -321,6 +341,7 @@ bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
         regenerate_at_settle_ = true;
         return false;
     }
+    if (now_.layered()) return false;  // each layer is made from its own master
     const auto& [master_side, current] = *now_.frames.begin();
     if (master_key != current.cacheKey()) return false;
     std::vector<ChangedArea> areas;
@@ -347,7 +368,7 @@ bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
 
 bool IconDocument::same_as_saved() const {
     return saved_.locked_frames == now_.locked_frames && saved_.hotspots == now_.hotspots &&
-           saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames);
+           saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames) && saved_.layers == now_.layers;
 }
 
 std::optional<EntryStorage> IconDocument::storage(int size) const {

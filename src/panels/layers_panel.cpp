@@ -1,0 +1,277 @@
+#include "panels/layers_panel.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "panels/panel_util.h"
+
+namespace glimmer {
+
+namespace {
+
+constexpr int kLayerThumb = 32;
+
+int percent_of(int opacity) {
+    return int(std::lround(opacity * 100.0 / FULL_OPACITY));
+}
+
+int opacity_of(int percent) {
+    return int(std::lround(percent * FULL_OPACITY / 100.0));
+}
+
+// The layer's own pixels of `size` over a checkerboard, kLayerThumb square.
+QPixmap layer_thumbnail(const Layer& layer, int size) {
+    QImage thumb(kLayerThumb, kLayerThumb, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&thumb);
+    const int cell = kLayerThumb / 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            p.fillRect(x * cell, y * cell, cell, cell, (x + y) % 2 ? QColor(204, 204, 204) : QColor(255, 255, 255));
+    if (layer.kind == LayerKind::Colour) {
+        const Rgba c = layer.colour;
+        p.fillRect(thumb.rect(), QColor(c.r, c.g, c.b, c.a));
+    } else if (const auto found = layer.pictures.find(size); found != layer.pictures.end()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, found->second.width() > kLayerThumb);
+        p.drawImage(thumb.rect(), found->second);
+    }
+    p.end();
+    return QPixmap::fromImage(thumb);
+}
+
+QPushButton* small_button(const QString& text, const QString& name, const QString& tip) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    // The column is as wide as the frames beside it need; the buttons take what it has.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFont& heading_font)
+    : document_(document), options_(options) {
+    setObjectName(QStringLiteral("layers_panel"));
+    raise_panel(this);
+    auto* outer = column_with_heading(this, QStringLiteral("Layers"), heading_font);
+    // The rows and controls scroll when the window is too low to show them.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->setSpacing(2);
+    outer->addWidget(new ColumnScroll(content), 1);
+
+    list = new QListWidget;
+    list->setObjectName(QStringLiteral("layer_list"));
+    list->setAccessibleName(QStringLiteral("Layers"));
+    list->setIconSize(QSize(kLayerThumb, kLayerThumb));
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setDefaultDropAction(Qt::MoveAction);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    list->setMinimumHeight(2 * (kLayerThumb + 4));
+    list->setMinimumWidth(0);
+    list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    list->installEventFilter(this);
+    layout->addWidget(list, 1);
+    QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
+        if (rebuilding_) return;
+        if (const LayerId id = layer_of_row(row)) document_.set_active_layer(id);
+    });
+    QObject::connect(list, &QListWidget::itemChanged, [this](QListWidgetItem* item) { take_row_change(item); });
+    QObject::connect(list->model(), &QAbstractItemModel::rowsMoved, [this] { take_drop(); });
+
+    auto* opacity_row = new QHBoxLayout;
+    auto* opacity_label = new QLabel(QStringLiteral("Opacity"));
+    opacity = new QSpinBox;
+    opacity->setObjectName(QStringLiteral("layer_opacity"));
+    opacity->setAccessibleName(QStringLiteral("Layer opacity"));
+    opacity->setRange(0, 100);
+    opacity->setSuffix(QStringLiteral(" %"));
+    opacity_label->setBuddy(opacity);
+    opacity_row->addWidget(opacity_label);
+    opacity_row->addWidget(opacity, 1);
+    layout->addLayout(opacity_row);
+    QObject::connect(opacity, &QSpinBox::valueChanged, [this](int percent) {
+        if (rebuilding_) return;
+        document_.set_layer_opacity(document_.active_layer(), opacity_of(percent));
+    });
+
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(2);
+    add_button = small_button(QStringLiteral("Add"), QStringLiteral("layer_add"), QStringLiteral("Add a layer"));
+    duplicate_button = small_button(QStringLiteral("Duplicate"), QStringLiteral("layer_duplicate"),
+                                    QStringLiteral("Duplicate the layer"));
+    delete_button =
+        small_button(QStringLiteral("Delete"), QStringLiteral("layer_delete"), QStringLiteral("Delete the layer"));
+    up_button = small_button(QStringLiteral("Up"), QStringLiteral("layer_up"), QStringLiteral("Move the layer up"));
+    down_button =
+        small_button(QStringLiteral("Down"), QStringLiteral("layer_down"), QStringLiteral("Move the layer down"));
+    merge_button = small_button(QStringLiteral("Merge Down"), QStringLiteral("layer_merge"),
+                                QStringLiteral("Merge the layer down"));
+    flatten_button =
+        small_button(QStringLiteral("Flatten"), QStringLiteral("layer_flatten"), QStringLiteral("Flatten the layers"));
+    buttons->addWidget(add_button, 0, 0);
+    buttons->addWidget(duplicate_button, 0, 1);
+    buttons->addWidget(delete_button, 1, 0);
+    buttons->addWidget(merge_button, 1, 1);
+    buttons->addWidget(up_button, 2, 0);
+    buttons->addWidget(down_button, 2, 1);
+    buttons->addWidget(flatten_button, 3, 0, 1, 2);
+    layout->addLayout(buttons);
+    QObject::connect(add_button, &QPushButton::clicked, [this] { document_.add_layer(); });
+    QObject::connect(duplicate_button, &QPushButton::clicked,
+                     [this] { document_.duplicate_layer(document_.active_layer()); });
+    QObject::connect(delete_button, &QPushButton::clicked,
+                     [this] { document_.remove_layer(document_.active_layer()); });
+    QObject::connect(up_button, &QPushButton::clicked, [this] { move_active(1); });
+    QObject::connect(down_button, &QPushButton::clicked, [this] { move_active(-1); });
+    QObject::connect(merge_button, &QPushButton::clicked, [this] {
+        const MergeRefusal refusal = document_.merge_layer_down(document_.active_layer());
+        if (refusal != MergeRefusal::None && on_status) on_status(describe(refusal));
+    });
+    QObject::connect(flatten_button, &QPushButton::clicked, [this] { document_.flatten_layers(); });
+
+    fill_all = new QCheckBox(QStringLiteral("Fill from all layers"));
+    fill_all->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    fill_all->setObjectName(QStringLiteral("fill_all_layers"));
+    fill_all->setToolTip(QStringLiteral("The fill takes its region from every layer, not the active one alone"));
+    layout->addWidget(fill_all);
+    QObject::connect(fill_all, &QCheckBox::toggled, [this](bool on) { options_.fill_from_composite = on; });
+
+    rebuild();
+}
+
+LayerId LayersPanel::layer_of_row(int row) const {
+    if (row < 0 || row >= list->count()) return 0;
+    return LayerId(list->item(row)->data(Qt::UserRole).toUInt());
+}
+
+int LayersPanel::row_of_layer(LayerId id) const {
+    for (int row = 0; row < list->count(); ++row)
+        if (layer_of_row(row) == id) return row;
+    return -1;
+}
+
+void LayersPanel::rebuild() {
+    rebuilding_ = true;
+    const LayerStack stack = document_.layers();
+    const int size = document_.active_frame();
+    // The rows stay while they are the same layers in the same order (a click on one keeps
+    // its row under the pointer); they are made again otherwise.
+    bool same_rows = list->count() == stack.count();
+    for (int row = 0; same_rows && row < list->count(); ++row)
+        same_rows = layer_of_row(row) == stack.at(stack.count() - 1 - row).id;
+    if (!same_rows) {
+        list->clear();
+        for (int index = stack.count() - 1; index >= 0; --index) {
+            auto* item = new QListWidgetItem;
+            item->setData(Qt::UserRole, uint(stack.at(index).id));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable |
+                           Qt::ItemIsDragEnabled);
+            list->addItem(item);
+        }
+    }
+    for (int row = 0; row < list->count(); ++row) {
+        const Layer& layer = stack.at(stack.count() - 1 - row);
+        QListWidgetItem* item = list->item(row);
+        if (item->text() != layer.name) item->setText(layer.name);
+        item->setIcon(layer_thumbnail(layer, size));
+        item->setCheckState(layer.visible ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(QStringLiteral("%1 · %2 · %3 %")
+                             .arg(QString::fromLatin1(layer_kind_info(layer.kind).label),
+                                  QString::fromLatin1(layer_role_info(layer.role).label))
+                             .arg(percent_of(layer.opacity)));
+    }
+    const int active = row_of_layer(document_.active_layer());
+    list->setCurrentRow(active);
+    const Layer* current = stack.find(document_.active_layer());
+    opacity->setValue(current ? percent_of(current->opacity) : 100);
+    const int index = stack.index_of(document_.active_layer());
+    delete_button->setEnabled(stack.count() > 1);
+    merge_button->setEnabled(index > 0);
+    up_button->setEnabled(index >= 0 && index < stack.count() - 1);
+    down_button->setEnabled(index > 0);
+    flatten_button->setEnabled(document_.needs_layers());
+    rebuilding_ = false;
+}
+
+void LayersPanel::pixels_changed() {
+    if (thumbnails_due_) return;
+    thumbnails_due_ = true;
+    QTimer::singleShot(0, this, [this] { refresh_thumbnails(); });
+}
+
+void LayersPanel::refresh_thumbnails() {
+    thumbnails_due_ = false;
+    const LayerStack stack = document_.layers();
+    const int size = document_.active_frame();
+    rebuilding_ = true;
+    for (int row = 0; row < list->count(); ++row)
+        if (const Layer* layer = stack.find(layer_of_row(row))) list->item(row)->setIcon(layer_thumbnail(*layer, size));
+    rebuilding_ = false;
+}
+
+void LayersPanel::move_active(int by) {
+    const LayerStack stack = document_.layers();
+    const int index = stack.index_of(document_.active_layer());
+    if (index < 0) return;
+    document_.move_layer(document_.active_layer(), index + by);
+}
+
+void LayersPanel::take_row_change(QListWidgetItem* item) {
+    if (rebuilding_) return;
+    const LayerId id = LayerId(item->data(Qt::UserRole).toUInt());
+    const LayerStack stack = document_.layers();
+    const Layer* layer = stack.find(id);
+    if (!layer) return;
+    const bool visible = item->checkState() == Qt::Checked;
+    if (visible != layer->visible) {
+        document_.set_layer_visible(id, visible);
+        return;
+    }
+    if (item->text() != layer->name && !document_.rename_layer(id, item->text())) rebuild();
+}
+
+// A drag that let a row go elsewhere: the rows' order, top first, is the stack's new order.
+void LayersPanel::take_drop() {
+    if (rebuilding_) return;
+    const LayerId moved = document_.active_layer();
+    const int row = row_of_layer(moved);
+    if (row < 0) return;
+    const int index = list->count() - 1 - row;
+    // The rows rebuild once the stack changed, and the drop's own rows go: later, not in the
+    // middle of the view's drop.
+    QTimer::singleShot(0, this, [this, moved, index] {
+        if (!document_.move_layer(moved, index)) rebuild();
+    });
+}
+
+bool LayersPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::AltModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            move_active(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+LayersPanel* find_layers_panel(QObject* root) {
+    return root ? dynamic_cast<LayersPanel*>(root->findChild<QFrame*>(QStringLiteral("layers_panel"))) : nullptr;
+}
+
+}  // namespace glimmer
