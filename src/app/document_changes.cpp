@@ -11,6 +11,7 @@ using glimmer::DocumentChange;
 // the file's name and state; last, the frames made from the master are asked for anew.
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
+    preview_strip->show_frames(&document.shown_frames());  // in the appearance shown
     // A selection belongs to its frame.
     if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet)) _forget_selection();
     const int active = document.active_frame();

@@ -237,6 +237,7 @@ private:
     // The Layers panel (layer_commands.cpp), found among the window's children.
     void _setup_layers_panel(QBoxLayout* body);
     void _show_layers(const glimmer::DocumentChange& change);
+    void _setup_appearance_menu();
     // A layered document's frames made from each layer's master.
     void _regenerate_layers();
     void _setup_status_bar();

@@ -1,17 +1,26 @@
 // The editor's layers: the Layers panel beside the frames, and the pictures each raster layer's
 // frames take from its master when the frames' composite is regenerated.
+#include <QActionGroup>
 #include <QBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
 #include "open_save/open_save.h"
 #include "panels/frame_manager.h"
 #include "panels/layers_panel.h"
+#include "panels/tool_bar.h"
 
 // Over the frames, in their column (Add Size... stays at its foot): the two share its height.
 void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
     auto* panel = new glimmer::LayersPanel(document, tools.context().options, panel_heading_font());
     panel->on_status = [this](const QString& text) { _show_message(text); };
+    toolbar->on_appearance = [this](int index) {
+        if (index >= 0 && index < glimmer::APPEARANCE_COUNT)
+            document.show_appearance(glimmer::APPEARANCES[size_t(index)].appearance);
+    };
     const int at = body->indexOf(frame_manager);
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
@@ -33,10 +42,37 @@ void Glimmerdraw::_regenerate_layers() {
     }
 }
 
+// View › Appearance: Default, Dark or Mono on the canvas, the strip and the thumbnails; the
+// tool bar's switch does the same.
+void Glimmerdraw::_setup_appearance_menu() {
+    QMenu* menu = view_menu->addMenu(QStringLiteral("Appearance"));
+    menu->setObjectName(QStringLiteral("appearance_menu"));
+    auto* group = new QActionGroup(menu);
+    for (const glimmer::AppearanceInfo& info : glimmer::APPEARANCES) {
+        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        action->setCheckable(true);
+        action->setChecked(info.appearance == document.shown_appearance());
+        action->setData(int(info.appearance));
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, [this, a = info.appearance] { document.show_appearance(a); });
+    }
+}
+
 void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
+    using glimmer::DocumentChange;
+    if (change.flags & DocumentChange::Layers) {
+        const glimmer::Appearance shown = document.shown_appearance();
+        toolbar->show_appearance(int(shown));
+        if (auto* menu = view_menu->findChild<QMenu*>(QStringLiteral("appearance_menu")))
+            for (QAction* action : menu->actions()) action->setChecked(action->data().toInt() == int(shown));
+        // Painting goes on in the active layer, which this appearance may not show.
+        if (document.active_layer_hidden_in_shown())
+            root->statusBar()->showMessage(
+                QStringLiteral("The active layer does not show in %1.")
+                    .arg(QString::fromLatin1(glimmer::appearance_info(shown).label)));
+    }
     glimmer::LayersPanel* panel = glimmer::find_layers_panel(root);
     if (!panel) return;
-    using glimmer::DocumentChange;
     if (change.flags &
         (DocumentChange::Layers | DocumentChange::FrameSet | DocumentChange::ActiveFrame | DocumentChange::File))
         panel->rebuild();

@@ -77,6 +77,7 @@ void Glimmerdraw::_setup_view_menu() {
     grid->setCheckable(true);
     grid->setChecked(true);
     QObject::connect(grid, &QAction::toggled, [this](bool on) { _set_grid_shown(on); });
+    _setup_appearance_menu();
 }
 
 void Glimmerdraw::_show_backdrop_choice() {

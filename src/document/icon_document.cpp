@@ -483,6 +483,7 @@ void IconDocument::pixels_changed(int size, DocumentChange::Flags& flags) {
 }
 
 void IconDocument::notify(const DocumentChange& change) const {
+    update_shown(change);
     if (on_change) on_change(change);
 }
 

@@ -240,7 +240,20 @@ public:
     // file flattens it.
     bool needs_layers() const;
 
+    // ---- The appearance shown (layer_editing.cpp) ----
+    // What the views show: the frames in the appearance shown (the frames themselves in
+    // Default). Showing another appearance is no edit: no undo step, the document stays as
+    // modified as it was; it reports Pixels and Layers.
+    Appearance shown_appearance() const { return shown_; }
+    void show_appearance(Appearance appearance);
+    const FrameMap& shown_frames() const { return shown_ == Appearance::Default ? now_.frames : shown_frames_; }
+    const QImage& shown_image() const { return shown_frames().at(active_frame_); }
+    // The active layer does not show in the appearance shown (painting it changes nothing there).
+    bool active_layer_hidden_in_shown() const;
+
 private:
+    // The frames in the appearance shown follow the change about to be reported.
+    void update_shown(const DocumentChange& change) const;
     // One layer operation as an undo step: `change` edits the stack (made from the frames for
     // a document of one plain layer) and returns whether it changed something.
     bool layer_step(const std::function<bool(LayerStack&)>& change);
@@ -284,6 +297,8 @@ private:
     DocumentState now_;
     int active_frame_ = 256;
     LayerId active_layer_ = 1;
+    Appearance shown_ = Appearance::Default;
+    mutable FrameMap shown_frames_;  // the frames in shown_, unless that is Default
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
     QByteArray vector_;

@@ -1,5 +1,6 @@
 // The layer operations of the icon document: the stack that its frames share, the active
 // layer the tools paint on, and the pictures the regeneration makes for each layer.
+#include <algorithm>
 #include <cstring>
 
 #include "document/icon_document.h"
@@ -309,6 +310,51 @@ int IconDocument::edit_layer_pixels(int size, const std::function<int(QImage& fr
     pixels_changed(size, flags);
     notify({flags, size, {}, area.rect.isEmpty() ? std::span<const ChangedArea>() : std::span(&area, 1)});
     return changed;
+}
+
+void IconDocument::show_appearance(Appearance appearance) {
+    if (appearance == shown_) return;
+    shown_ = appearance;
+    shown_frames_.clear();
+    notify({DocumentChange::Pixels | DocumentChange::Layers});
+}
+
+bool IconDocument::active_layer_hidden_in_shown() const {
+    const LayerStack stack = layers();
+    const Layer* layer = stack.find(active_layer_);
+    if (!layer) return false;
+    if (!layer->visible) return true;
+    // A derived Mono shows the art's silhouette, whichever art layer is painted.
+    if (shown_ == Appearance::Mono && mono_is_derived(stack)) return layer->role != LayerRole::Art;
+    return !layer->shows_in(shown_);
+}
+
+void IconDocument::update_shown(const DocumentChange& change) const {
+    if (shown_ == Appearance::Default) return;
+    const CompositeView view{shown_, RoleChoice::PlateAndArt};
+    const LayerStack stack = layers();
+    const bool same_sizes = shown_frames_.size() == now_.frames.size() &&
+                            std::equal(shown_frames_.begin(), shown_frames_.end(), now_.frames.begin(),
+                                       [](const auto& a, const auto& b) { return a.first == b.first; });
+    std::vector<ChangedArea> areas(change.areas.begin(), change.areas.end());
+    if (change.size != 0 && !change.pixels.empty()) {
+        QRect rect;
+        for (const PixelPos& p : change.pixels) rect |= QRect(p.x, p.y, 1, 1);
+        areas.push_back({change.size, rect});
+    }
+    const bool in_part = same_sizes && (change.flags & DocumentChange::Pixels) && !areas.empty() &&
+                         !(change.flags & (DocumentChange::FrameSet | DocumentChange::Layers));
+    if (in_part) {
+        for (const ChangedArea& area : areas) {
+            const auto found = shown_frames_.find(area.size);
+            if (found != shown_frames_.end()) composite_rect(stack, area.size, view, area.rect, found->second);
+        }
+        return;
+    }
+    if (!same_sizes || (change.flags & (DocumentChange::Pixels | DocumentChange::FrameSet | DocumentChange::Layers))) {
+        shown_frames_.clear();
+        for (int size : stack.sizes()) shown_frames_.emplace(size, composite(stack, size, view));
+    }
 }
 
 }  // namespace glimmer

@@ -120,6 +120,8 @@ bool Tool::key(ToolContext&, ToolKey) {
 
 // What the frame shows: every layer, with the floating pixels over the active one.
 QImage Tool::shown(const ToolContext& ctx) const {
+    // Another appearance shows its own composite (floating pixels land in the active layer).
+    if (ctx.document.shown_appearance() != Appearance::Default) return ctx.document.shown_image();
     if (!ctx.document.is_layered()) {
         const QImage& frame = ctx.frame();
         return ctx.selection.floating ? with_floating(frame, *ctx.selection.floating) : frame;
