@@ -234,7 +234,7 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
                                                        "Delete Del", "Select All Ctrl+A", "Select None Ctrl+Shift+A"}));
     EXPECT_EQ(editor->view_menu->title(), "&View");
     EXPECT_EQ(entries(editor->view_menu), (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0",
-                                                       "Actual Size Ctrl+1", "-", "Background", "Show Grid"}));
+                                                       "Actual Size Ctrl+1", "-", "Background", "Show Grid", "Appearance"}));
     EXPECT_EQ(entries(editor->background_menu), (QStringList{"Checkerboard", "White", "Black", "Custom Color..."}));
     EXPECT_TRUE(action_named(editor->background_menu, "Checkerboard")->isChecked());
 
