@@ -17,6 +17,12 @@
 void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
     auto* panel = new glimmer::LayersPanel(document, tools.context().options, panel_heading_font());
     panel->on_status = [this](const QString& text) { _show_message(text); };
+    panel->on_choose_colour = [this](glimmer::Rgba start) -> std::optional<glimmer::Rgba> {
+        const std::optional<QColor> chosen = dialogs.choose_rgba(root, QColor(start.r, start.g, start.b, start.a));
+        if (!chosen) return std::nullopt;
+        return glimmer::Rgba{uchar(chosen->red()), uchar(chosen->green()), uchar(chosen->blue()),
+                             uchar(chosen->alpha())};
+    };
     toolbar->on_appearance = [this](int index) {
         if (index >= 0 && index < glimmer::APPEARANCE_COUNT)
             document.show_appearance(glimmer::APPEARANCES[size_t(index)].appearance);
@@ -67,9 +73,8 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
             for (QAction* action : menu->actions()) action->setChecked(action->data().toInt() == int(shown));
         // Painting goes on in the active layer, which this appearance may not show.
         if (document.active_layer_hidden_in_shown())
-            root->statusBar()->showMessage(
-                QStringLiteral("The active layer does not show in %1.")
-                    .arg(QString::fromLatin1(glimmer::appearance_info(shown).label)));
+            root->statusBar()->showMessage(QStringLiteral("The active layer does not show in %1.")
+                                               .arg(QString::fromLatin1(glimmer::appearance_info(shown).label)));
     }
     glimmer::LayersPanel* panel = glimmer::find_layers_panel(root);
     if (!panel) return;

@@ -316,7 +316,8 @@ StepReport HistoryStep::apply(DocumentState& state) {
     }
     if (layers_) {
         std::swap(*layers_, state.layers);
-        report.flags |= DocumentChange::Layers;
+        // What another appearance shows may change with the layers while the frames do not.
+        report.flags |= DocumentChange::Layers | DocumentChange::Pixels;
     }
     if (frames_) {
         if (!same_frames(*frames_, state.frames)) report.flags |= DocumentChange::Pixels;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -31,7 +32,7 @@ int opacity_of(int percent) {
 }
 
 // The layer's own pixels of `size` over a checkerboard, kLayerThumb square.
-QPixmap layer_thumbnail(const Layer& layer, int size) {
+QPixmap layer_thumbnail(const Layer& layer, int size, Appearance shown) {
     QImage thumb(kLayerThumb, kLayerThumb, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&thumb);
     const int cell = kLayerThumb / 4;
@@ -39,7 +40,7 @@ QPixmap layer_thumbnail(const Layer& layer, int size) {
         for (int x = 0; x < 4; ++x)
             p.fillRect(x * cell, y * cell, cell, cell, (x + y) % 2 ? QColor(204, 204, 204) : QColor(255, 255, 255));
     if (layer.kind == LayerKind::Colour) {
-        const Rgba c = layer.colour;
+        const Rgba c = layer.colour_in(shown);
         p.fillRect(thumb.rect(), QColor(c.r, c.g, c.b, c.a));
     } else if (const auto found = layer.pictures.find(size); found != layer.pictures.end()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, found->second.width() > kLayerThumb);
@@ -144,6 +145,42 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     });
     QObject::connect(flatten_button, &QPushButton::clicked, [this] { document_.flatten_layers(); });
 
+    colour_button = small_button(QStringLiteral("Colour Layer..."), QStringLiteral("layer_colour"),
+                                 QStringLiteral("Add a layer of one colour under the others (a plate)"));
+    layout->addWidget(colour_button);
+    QObject::connect(colour_button, &QPushButton::clicked, [this] {
+        if (!on_choose_colour) return;
+        const std::optional<Rgba> colour = on_choose_colour({255, 255, 255, 255});
+        if (colour) document_.insert_layer(0, colour_layer(QStringLiteral("Plate"), *colour));
+    });
+
+    auto* threshold_row = new QHBoxLayout;
+    auto* threshold_label = new QLabel(QStringLiteral("Mono"));
+    mono_threshold = new QSpinBox;
+    mono_threshold->setObjectName(QStringLiteral("mono_threshold"));
+    mono_threshold->setAccessibleName(QStringLiteral("Mono threshold"));
+    mono_threshold->setToolTip(QStringLiteral("The art's alpha from which a pixel is inside the Mono silhouette"));
+    mono_threshold->setRange(1, 255);
+    threshold_label->setBuddy(mono_threshold);
+    threshold_row->addWidget(threshold_label);
+    threshold_row->addWidget(mono_threshold, 1);
+    layout->addLayout(threshold_row);
+    QObject::connect(mono_threshold, &QSpinBox::valueChanged, [this](int value) {
+        if (rebuilding_) return;
+        AppearanceSettings settings = document_.layers().settings();
+        settings.mono_threshold = value;
+        document_.set_appearance_settings(settings);
+    });
+
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QListWidget::customContextMenuRequested, [this](const QPoint& at) {
+        QListWidgetItem* item = list->itemAt(at);
+        if (!item) return;
+        QMenu* menu = layer_menu(LayerId(item->data(Qt::UserRole).toUInt()));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(list->viewport()->mapToGlobal(at));
+    });
+
     fill_all = new QCheckBox(QStringLiteral("Fill from all layers"));
     fill_all->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     fill_all->setObjectName(QStringLiteral("fill_all_layers"));
@@ -188,7 +225,7 @@ void LayersPanel::rebuild() {
         const Layer& layer = stack.at(stack.count() - 1 - row);
         QListWidgetItem* item = list->item(row);
         if (item->text() != layer.name) item->setText(layer.name);
-        item->setIcon(layer_thumbnail(layer, size));
+        item->setIcon(layer_thumbnail(layer, size, document_.shown_appearance()));
         item->setCheckState(layer.visible ? Qt::Checked : Qt::Unchecked);
         item->setToolTip(QStringLiteral("%1 · %2 · %3 %")
                              .arg(QString::fromLatin1(layer_kind_info(layer.kind).label),
@@ -205,6 +242,7 @@ void LayersPanel::rebuild() {
     up_button->setEnabled(index >= 0 && index < stack.count() - 1);
     down_button->setEnabled(index > 0);
     flatten_button->setEnabled(document_.needs_layers());
+    mono_threshold->setValue(stack.settings().mono_threshold);
     rebuilding_ = false;
 }
 
@@ -220,7 +258,8 @@ void LayersPanel::refresh_thumbnails() {
     const int size = document_.active_frame();
     rebuilding_ = true;
     for (int row = 0; row < list->count(); ++row)
-        if (const Layer* layer = stack.find(layer_of_row(row))) list->item(row)->setIcon(layer_thumbnail(*layer, size));
+        if (const Layer* layer = stack.find(layer_of_row(row)))
+            list->item(row)->setIcon(layer_thumbnail(*layer, size, document_.shown_appearance()));
     rebuilding_ = false;
 }
 
@@ -268,6 +307,56 @@ bool LayersPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+QMenu* LayersPanel::layer_menu(LayerId id) {
+    auto* menu = new QMenu(this);
+    const LayerStack stack = document_.layers();
+    const Layer* layer = stack.find(id);
+    if (!layer) return menu;
+    for (const LayerRoleInfo& info : LAYER_ROLES) {
+        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        action->setCheckable(true);
+        action->setChecked(layer->role == info.role);
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, id, role = info.role] { document_.set_layer_role(id, role); });
+    }
+    menu->addSeparator();
+    for (const AppearanceInfo& info : APPEARANCES) {
+        QAction* action = menu->addAction(QStringLiteral("Shows in %1").arg(QString::fromLatin1(info.label)));
+        action->setCheckable(true);
+        action->setChecked(layer->shows_in(info.appearance));
+        QObject::connect(action, &QAction::toggled, this, [this, id, a = info.appearance](bool on) {
+            const Layer* now = document_.layers().find(id);
+            if (!now) return;
+            AppearanceSet set = now->appearances;
+            if (on)
+                set.insert(a);
+            else
+                set.erase(a);
+            document_.set_layer_appearances(id, set);
+        });
+    }
+    if (layer->kind == LayerKind::Colour) {
+        menu->addSeparator();
+        const Appearance shown = document_.shown_appearance();
+        const QString label = QString::fromLatin1(appearance_info(shown).label);
+        QObject::connect(menu->addAction(QStringLiteral("Colour in %1...").arg(label)), &QAction::triggered, this,
+                         [this, id, shown] {
+                             const Layer* now = document_.layers().find(id);
+                             if (!now || !on_choose_colour) return;
+                             if (const auto colour = on_choose_colour(now->colour_in(shown)))
+                                 document_.set_layer_colour(id, *colour, shown);
+                         });
+        QObject::connect(menu->addAction(QStringLiteral("Colour in Every Appearance...")), &QAction::triggered, this,
+                         [this, id] {
+                             const Layer* now = document_.layers().find(id);
+                             if (!now || !on_choose_colour) return;
+                             if (const auto colour = on_choose_colour(now->colour))
+                                 document_.set_layer_colour(id, *colour);
+                         });
+    }
+    return menu;
 }
 
 LayersPanel* find_layers_panel(QObject* root) {

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 
@@ -33,7 +34,12 @@ public:
     QPushButton* down_button = nullptr;
     QPushButton* merge_button = nullptr;
     QPushButton* flatten_button = nullptr;
-    QCheckBox* fill_all = nullptr;  // the fill's region from every layer
+    QCheckBox* fill_all = nullptr;         // the fill's region from every layer
+    QPushButton* colour_button = nullptr;  // a colour layer (a plate) at the bottom
+    QSpinBox* mono_threshold = nullptr;    // the document's: the art's alpha that is inside Mono
+
+    // A colour chosen in the editor's dialog (nullopt: cancelled), starting from `start`.
+    std::function<std::optional<Rgba>(Rgba start)> on_choose_colour;
 
     // A sentence for the status bar (why a merge was refused).
     std::function<void(const QString&)> on_status;
@@ -43,6 +49,11 @@ public:
     // The thumbnails follow the pixels (soon, once for many changes).
     void pixels_changed();
     void refresh_thumbnails();
+
+    // The menu of a row's layer (its right click): its role, the appearances it shows in and,
+    // for a colour layer, its colour in the appearance shown or in all of them. The caller owns
+    // it.
+    QMenu* layer_menu(LayerId id);
 
     // The layer of a row, and the row of a layer (-1: none).
     LayerId layer_of_row(int row) const;

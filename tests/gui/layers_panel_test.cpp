@@ -1,7 +1,9 @@
 // The Layers panel on the real widgets: its rows follow the document, each of its controls is
 // one layer operation and one undo step, the tools paint the active layer, and the layers are
 // saved, opened and exported.
+#include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -12,6 +14,7 @@
 #include "layerfile/openraster.h"
 #include "open_save/open_save.h"
 #include "panels/layers_panel.h"
+#include "panels/tool_bar.h"
 #include "support/files.h"
 
 using namespace glimmer;
@@ -216,6 +219,102 @@ TEST_F(LayersPanelTest, ExportFrameWritesTheLayersAsOpenRasterAndOpenReadsThemBa
     script.save_paths = {};
     EXPECT_FALSE(editor->save_icon());
     EXPECT_EQ(script.asked.back().kind, "save");
+}
+
+}  // namespace
+
+namespace {
+
+// A white plate under the art with #1f1f1f in Dark, and the art's red pixel at (0, 0).
+class AppearanceTest : public LayersPanelTest {
+protected:
+    void SetUp() override {
+        LayersPanelTest::SetUp();
+        editor->_set_tool("pencil");
+        editor->tools.context().current_color = rgba(255, 0, 0, 255);
+        click(at(0, 0));
+        script.colors = {QColor(255, 255, 255)};
+        QTest::mouseClick(panel()->colour_button, Qt::LeftButton);
+        plate = editor->document.active_layer();
+        ASSERT_EQ(editor->document.layers().at(0).id, plate);
+    }
+    QAction* menu_action(QMenu* menu, const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        ADD_FAILURE() << "no " << text.toStdString();
+        return nullptr;
+    }
+    LayerId plate = 0;
+};
+
+TEST_F(AppearanceTest, TheSwitchShowsEachAppearanceOnTheCanvasWithoutAnEdit) {
+    EXPECT_EQ(editor->document.layers().at(0).role, LayerRole::Plate);
+    EXPECT_EQ(shown(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(shown(0, 0), qRgb(255, 0, 0));
+    const size_t steps = editor->document.undo_stack().size();
+
+    // Dark, from the tool bar's switch; the plate takes a colour of its own there.
+    QComboBox* box = editor->toolbar->appearance_box;
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(editor->document.shown_appearance(), Appearance::Dark);
+    std::unique_ptr<QMenu> menu(panel()->layer_menu(plate));
+    script.colors = {QColor(0x1f, 0x1f, 0x1f)};
+    menu_action(menu.get(), "Colour in Dark...")->trigger();
+    EXPECT_EQ(shown(5, 5), qRgb(0x1f, 0x1f, 0x1f));
+    EXPECT_EQ(editor->document.undo_stack().size(), steps + 1);  // the colour, not the switch
+
+    // Mono, from the View menu: the art's silhouette, the plate left out.
+    QMenu* appearance = editor->view_menu->findChild<QMenu*>("appearance_menu");
+    ASSERT_NE(appearance, nullptr);
+    menu_action(appearance, "Mono")->trigger();
+    EXPECT_EQ(box->currentIndex(), int(Appearance::Mono));
+    EXPECT_EQ(shown(0, 0), qRgb(0, 0, 0));
+    const QRgb backdrop = shown(5, 5);
+    EXPECT_NE(backdrop, qRgb(0x1f, 0x1f, 0x1f));
+    EXPECT_NE(backdrop, qRgb(255, 255, 255));
+    // The plate is active: painting it shows nothing here, and the status bar says so.
+    EXPECT_EQ(root->statusBar()->currentMessage(), "The active layer does not show in Mono.");
+
+    // Default again shows the white plate; none of the switches was an undo step.
+    menu_action(appearance, "Default")->trigger();
+    EXPECT_EQ(shown(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(editor->document.undo_stack().size(), steps + 1);
+}
+
+TEST_F(AppearanceTest, PaintingInDarkPaintsTheActiveLayerAndTheRoleAndAppearancesAreLayerOperations) {
+    // The art layer active, Dark shown: the pencil paints the art, which Default shows too.
+    QTest::mouseClick(panel()->list->viewport(), Qt::LeftButton, {},
+                      panel()->list->visualItemRect(panel()->list->item(0)).center());
+    const LayerId art = editor->document.active_layer();
+    ASSERT_NE(art, plate);
+    editor->document.show_appearance(Appearance::Dark);
+    editor->tools.context().current_color = rgba(0, 0, 255, 255);
+    click(at(2, 2));
+    EXPECT_EQ(shown(2, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(editor->document.frames().at(256).pixel(2, 2), qRgba(0, 0, 255, 255));
+
+    // The art shown only in Default: Dark then shows the plate there, and the status bar says
+    // that the active layer does not show.
+    std::unique_ptr<QMenu> menu(panel()->layer_menu(art));
+    menu_action(menu.get(), "Shows in Dark")->trigger();
+    EXPECT_FALSE(editor->document.layers().find(art)->shows_in(Appearance::Dark));
+    EXPECT_EQ(shown(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(root->statusBar()->currentMessage(), "The active layer does not show in Dark.");
+    editor->undo();
+    EXPECT_EQ(shown(2, 2), qRgb(0, 0, 255));
+
+    // The Mono threshold is a document setting, one undo step.
+    // (Two single pixels of art: the silhouette keeps its first, largest part, and drops the
+    // other as a speck.)
+    editor->document.show_appearance(Appearance::Mono);
+    EXPECT_EQ(shown(0, 0), qRgb(0, 0, 0));
+    const QRgb outside = shown(5, 5);
+    panel()->mono_threshold->setValue(255);
+    EXPECT_EQ(editor->document.layers().settings().mono_threshold, 255);
+    EXPECT_EQ(shown(0, 0), qRgb(0, 0, 0));  // an opaque pixel stays inside
+    editor->undo();
+    EXPECT_EQ(editor->document.layers().settings().mono_threshold, AppearanceSettings::DEFAULT_MONO_THRESHOLD);
+    EXPECT_EQ(shown(5, 5), outside);
 }
 
 }  // namespace
