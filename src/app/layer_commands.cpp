@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/glimmerdraw.h"
-#include "open_save/open_save.h"
+#include "open_save/frame_regenerator.h"
 #include "panels/frame_manager.h"
 #include "panels/layers_panel.h"
 #include "panels/tool_bar.h"
@@ -38,14 +38,14 @@ void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
 }
 
 // Each raster layer's unlocked frames other than the master are made from its master picture
-// as a document of one layer makes its frames; the composite follows (take_layer_regenerated).
+// as a document of one layer makes its frames, on the regenerator's thread; the composite
+// follows (take_layer_regenerated).
 void Glimmerdraw::_regenerate_layers() {
-    const glimmer::LayerStack stack = document.layers();
-    for (const glimmer::Layer& layer : stack.layers()) {
-        if (layer.kind != glimmer::LayerKind::Raster || layer.pictures.size() < 2) continue;
-        const FrameMap made = glimmer::regenerate_frames(layer.pictures, document.locked_frames());
-        document.take_layer_regenerated(layer.id, layer.pictures.begin()->second.cacheKey(), made);
-    }
+    std::vector<std::pair<glimmer::LayerId, FrameMap>> layers;
+    for (const glimmer::Layer& layer : document.layers().layers())
+        if (layer.kind == glimmer::LayerKind::Raster && layer.pictures.size() > 1)
+            layers.emplace_back(layer.id, layer.pictures);
+    regenerator->request_layers(std::move(layers), document.locked_frames());
 }
 
 // View › Appearance: Default, Dark or Mono on the canvas, the strip and the thumbnails; the

@@ -318,3 +318,27 @@ TEST_F(AppearanceTest, PaintingInDarkPaintsTheActiveLayerAndTheRoleAndAppearance
 }
 
 }  // namespace
+
+namespace {
+
+// A stroke on the master of one layer remakes that layer's smaller frames alone, on the
+// regenerator's thread, and the frames show every layer's.
+TEST_F(LayersPanelTest, EachLayersSmallerFramesFollowItsMaster) {
+    two_layers();
+    editor->wait_for_regeneration();
+    const LayerStack before = editor->document.layers();
+    const LayerId bottom = before.at(0).id, top = before.at(1).id;
+    editor->_set_tool("rectangle");
+    editor->tools.context().options.fill_shapes = true;
+    press(at(8, 8));
+    drag(at(40, 40));
+    release(at(40, 40));
+    editor->wait_for_regeneration();
+    const LayerStack after = editor->document.layers();
+    EXPECT_EQ(after.picture(bottom, 16), before.picture(bottom, 16));
+    EXPECT_EQ(after.picture(top, 16), regenerate_frames(after.find(top)->pictures, {}).at(16));
+    EXPECT_NE(after.picture(top, 16).pixel(1, 1), 0u);
+    for (const auto& [size, frame] : editor->document.frames()) EXPECT_EQ(frame, composite(after, size)) << size;
+}
+
+}  // namespace
