@@ -16,6 +16,8 @@
 #include "panels/layers_panel.h"
 #include "panels/tool_bar.h"
 #include "support/files.h"
+#include "support/ico_builder.h"
+#include "support/patterns.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -339,6 +341,51 @@ TEST_F(LayersPanelTest, EachLayersSmallerFramesFollowItsMaster) {
     EXPECT_EQ(after.picture(top, 16), regenerate_frames(after.find(top)->pictures, {}).at(16));
     EXPECT_NE(after.picture(top, 16).pixel(1, 1), 0u);
     for (const auto& [size, frame] : editor->document.frames()) EXPECT_EQ(frame, composite(after, size)) << size;
+}
+
+}  // namespace
+
+namespace {
+
+// An icon file saved again after a way through a Glimmerdraw document is what it is when
+// saved again at once, byte for byte: the document keeps its entries as read, their storage,
+// the locks and a cursor's hotspots.
+TEST_F(LayersPanelTest, AnIconFileThroughAGlimmerdrawDocumentSavesAsItWas) {
+    using namespace glimmer::fixtures;
+    const QImage logo = gradient_pattern(256, 256, 11);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"multi.ico", make_ico({{encode_with_qt(logo, "PNG"), 0, 0, 32},
+                                {bitmap_entry(gradient_pattern(48, 48, 13), 32), 48, 48, 32},
+                                {grey_ramp_entry(32), 32, 32, 8},
+                                {bitmap_entry(gradient_pattern(16, 16, 15), 32), 16, 16, 32}})},
+        {"pointer.cur", make_ico({{bitmap_entry(gradient_pattern(32, 32, 20), 32), 32, 32, 32}}, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = home.filePath(c.name);
+        ASSERT_TRUE(write_file(input, c.bytes));
+        const QString ending = QFileInfo(input).suffix();
+        open_and_wait(input);
+        const QString direct = home.filePath("direct." + ending);
+        script.save_paths = {direct};
+        ASSERT_TRUE(editor->save_as_icon());
+
+        open_and_wait(input);
+        const QString kept = home.filePath("kept.glimmer");
+        script.save_paths = {kept};
+        ASSERT_TRUE(editor->save_as_icon());
+        editor->document.new_document(256);
+        open_and_wait(kept);
+        ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
+        const QString back = home.filePath("back." + ending);
+        script.save_paths = {back};
+        ASSERT_TRUE(editor->save_as_icon());
+        EXPECT_EQ(read_all(back), read_all(direct));
+    }
 }
 
 }  // namespace
