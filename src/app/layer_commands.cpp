@@ -27,6 +27,7 @@ void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
         if (index >= 0 && index < glimmer::APPEARANCE_COUNT)
             document.show_appearance(glimmer::APPEARANCES[size_t(index)].appearance);
     };
+    frame_manager->layers_panel = panel;
     const int at = body->indexOf(frame_manager);
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
@@ -76,7 +77,7 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
             root->statusBar()->showMessage(QStringLiteral("The active layer does not show in %1.")
                                                .arg(QString::fromLatin1(glimmer::appearance_info(shown).label)));
     }
-    glimmer::LayersPanel* panel = glimmer::find_layers_panel(root);
+    glimmer::LayersPanel* panel = frame_manager->layers_panel;
     if (!panel) return;
     if (change.flags &
         (DocumentChange::Layers | DocumentChange::FrameSet | DocumentChange::ActiveFrame | DocumentChange::File))

@@ -247,7 +247,7 @@ bool IconDocument::take_layer_regenerated(LayerId id, qint64 master_key, const F
     for (const auto& [size, image] : made) {
         if (size == master || now_.locked_frames.count(size)) continue;
         const QImage now = now_.layers.picture(id, size);
-        if (now.isNull() || now.size() != image.size()) continue;
+        if (now.isNull() || now.size() != image.size() || now.constBits() == image.constBits()) continue;
         const QRect changed = changed_rect(now, image);
         if (changed.isEmpty()) continue;
         now_.layers.set_picture(id, size, image);

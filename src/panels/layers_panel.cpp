@@ -43,8 +43,11 @@ QPixmap layer_thumbnail(const Layer& layer, int size, Appearance shown) {
         const Rgba c = layer.colour_in(shown);
         p.fillRect(thumb.rect(), QColor(c.r, c.g, c.b, c.a));
     } else if (const auto found = layer.pictures.find(size); found != layer.pictures.end()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, found->second.width() > kLayerThumb);
-        p.drawImage(thumb.rect(), found->second);
+        // Sampled, not filtered: a 1024 picture costs a thumbnail's pixels, not its own.
+        p.drawImage(thumb.rect(),
+                    found->second.width() > kLayerThumb
+                        ? found->second.scaled(kLayerThumb, kLayerThumb, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        : found->second);
     }
     p.end();
     return QPixmap::fromImage(thumb);
