@@ -11,7 +11,6 @@
 #include "open_save/frame_regenerator.h"
 #include "panels/frame_manager.h"
 #include "panels/layers_panel.h"
-#include "panels/tool_bar.h"
 
 // Over the frames, in their column (Add Size... stays at its foot): the two share its height.
 void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
@@ -22,10 +21,6 @@ void Glimmerdraw::_setup_layers_panel(QBoxLayout* body) {
         if (!chosen) return std::nullopt;
         return glimmer::Rgba{uchar(chosen->red()), uchar(chosen->green()), uchar(chosen->blue()),
                              uchar(chosen->alpha())};
-    };
-    toolbar->on_appearance = [this](int index) {
-        if (index >= 0 && index < glimmer::APPEARANCE_COUNT)
-            document.show_appearance(glimmer::APPEARANCES[size_t(index)].appearance);
     };
     frame_manager->layers_panel = panel;
     const int at = body->indexOf(frame_manager);
@@ -69,7 +64,6 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
     using glimmer::DocumentChange;
     if (change.flags & DocumentChange::Layers) {
         const glimmer::Appearance shown = document.shown_appearance();
-        toolbar->show_appearance(int(shown));
         if (auto* menu = view_menu->findChild<QMenu*>(QStringLiteral("appearance_menu")))
             for (QAction* action : menu->actions()) action->setChecked(action->data().toInt() == int(shown));
         // Painting goes on in the active layer, which this appearance may not show.
@@ -79,6 +73,7 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
     }
     glimmer::LayersPanel* panel = frame_manager->layers_panel;
     if (!panel) return;
+    if (change.flags & DocumentChange::Layers) panel->show_appearance();
     if (change.flags &
         (DocumentChange::Layers | DocumentChange::FrameSet | DocumentChange::ActiveFrame | DocumentChange::File))
         panel->rebuild();

@@ -1,6 +1,7 @@
 #include "panels/layers_panel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,7 +76,27 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(2, 0, 2, 2);
     layout->setSpacing(2);
-    outer->addWidget(new ColumnScroll(content), 1);
+    // As wide as the column the frames give it (its controls take what there is).
+    auto* scroll = new ColumnScroll(content);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addWidget(scroll, 1);
+
+    auto* show_row = new QHBoxLayout;
+    auto* show_label = new QLabel(QStringLiteral("Show"));
+    appearance_box = new QComboBox;
+    appearance_box->setObjectName(QStringLiteral("appearance"));
+    appearance_box->setAccessibleName(QStringLiteral("Appearance"));
+    appearance_box->setToolTip(QStringLiteral("The appearance the canvas, the strip and the thumbnails show"));
+    for (const AppearanceInfo& info : APPEARANCES) appearance_box->addItem(QString::fromLatin1(info.label));
+    show_label->setBuddy(appearance_box);
+    show_row->addWidget(show_label);
+    show_row->addWidget(appearance_box, 1);
+    layout->addLayout(show_row);
+    QObject::connect(appearance_box, &QComboBox::activated, [this](int index) {
+        if (index >= 0 && index < APPEARANCE_COUNT) document_.show_appearance(APPEARANCES[size_t(index)].appearance);
+    });
+    show_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    appearance_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     list = new QListWidget;
     list->setObjectName(QStringLiteral("layer_list"));
@@ -88,6 +109,8 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     list->setMinimumHeight(2 * (kLayerThumb + 4));
     list->setMinimumWidth(0);
     list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
     list->installEventFilter(this);
     layout->addWidget(list, 1);
     QObject::connect(list, &QListWidget::currentRowChanged, [this](int row) {
@@ -191,6 +214,9 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     layout->addWidget(fill_all);
     QObject::connect(fill_all, &QCheckBox::toggled, [this](bool on) { options_.fill_from_composite = on; });
 
+    // Nothing here asks for width: the column is as wide as the frames make it.
+    for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
     rebuild();
 }
 
@@ -247,6 +273,11 @@ void LayersPanel::rebuild() {
     flatten_button->setEnabled(document_.needs_layers());
     mono_threshold->setValue(stack.settings().mono_threshold);
     rebuilding_ = false;
+}
+
+void LayersPanel::show_appearance() {
+    const int index = int(document_.shown_appearance());
+    if (appearance_box->currentIndex() != index) appearance_box->setCurrentIndex(index);
 }
 
 void LayersPanel::pixels_changed() {

@@ -7,6 +7,7 @@
 #include "tools/tool.h"
 
 class QCheckBox;
+class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -34,7 +35,10 @@ public:
     QPushButton* down_button = nullptr;
     QPushButton* merge_button = nullptr;
     QPushButton* flatten_button = nullptr;
-    QCheckBox* fill_all = nullptr;         // the fill's region from every layer
+    QCheckBox* fill_all = nullptr;  // the fill's region from every layer
+    // The appearance the views show: Default, Dark or Mono, in the order of APPEARANCES (the
+    // View menu's Appearance does the same).
+    QComboBox* appearance_box = nullptr;
     QPushButton* colour_button = nullptr;  // a colour layer (a plate) at the bottom
     QSpinBox* mono_threshold = nullptr;    // the document's: the art's alpha that is inside Mono
 
@@ -49,6 +53,8 @@ public:
     // The thumbnails follow the pixels (soon, once for many changes).
     void pixels_changed();
     void refresh_thumbnails();
+    // The switch shows the appearance the document shows.
+    void show_appearance();
 
     // The menu of a row's layer (its right click): its role, the appearances it shows in and,
     // for a colour layer, its colour in the appearance shown or in all of them. The caller owns

@@ -2,18 +2,14 @@
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include "panels/tool_bar.h"
 
-#include "document/layer.h"
-
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
-#include "document/layer.h"
 #include "open_save/open_save.h"
 #include "panels/panel_util.h"
 #include "resample/resample.h"
@@ -117,20 +113,6 @@ ToolBar::ToolBar(const QString& resource_dir) {
     });
     layout->addWidget(shape_fill_box);
     layout->addStretch(1);
-    appearance_box = new QComboBox;
-    appearance_box->setObjectName(QStringLiteral("appearance"));
-    appearance_box->setFocusPolicy(Qt::NoFocus);
-    appearance_box->setToolTip(QStringLiteral("The appearance shown: Default, Dark or Mono"));
-    appearance_box->setAccessibleName(QStringLiteral("Appearance"));
-    for (const AppearanceInfo& info : APPEARANCES) appearance_box->addItem(QString::fromLatin1(info.label));
-    QObject::connect(appearance_box, &QComboBox::activated, [this](int index) {
-        if (on_appearance) on_appearance(index);
-    });
-    add_padded(layout, appearance_box, 4, 0);
-}
-
-void ToolBar::show_appearance(int index) {
-    if (appearance_box->currentIndex() != index) appearance_box->setCurrentIndex(index);
 }
 
 void ToolBar::show_tool(const QString& id) {

@@ -7,7 +7,6 @@
 #include <map>
 
 class QCheckBox;
-class QComboBox;
 class QToolButton;
 
 namespace glimmer {
@@ -24,17 +23,12 @@ public:
     std::map<QString, QPixmap> toolbar_images;
     std::map<QString, QToolButton*> tool_buttons;
     QCheckBox* shape_fill_box = nullptr;
-    // The appearance the views show: Default, Dark or Mono, in the order of APPEARANCES.
-    QComboBox* appearance_box = nullptr;
 
     std::function<void(const QString& id)> on_tool;  // a button was pressed
     std::function<void(bool on)> on_fill_shapes;     // "Fill shapes" was switched
-    std::function<void(int index)> on_appearance;    // an appearance was chosen (its index)
 
     // The chosen tool's button shows as pressed, whether a button or a key chose it.
     void show_tool(const QString& id);
-    // The switch shows the appearance of `index`.
-    void show_appearance(int index);
 };
 
 }  // namespace glimmer

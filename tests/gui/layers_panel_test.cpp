@@ -14,7 +14,6 @@
 #include "layerfile/openraster.h"
 #include "open_save/open_save.h"
 #include "panels/layers_panel.h"
-#include "panels/tool_bar.h"
 #include "support/files.h"
 #include "support/ico_builder.h"
 #include "support/patterns.h"
@@ -255,8 +254,8 @@ TEST_F(AppearanceTest, TheSwitchShowsEachAppearanceOnTheCanvasWithoutAnEdit) {
     EXPECT_EQ(shown(0, 0), qRgb(255, 0, 0));
     const size_t steps = editor->document.undo_stack().size();
 
-    // Dark, from the tool bar's switch; the plate takes a colour of its own there.
-    QComboBox* box = editor->toolbar->appearance_box;
+    // Dark, from the panel's switch; the plate takes a colour of its own there.
+    QComboBox* box = panel()->appearance_box;
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(editor->document.shown_appearance(), Appearance::Dark);
     std::unique_ptr<QMenu> menu(panel()->layer_menu(plate));
