@@ -95,7 +95,6 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     QObject::connect(appearance_box, &QComboBox::activated, [this](int index) {
         if (index >= 0 && index < APPEARANCE_COUNT) document_.show_appearance(APPEARANCES[size_t(index)].appearance);
     });
-    show_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     appearance_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     list = new QListWidget;
@@ -216,7 +215,8 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
 
     // Nothing here asks for width: the column is as wide as the frames make it.
     for (QWidget* control : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
+        if (!qobject_cast<QLabel*>(control))
+            control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
     rebuild();
 }
 
