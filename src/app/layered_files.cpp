@@ -1,19 +1,21 @@
 // The editor's layered files: Open of a Glimmerdraw document or an OpenRaster image into the
 // document's layers, Save of the document as a Glimmerdraw document, and Export Frame as
 // OpenRaster.
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QStatusBar>
 
 #include "app/glimmerdraw.h"
 #include "app/recent_files.h"
-#include "codecs/sniff.h"
 #include "fileio/file_io.h"
-#include "layerfile/glimmer_file.h"
 #include "layerfile/openraster.h"
-#include "layerfile/vector_layers.h"
+#include "open_save/layered_open.h"
 
 namespace {
+
+// Enough of a ZIP archive's start for its first file's name and a mimetype.
+constexpr qint64 kLayeredHeadBytes = 256;
 
 glimmer::EntrySource entry_source(glimmer::FileKind kind) {
     switch (kind) {
@@ -31,43 +33,26 @@ glimmer::EntrySource entry_source(glimmer::FileKind kind) {
 }  // namespace
 
 bool Glimmerdraw::_open_layered(const QString& path) {
+    // The head says what the file is; any other file, or one that cannot be read, is the
+    // usual open's, on its thread.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !glimmer::is_layered_data(file.read(kLayeredHeadBytes))) return false;
+    file.close();
     QByteArray data;
     QString error;
     if (!glimmer::read_input_file(path, &data, &error)) {
-        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, error));
+        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, error)));
         return true;
     }
-    const glimmer::ImageFormat format = glimmer::sniff_format(data);
-    if (format != glimmer::ImageFormat::GlimmerDocument && format != glimmer::ImageFormat::OpenRaster) return false;
-    glimmer::LayeredDocument layered;
-    glimmer::LayerFileProblem problem;
-    glimmer::FileKind kind = glimmer::FileKind::Layered;
-    if (format == glimmer::ImageFormat::GlimmerDocument) {
-        if (!glimmer::read_glimmer_document(data, &layered, &problem)) {
-            _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::describe(problem)));
-            return true;
-        }
-    } else {
-        glimmer::OpenRasterImage image;
-        if (!glimmer::read_openraster(data, &image, &problem)) {
-            _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::describe(problem)));
-            return true;
-        }
-        layered = glimmer::layered_from_openraster(image);
-        layered.note = image.note;
-        kind = glimmer::FileKind::Picture;  // Save asks for a name: a .ora is never written over
-    }
-    if (layered.layers.sizes().empty()) {
+    glimmer::LayeredOpen opened = glimmer::open_layered_data(data);
+    if (!opened.ok()) {
         _show_problem(
-            glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, QStringLiteral("The file holds no frame.")));
+            glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, opened.error)));
         return true;
     }
-    // Vector layers are rendered at every size now; a layer that cannot be shows nothing.
-    if (!layered.layers.unrendered(layered.layers.sizes().front()).empty() ||
-        !layered.layers.unrendered(layered.layers.sizes().back()).empty()) {
-        QString render_error;
-        if (!glimmer::render_vector_layers(layered.layers, &render_error)) layered.note = render_error;
-    }
+    glimmer::LayeredDocument& layered = opened.document;
+    // A .ora is never written over: Save asks for a name.
+    const glimmer::FileKind kind = opened.from_glimmer ? glimmer::FileKind::Layered : glimmer::FileKind::Picture;
     std::set<int> locked;
     glimmer::StorageMap storage;
     glimmer::HotspotMap hotspots;
@@ -95,7 +80,7 @@ bool Glimmerdraw::_save_layered(const QString& path) {
     layered.entries_from =
         document.storage_records().empty() ? glimmer::EntrySource::None : entry_source(document.file_kind());
     QString error;
-    if (!glimmer::write_glimmer_document(path, layered, &error)) {
+    if (!glimmer::save_layered_document(path, layered, &error)) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));
         return false;
     }
