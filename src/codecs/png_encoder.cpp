@@ -22,7 +22,7 @@ constexpr int kDeflateLevel = 3;
 // The image data goes out in chunks of at most this many bytes, as PNG writers commonly do.
 constexpr qsizetype kIdatChunk = 256 * 1024;
 
-void put_be32(uchar* at, quint32 v) {
+void put_be32_at(uchar* at, quint32 v) {
     at[0] = uchar(v >> 24);
     at[1] = uchar(v >> 16);
     at[2] = uchar(v >> 8);
@@ -31,7 +31,7 @@ void put_be32(uchar* at, quint32 v) {
 
 void append_chunk(QByteArray& out, const char type[4], const uchar* data, qsizetype length) {
     uchar head[8];
-    put_be32(head, quint32(length));
+    put_be32_at(head, quint32(length));
     std::memcpy(head + 4, type, 4);
     out.append(reinterpret_cast<const char*>(head), 8);
     if (length) out.append(reinterpret_cast<const char*>(data), length);
@@ -39,7 +39,7 @@ void append_chunk(QByteArray& out, const char type[4], const uchar* data, qsizet
     quint32 crc = libdeflate_crc32(0, head + 4, 4);
     if (length) crc = libdeflate_crc32(crc, data, size_t(length));
     uchar tail[4];
-    put_be32(tail, crc);
+    put_be32_at(tail, crc);
     out.append(reinterpret_cast<const char*>(tail), 4);
 }
 
@@ -63,7 +63,7 @@ std::vector<uchar> zlib_compress(libdeflate_compressor* compressor, const uchar*
 
 // How far a filtered row is from all zeros, as the PNG specification suggests choosing a row's
 // filter: the sum of its bytes taken as signed.
-quint32 row_cost(const uchar* row, int length) {
+quint32 deflate_row_cost(const uchar* row, int length) {
     quint32 sum = 0;
     for (int i = 0; i < length; ++i) {
         const int v = row[i];
@@ -75,8 +75,8 @@ quint32 row_cost(const uchar* row, int length) {
 // Writes row `cur` (with `above`, zeros for the first row) into `out` (1 + length bytes: the
 // filter type, then the filtered bytes) with whichever of the five filters costs least.
 // `candidates` holds 4 rows of `length` bytes.
-void filter_row(const uchar* __restrict cur, const uchar* __restrict above, int length, int bpp,
-                uchar* __restrict candidates, uchar* __restrict out) {
+void filter_row_cheapest(const uchar* __restrict cur, const uchar* __restrict above, int length, int bpp,
+                         uchar* __restrict candidates, uchar* __restrict out) {
     uchar* __restrict sub = candidates;
     uchar* __restrict up = sub + length;
     uchar* __restrict average = up + length;
@@ -97,9 +97,9 @@ void filter_row(const uchar* __restrict cur, const uchar* __restrict above, int 
     }
     const uchar* rows[5] = {cur, sub, up, average, paeth};
     int best = 0;
-    quint32 best_cost = row_cost(cur, length);
+    quint32 best_cost = deflate_row_cost(cur, length);
     for (int f = 1; f < 5; ++f) {
-        const quint32 cost = row_cost(rows[f], length);
+        const quint32 cost = deflate_row_cost(rows[f], length);
         if (cost < best_cost) {
             best = f;
             best_cost = cost;
@@ -142,7 +142,8 @@ QByteArray encode(const QImage& image, bool rgb, const PngColour& colour) {
             for (int x = 0; x < width; ++x) std::memcpy(into + 3 * x, row + 4 * x, 3);  // alpha dropped
             row = into;
         }
-        filter_row(row, above, length, bpp, candidates.data(), filtered.data() + size_t(y) * size_t(length + 1));
+        filter_row_cheapest(row, above, length, bpp, candidates.data(),
+                            filtered.data() + size_t(y) * size_t(length + 1));
         above = row;
     }
     const std::vector<uchar> data = zlib_compress(compressor.get(), filtered.data(), filtered.size());
@@ -152,8 +153,8 @@ QByteArray encode(const QImage& image, bool rgb, const PngColour& colour) {
     out.reserve(qsizetype(data.size()) + 256 + colour.profile.size());
     out.append(reinterpret_cast<const char*>(png::kSignature), sizeof png::kSignature);
     uchar header[13];
-    put_be32(header, quint32(width));
-    put_be32(header + 4, quint32(height));
+    put_be32_at(header, quint32(width));
+    put_be32_at(header + 4, quint32(height));
     header[8] = 8;                // bits per sample
     header[9] = rgb ? 2 : 6;      // RGB, RGB with alpha
     header[10] = header[11] = 0;  // deflate, adaptive filtering
@@ -185,8 +186,8 @@ QByteArray encode(const QImage& image, bool rgb, const PngColour& colour) {
         }
     }
     uchar physical[9];
-    put_be32(physical, 3780);  // 96 dpi, in pixels per metre
-    put_be32(physical + 4, 3780);
+    put_be32_at(physical, 3780);  // 96 dpi, in pixels per metre
+    put_be32_at(physical + 4, 3780);
     physical[8] = 1;  // the unit is the metre
     append_chunk(out, "pHYs", physical, sizeof physical);
     for (size_t at = 0; at < data.size(); at += size_t(kIdatChunk))
