@@ -60,9 +60,9 @@ QByteArray encode_cursor_frame(const CursorFrameImages& images) {
 }
 
 Result<AniInfo, ani::Fault> list_ani(const QByteArray& data) {
-    AniContents contents = read_ani(data);
-    if (!contents.ok()) return ani::Fault(ani::Fault::Kind::NotRead, 0, 0, 0, {}, contents.error);
-    const AniCursor& cursor = contents.cursor;
+    const Result<AniCursor, ani::Fault> read = read_ani(data);
+    if (!read) return read.problem();
+    const AniCursor& cursor = *read;
     AniInfo out;
     out.title = cursor.title;
     out.author = cursor.author;

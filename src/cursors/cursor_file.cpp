@@ -76,10 +76,10 @@ Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data) {
     CursorFile out;
     switch (sniff_format(data)) {
         case ImageFormat::Ani: {
-            AniContents read = read_ani(data);
-            if (!read.ok()) return CursorProblem::said(Kind::Unreadable, read.error);
+            Result<AniCursor, ani::Fault> read = read_ani(data);
+            if (!read) return CursorProblem::said(Kind::Unreadable, ani::describe(read.problem()));
             out.kind = CursorKind::Ani;
-            out.cursor = std::move(read.cursor);
+            out.cursor = std::move(*read);
             return out;
         }
         case ImageFormat::Ico:
