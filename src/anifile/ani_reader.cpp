@@ -178,12 +178,13 @@ private:
             if (!ranks) {
                 // The reader names what is wrong with the entry whose header cannot be read.
                 const IcoContents contents = read_ico(frame);
-                return fail({ani::Fault::Kind::FrameDamaged,
-                             i + 1,
-                             count,
-                             0,
-                             {},
-                             contents.ok() ? QStringLiteral("An image cannot be read.") : contents.error});
+                return fail(
+                    {ani::Fault::Kind::FrameDamaged,
+                     i + 1,
+                     count,
+                     0,
+                     {},
+                     contents.ok() ? QStringLiteral("An image cannot be read.") : contents.problem->describe()});
             }
             for (const IcoEntryRank& r : *ranks) {
                 if (!acceptable_size(r.width, r.height)) return fail({ani::Fault::Kind::TooManyPixels});

@@ -86,7 +86,7 @@ Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data) {
             if (!rank_ico_entries(data)) {
                 const IcoContents contents = read_ico(data);
                 if (contents.ok()) return CursorProblem::of(Kind::IconEntryUnreadable);
-                return CursorProblem::said(Kind::Unreadable, contents.error);
+                return CursorProblem::said(Kind::Unreadable, contents.problem->describe());
             }
             out.kind = CursorKind::Icon;
             out.cursor.frames = {data};

@@ -195,7 +195,7 @@ OpenResult open_icon(const QByteArray& data, FrameScope scope, const DecodeBudge
     IcoContents& ico = *contents;
     ico = read_ico(data, icon_entries_needed(data), budget);
     if (!ico.ok()) {
-        result.error = ico.error;
+        result.error = ico.problem->describe();
         return result;
     }
     std::map<qint64, size_t> richest = richest_readable(ico);

@@ -152,7 +152,7 @@ OpenResult open_program_choice(const QByteArray& data, FrameScope scope, std::st
 OpenResult open_program_group(const OpenedProgram& program, size_t index, FrameScope scope) {
     OpenResult result;
     if (!program.resources || index >= program.resources->groups.size()) {
-        result.error = GroupFileProblem{GroupFileProblem::Kind::NoSuchGroup}.describe();
+        result.error = GroupFileProblem{GroupFileProblem::Kind::NoSuchGroup, IconGroupKind::Icon, {}, 0}.describe();
         return result;
     }
     qint64 made = 0;
