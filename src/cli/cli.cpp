@@ -553,11 +553,12 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     if (is_listed_cursor(file.device().peek(16))) return list_cursor(path, out, err);
     if (is_program_input(file)) return list_program(file, out, err);
     if (is_picture_input(file)) return list_picture(file, out, err);
-    std::vector<IcoEntryInfo> entries;
-    if (!list_ico_entries(file.device(), &entries, &error)) {
-        report(err, path, name_open_error(path, error));
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(file.device());
+    if (!listed) {
+        report(err, path, name_open_error(path, listed.problem().describe()));
         return kCliFailure;
     }
+    const std::vector<IcoEntryInfo>& entries = *listed;
     int index = 1;
     for (const IcoEntryInfo& entry : entries) {
         out << index++ << '\t' << entry.width << 'x' << entry.height << '\t' << entry.bits_per_pixel << '\t'
