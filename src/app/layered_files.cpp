@@ -68,7 +68,9 @@ bool Glimmerdraw::_open_layered(const QString& path) {
     return true;
 }
 
-bool Glimmerdraw::_save_layered(const QString& path) {
+// The document as the layered files and the flat ones take it: its layers, and each size's
+// lock, entries and hotspot.
+glimmer::LayeredDocument Glimmerdraw::_layered_record() const {
     glimmer::LayeredDocument layered = glimmer::layered_document(document.layers());
     for (glimmer::FrameRecord& frame : layered.frames) {
         frame.locked = document.locked_frames().count(frame.size) > 0;
@@ -79,6 +81,11 @@ bool Glimmerdraw::_save_layered(const QString& path) {
     }
     layered.entries_from =
         document.storage_records().empty() ? glimmer::EntrySource::None : entry_source(document.file_kind());
+    return layered;
+}
+
+bool Glimmerdraw::_save_layered(const QString& path) {
+    const glimmer::LayeredDocument layered = _layered_record();
     QString error;
     if (!glimmer::save_layered_document(path, layered, &error)) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));

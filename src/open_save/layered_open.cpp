@@ -140,12 +140,7 @@ FlatDocument flatten_document(const LayeredDocument& document, Appearance appear
 
 QString flat_save_leaves_out(const LayeredDocument& document) {
     const LayerStack& stack = document.layers;
-    if (stack.count() == 1) {
-        const Layer& only = stack.at(0);
-        if (only.kind == LayerKind::Raster && only.visible && only.opacity == FULL_OPACITY &&
-            only.appearances == AppearanceSet::standard())
-            return {};
-    }
+    if (flat_file_keeps_all(stack)) return {};
     QStringList lost;
     if (stack.count() > 1) lost << QStringLiteral("the layers");
     bool dark = false;

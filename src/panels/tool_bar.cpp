@@ -2,11 +2,13 @@
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include "panels/tool_bar.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
@@ -113,10 +115,37 @@ ToolBar::ToolBar(const QString& resource_dir) {
     });
     layout->addWidget(shape_fill_box);
     layout->addStretch(1);
+
+    appearance_button = new QToolButton;
+    appearance_button->setObjectName(QStringLiteral("appearance_switch"));
+    appearance_button->setFocusPolicy(Qt::NoFocus);
+    appearance_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    appearance_button->setPopupMode(QToolButton::InstantPopup);
+    appearance_button->setToolTip(
+        QCoreApplication::translate("Glimmerdraw", "The appearance shown: Default, Dark or Mono"));
+    auto* menu = new QMenu(appearance_button);
+    auto* group = new QActionGroup(menu);
+    for (const AppearanceInfo& info : APPEARANCES) {
+        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        action->setCheckable(true);
+        group->addAction(action);
+        appearance_actions[info.appearance] = action;
+        QObject::connect(action, &QAction::triggered, [this, a = info.appearance] {
+            if (on_appearance) on_appearance(a);
+        });
+    }
+    appearance_button->setMenu(menu);
+    add_padded(layout, appearance_button, 2, 0);
+    show_appearance(Appearance::Default);
 }
 
 void ToolBar::show_tool(const QString& id) {
     for (const auto& [tool, button] : tool_buttons) button->setChecked(tool == id);
+}
+
+void ToolBar::show_appearance(Appearance appearance) {
+    for (const auto& [a, action] : appearance_actions) action->setChecked(a == appearance);
+    appearance_button->setText(QString::fromLatin1(appearance_info(appearance).label));
 }
 
 }  // namespace glimmer
