@@ -217,8 +217,8 @@ Result<void> IconDocument::add_frame(int size, QImage image, bool locked) {
             std::map<LayerId, QImage> given;
             for (const Layer& layer : f.layers.layers())
                 if (layer.kind == LayerKind::Raster && !layer.pictures.empty())
-                    given[layer.id] = to_rgba(layer.pictures.begin()->second.scaled(size, size, Qt::IgnoreAspectRatio,
-                                                                                    Qt::SmoothTransformation));
+                    given[layer.id] = to_rgba(layer.pictures.begin()->second.scaled(
+                        size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             f.layers.add_size(size, given);
             f.frames[size] = composite(f.layers, size);
         }
