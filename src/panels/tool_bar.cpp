@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "open_save/open_save.h"
 #include "panels/panel_util.h"
@@ -113,7 +114,12 @@ ToolBar::ToolBar(const QString& resource_dir) {
     QObject::connect(shape_fill_box, &QCheckBox::toggled, [this](bool on) {
         if (on_fill_shapes) on_fill_shapes(on);
     });
-    layout->addWidget(shape_fill_box);
+    // "Fill shapes" over the appearance switch: the window's first width has room for one of them.
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(0);
+    options->addWidget(shape_fill_box);
+    layout->addLayout(options);
     layout->addStretch(1);
 
     appearance_button = new QToolButton;
@@ -135,7 +141,8 @@ ToolBar::ToolBar(const QString& resource_dir) {
         });
     }
     appearance_button->setMenu(menu);
-    add_padded(layout, appearance_button, 2, 0);
+    appearance_button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    options->addWidget(appearance_button, 0, Qt::AlignLeft);
     show_appearance(Appearance::Default);
 }
 

@@ -17,8 +17,8 @@ namespace glimmer {
 // The raised strip across the top of the window: a button for every tool of the registry, in
 // its order, and "Fill shapes". The four tools that bring picture files show them from the
 // per-user data folder `resource_dir` (a lettered placeholder for any that cannot be read);
-// the others show their drawn pictures. The current tool's button shows as pressed. At its
-// end, the appearance switch: a button naming the appearance shown, whose menu chooses another.
+// the others show their drawn pictures. The current tool's button shows as pressed. Under
+// "Fill shapes", the appearance switch: a button naming the appearance shown, whose menu chooses another.
 class ToolBar : public QFrame {
 public:
     explicit ToolBar(const QString& resource_dir);
