@@ -23,10 +23,11 @@ ensure_packages() {
 # libzip reads and writes the layered files (.glimmer, OpenRaster); help2man makes each
 # program's manual page from its --help (for the installed files and the .deb); libXcursor reads
 # and writes X11 cursors; ISA-L inflates the image data of big PNG pictures; OpenJPEG decodes
-# the JPEG 2000 elements of ICNS files; Little CMS converts colour profiles to sRGB.
+# the JPEG 2000 elements of ICNS files; Little CMS converts colour profiles to sRGB; libdeflate
+# compresses the image data of the PNG files written.
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
               libpng-dev libjpeg62-turbo-dev librsvg2-dev libcairo2-dev zlib1g-dev libimagequant-dev libzopfli-dev
-              libzip-dev help2man libxcursor-dev libisal-dev libopenjp2-7-dev liblcms2-dev)
+              libzip-dev help2man libxcursor-dev libisal-dev libopenjp2-7-dev liblcms2-dev libdeflate-dev)
 # What the tests need besides: test frameworks, a real X server and a window manager (openbox;
 # x11-utils: xwininfo, xprop), the peer readers, desktop tools;
 # Chromium (the web kit's installability), appstream (the metainfo's validator), lintian (the

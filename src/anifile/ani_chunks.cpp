@@ -83,8 +83,6 @@ QString describe(const Fault& f) {
         case Kind::TooManyPixels:
             return QStringLiteral("The file is too large to open: its frames hold more than %1 pixels together.")
                 .arg(MAX_DECODED_PIXELS);
-        case Kind::NotRead:
-            return f.detail;
         case Kind::EntryUnreadable:
             return f.detail.isEmpty() ? QStringLiteral("The file is damaged: an image cannot be read.") : f.detail;
         case Kind::NothingToWrite:

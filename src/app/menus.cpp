@@ -32,6 +32,7 @@ void Glimmerdraw::_setup_menu() {
     file_menu->addSeparator();
     add(Command::Export, [this] { export_dialog(); });
     file_menu->addAction(QStringLiteral("Export Frame as PNG..."), [this] { export_frame_png_dialog(); });
+    file_menu->addAction(QStringLiteral("Export Frame as OpenRaster..."), [this] { export_frame_ora_dialog(); });
     file_menu->addSeparator();
     _setup_storage_menu();
     file_menu->addSeparator();

@@ -235,9 +235,9 @@ TEST(AnimationFiles, AChangedAniKeepsWhatDidNotChange) {
     ASSERT_TRUE(doc.add_animation_frame(true).ok());  // a fourth step showing the changed frame
     ASSERT_TRUE(doc.set_duration(2, 1000));
 
-    const AniContents read = read_ani(saved(doc));
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const AniCursor& c = read.cursor;
+    const Result<AniCursor, ani::Fault> read = read_ani(saved(doc));
+    ASSERT_TRUE(read.ok()) << ani::describe(read.problem()).toStdString();
+    const AniCursor& c = *read;
     ASSERT_EQ(c.frames.size(), 2u);
     EXPECT_EQ(c.frames[0], frames[0]);  // unchanged: as the file held it
     EXPECT_NE(c.frames[1], frames[1]);
@@ -262,10 +262,10 @@ TEST(AnimationFiles, ANewAnimationIsSavedAsAnAniOfItsFrames) {
     const PixelPos at[] = {{0, 0}};
     doc.set_pixels(32, at, {9, 9, 9, 255});
     doc.settle_stroke();
-    const AniContents read = read_ani(saved(doc));
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    ASSERT_EQ(read.cursor.frames.size(), 2u);
-    EXPECT_EQ(read.cursor.steps, (std::vector<AniStep>{{0, 3}, {1, 3}}));
+    const Result<AniCursor, ani::Fault> read = read_ani(saved(doc));
+    ASSERT_TRUE(read.ok()) << ani::describe(read.problem()).toStdString();
+    ASSERT_EQ(read->frames.size(), 2u);
+    EXPECT_EQ(read->steps, (std::vector<AniStep>{{0, 3}, {1, 3}}));
     // Opened again, the drawn pixel is in the second frame, its 16 made from its 32.
     const IconDocument again = opened_document(saved(doc));
     ASSERT_EQ(again.animation_count(), 2);
@@ -353,6 +353,12 @@ TEST(AnimationFiles, AnimationsAreBoundedAsAWhole) {
     const QByteArray long_png = animated_png({4, 4}, parts);
     const QByteArray outside =
         animated_png({4, 4}, {{filled(4, 4, Qt::red), {0, 0}, 10}, {filled(2, 2, Qt::red), {3, 3}, 10}});
+    // A canvas that its IHDR states far beyond the budget, with small pictures on it.
+    QByteArray huge_canvas = long_png;
+    for (int at : {16, 20}) {  // IHDR's width and height, big-endian
+        const quint32 side = 30000;
+        for (int i = 0; i < 4; ++i) huge_canvas[at + i] = char((side >> (24 - 8 * i)) & 0xff);
+    }
     // Forty frames of the five standard sizes and 4 x 4 each hold about 3.5 million pixels.
     DecodeBudget tight;
     tight.pixels = 1'000'000;
@@ -369,6 +375,7 @@ TEST(AnimationFiles, AnimationsAreBoundedAsAWhole) {
         {"gif cut by the budget", long_gif, tight, true, 11, "The animation has 40 frames: the first 11 are opened."},
         {"png cut by the budget", long_png, tight, true, 11, "The animation has 40 frames: the first 11 are opened."},
         {"png picture outside the canvas", outside, {}, false, 0, "outside the animation's canvas"},
+        {"png canvas beyond the budget", huge_canvas, {}, false, 0, "30000 \u00d7 30000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
