@@ -90,8 +90,9 @@ int fix(const QString& path, const QByteArray& data, const QString& output, QTex
         err << "glimmerdraw-ico: " << printable_text(path) << ": " << printable_text(error) << '\n';
         return kCliFailure;
     }
-    if (!write_file_atomically(output, fixed, &error, StreamTarget::Refuse)) {
-        err << "glimmerdraw-ico: " << printable_text(output) << ": " << printable_text(error) << '\n';
+    if (const FileResult<> written = write_file_atomically(output, fixed, StreamTarget::Refuse); !written) {
+        err << "glimmerdraw-ico: " << printable_text(output) << ": " << printable_text(written.problem().describe())
+            << '\n';
         return kCliFailure;
     }
     return print_findings(out, output, check_ico(fixed)) ? kCliFailure : kCliOk;
@@ -141,7 +142,8 @@ int run_check_command(const QStringList& args, QTextStream& out, QTextStream& er
         QByteArray data;
         QString error;
         ImageFormat format = ImageFormat::Unknown;
-        const bool opened = file.open(path, &error);
+        const FileResult<> opened = file.open(path);
+        if (!opened) error = opened.problem().describe();
         if (opened && !sniff_input(file, &format, &error, &data) && format == ImageFormat::Unknown && !data.isEmpty()) {
             any_error = print_findings(out, path, check_icon_file(data)) || any_error;
             if (options.fix) return kCliFailure;
