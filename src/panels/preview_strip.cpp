@@ -21,6 +21,9 @@ constexpr QRgb kBorder = 0xff808080;
 }  // namespace
 
 PreviewStrip::PreviewStrip(const FrameMap* frames, QWidget* parent) : QWidget(parent), frames_(frames) {
+    // paintEvent gives every pixel of what it is asked for (pictures, borders, background):
+    // nothing beneath the strip is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QStringLiteral("Every frame at its true size, 1\u00d7 and 2\u00d7: click one to edit it"));
 }
 
