@@ -303,7 +303,10 @@ bool Glimmerdraw::_save_animation(const QString& path) {
     for (const glimmer::AnimationFrame& f : frames) written.push_back(f.frames);
     QString error;
     const QByteArray bytes = glimmer::encode_animation_ani(frames, document.animation_source(), save_encoding, &error);
-    if (bytes.isEmpty() || !glimmer::write_file_atomically(path, bytes, &error)) {
+    if (!bytes.isEmpty())
+        if (const glimmer::FileResult<> written = glimmer::write_file_atomically(path, bytes); !written)
+            error = written.problem().describe();
+    if (!error.isEmpty()) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));
         return false;
     }

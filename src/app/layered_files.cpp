@@ -38,13 +38,13 @@ bool Glimmerdraw::_open_layered(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !glimmer::is_layered_data(file.read(kLayeredHeadBytes))) return false;
     file.close();
-    QByteArray data;
-    QString error;
-    if (!glimmer::read_input_file(path, &data, &error)) {
-        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, error)));
+    const glimmer::FileResult<QByteArray> data = glimmer::read_input_file(path);
+    if (!data) {
+        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed,
+                                           glimmer::name_open_error(path, data.problem().describe())));
         return true;
     }
-    glimmer::LayeredOpen opened = glimmer::open_layered_data(data);
+    glimmer::LayeredOpen opened = glimmer::open_layered_data(*data);
     if (!opened.ok()) {
         _show_problem(
             glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, opened.error)));

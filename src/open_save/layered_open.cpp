@@ -101,18 +101,17 @@ LayeredOpen open_layered(const QString& path, const std::vector<int>& vector_siz
     LayeredOpen result;
     {
         InputFile file;
-        QString error;
-        if (!file.open(path, &error)) {
-            result.error = name_open_error(path, error);
+        if (const FileResult<> opened = file.open(path); !opened) {
+            result.error = name_open_error(path, opened.problem().describe());
             return result;
         }
         if (is_layered_data(file.device().peek(256))) {
-            QByteArray data;
-            if (!file.read_all(&data, &error)) {
-                result.error = name_open_error(path, error);
+            const FileResult<QByteArray> data = file.read_all();
+            if (!data) {
+                result.error = name_open_error(path, data.problem().describe());
                 return result;
             }
-            result = open_layered_data(data, cancel);
+            result = open_layered_data(*data, cancel);
             if (!result.ok() && result.error != kOpenCancelled) result.error = name_open_error(path, result.error);
             return result;
         }

@@ -56,9 +56,11 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
 }
 
 QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
-    QByteArray bytes;
-    QString unread;  // a picture that cannot be read gets the label instead
-    if (size > 0 && glimmer::read_input_file(path, &bytes, &unread)) {
+    // A picture that cannot be read gets the label instead.
+    const glimmer::FileResult<QByteArray> read =
+        size > 0 ? glimmer::read_input_file(path) : glimmer::FileResult<QByteArray>(QByteArray());
+    if (size > 0 && read) {
+        const QByteArray& bytes = *read;
         // Open's readers: no other image plug-in sees the data.
         const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
         if (!decoded.images.empty()) {
