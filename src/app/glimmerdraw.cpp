@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -294,8 +295,9 @@ void Glimmerdraw::_add_size_dialog() {
     const auto larger = std::find_if(kCommonSizes.rbegin(), kCommonSizes.rend(), lacking);
     const int proposed = standard != kCommonSizes.end() ? *standard : larger != kCommonSizes.rend() ? *larger : 0;
     const std::optional<int> side =
-        dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u20131024):"),
-                         kCommonSizes, taken, proposed, 1, glimmer::MAX_FRAME_SIDE);
+        dialogs.ask_size(root, QCoreApplication::translate("Glimmerdraw", "Add Size"),
+                         QCoreApplication::translate("Glimmerdraw", "Frame size in pixels (1–1024):"), kCommonSizes,
+                         taken, proposed, 1, glimmer::MAX_FRAME_SIDE);
     if (side) add_frame(*side);
 }
 

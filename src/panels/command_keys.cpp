@@ -1,5 +1,6 @@
 #include "panels/command_keys.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "tools/tool_registry.h"
@@ -22,45 +23,137 @@ constexpr QKeyCombination ctrl_shift(Qt::Key k) {
 }
 
 constexpr CommandKeys kCommands[] = {
-    {Command::New, "File", "New", {ctrl(Qt::Key_N)}},
-    {Command::Open, "File", "Open", {ctrl(Qt::Key_O)}, "drop a file on the window"},
-    {Command::Save, "File", "Save", {ctrl(Qt::Key_S)}},
-    {Command::SaveAs, "File", "Save As", {ctrl_shift(Qt::Key_S)}},
-    {Command::Export, "File", "Export...", {ctrl(Qt::Key_E)}},
-    {Command::Quit, "File", "Quit", {ctrl(Qt::Key_Q)}},
-    {Command::Undo, "Edit", "Undo", {ctrl(Qt::Key_Z)}, "the right button on the canvas"},
-    {Command::Redo, "Edit", "Redo", {ctrl(Qt::Key_Y)}},
-    {Command::Cut, "Edit", "Cut", {ctrl(Qt::Key_X)}},
-    {Command::Copy, "Edit", "Copy", {ctrl(Qt::Key_C)}},
-    {Command::Paste, "Edit", "Paste", {ctrl(Qt::Key_V)}},
-    {Command::PasteNewFrame, "Edit", "Paste as New Frame", {ctrl_shift(Qt::Key_V)}},
-    {Command::Delete, "Edit", "Delete", {key(Qt::Key_Delete)}},
-    {Command::SelectAll, "Edit", "Select All", {ctrl(Qt::Key_A)}},
-    {Command::SelectNone, "Edit", "Select None", {ctrl_shift(Qt::Key_A), key(Qt::Key_Escape)}},
+    {Command::New,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "New"),
+     {ctrl(Qt::Key_N)}},
+    {Command::Open,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Open"),
+     {ctrl(Qt::Key_O)},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "drop a file on the window")},
+    {Command::Save,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Save"),
+     {ctrl(Qt::Key_S)}},
+    {Command::SaveAs,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Save As"),
+     {ctrl_shift(Qt::Key_S)}},
+    {Command::Export,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Export..."),
+     {ctrl(Qt::Key_E)}},
+    {Command::Quit,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "File"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Quit"),
+     {ctrl(Qt::Key_Q)}},
+    {Command::Undo,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Undo"),
+     {ctrl(Qt::Key_Z)},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "the right button on the canvas")},
+    {Command::Redo,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Redo"),
+     {ctrl(Qt::Key_Y)}},
+    {Command::Cut,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Cut"),
+     {ctrl(Qt::Key_X)}},
+    {Command::Copy,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Copy"),
+     {ctrl(Qt::Key_C)}},
+    {Command::Paste,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Paste"),
+     {ctrl(Qt::Key_V)}},
+    {Command::PasteNewFrame,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Paste as New Frame"),
+     {ctrl_shift(Qt::Key_V)}},
+    {Command::Delete,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Delete"),
+     {key(Qt::Key_Delete)}},
+    {Command::SelectAll,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Select All"),
+     {ctrl(Qt::Key_A)}},
+    {Command::SelectNone,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Edit"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Select None"),
+     {ctrl_shift(Qt::Key_A), key(Qt::Key_Escape)}},
     {Command::Drop,
-     "Selection",
-     "Drop the floating pixels",
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Drop the floating pixels"),
      {key(Qt::Key_Return), key(Qt::Key_Enter)},
-     "a click outside the selection"},
-    {Command::MoveLeft, "Selection", "Move left by a pixel", {key(Qt::Key_Left)}, "a drag inside it"},
-    {Command::MoveRight, "Selection", "Move right by a pixel", {key(Qt::Key_Right)}},
-    {Command::MoveUp, "Selection", "Move up by a pixel", {key(Qt::Key_Up)}},
-    {Command::MoveDown, "Selection", "Move down by a pixel", {key(Qt::Key_Down)}},
-    {Command::MoveLeft8, "Selection", "Move left by 8 pixels", {shift(Qt::Key_Left)}},
-    {Command::MoveRight8, "Selection", "Move right by 8 pixels", {shift(Qt::Key_Right)}},
-    {Command::MoveUp8, "Selection", "Move up by 8 pixels", {shift(Qt::Key_Up)}},
-    {Command::MoveDown8, "Selection", "Move down by 8 pixels", {shift(Qt::Key_Down)}},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "a click outside the selection")},
+    {Command::MoveLeft,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move left by a pixel"),
+     {key(Qt::Key_Left)},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "a drag inside it")},
+    {Command::MoveRight,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move right by a pixel"),
+     {key(Qt::Key_Right)}},
+    {Command::MoveUp,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move up by a pixel"),
+     {key(Qt::Key_Up)}},
+    {Command::MoveDown,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move down by a pixel"),
+     {key(Qt::Key_Down)}},
+    {Command::MoveLeft8,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move left by 8 pixels"),
+     {shift(Qt::Key_Left)}},
+    {Command::MoveRight8,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move right by 8 pixels"),
+     {shift(Qt::Key_Right)}},
+    {Command::MoveUp8,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move up by 8 pixels"),
+     {shift(Qt::Key_Up)}},
+    {Command::MoveDown8,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Selection"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move down by 8 pixels"),
+     {shift(Qt::Key_Down)}},
     {Command::ZoomIn,
-     "View",
-     "Zoom In",
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "View"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Zoom In"),
      {ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal)},
-     "the wheel up over the canvas (around the pointer)"},
-    {Command::ZoomOut, "View", "Zoom Out", {ctrl(Qt::Key_Minus)}, "the wheel down over the canvas"},
-    {Command::Fit, "View", "Fit", {ctrl(Qt::Key_0)}},
-    {Command::ActualSize, "View", "Actual Size", {ctrl(Qt::Key_1)}},
-    {Command::Pan, "View", "Pan", {}, "a drag with the middle button; a sideways wheel turn"},
-    {Command::LargerFrame, "Frames", "The next larger frame", {key(Qt::Key_PageUp)}},
-    {Command::SmallerFrame, "Frames", "The next smaller frame", {key(Qt::Key_PageDown)}},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "the wheel up over the canvas (around the pointer)")},
+    {Command::ZoomOut,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "View"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Zoom Out"),
+     {ctrl(Qt::Key_Minus)},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "the wheel down over the canvas")},
+    {Command::Fit,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "View"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Fit"),
+     {ctrl(Qt::Key_0)}},
+    {Command::ActualSize,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "View"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Actual Size"),
+     {ctrl(Qt::Key_1)}},
+    {Command::Pan,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "View"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Pan"),
+     {},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "a drag with the middle button; a sideways wheel turn")},
+    {Command::LargerFrame,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Frames"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "The next larger frame"),
+     {key(Qt::Key_PageUp)}},
+    {Command::SmallerFrame,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Frames"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "The next smaller frame"),
+     {key(Qt::Key_PageDown)}},
 };
 
 }  // namespace
@@ -103,8 +196,8 @@ QString heading_html(const QString& group) {
 }  // namespace
 
 QString keyboard_shortcuts_html() {
-    QString html =
-        QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">") + heading_html(QStringLiteral("Tools"));
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">") +
+                   heading_html(QCoreApplication::translate("glimmer::CommandKeys", "Tools"));
     for (const ToolInfo& tool : tool_registry()) html += row_html(tool.tool_name(), tool.letter(), tool.tool_hint());
     QString group;
     for (const CommandKeys& row : command_keys()) {
@@ -114,9 +207,14 @@ QString keyboard_shortcuts_html() {
         }
         QStringList keys;
         for (const QKeySequence& keys_of_row : row.sequences()) keys << keys_of_row.toString(QKeySequence::NativeText);
-        const QString gesture = row.gesture ? QString::fromUtf8(row.gesture) : QString();
-        html += row_html(row.command_name(), keys.join(QStringLiteral(", ")),
-                         gesture.isEmpty() ? QString() : (keys.isEmpty() ? gesture : QStringLiteral("or ") + gesture));
+        const QString gesture =
+            row.gesture ? QCoreApplication::translate("glimmer::CommandKeys", row.gesture) : QString();
+        html += row_html(
+            row.command_name(), keys.join(QStringLiteral(", ")),
+            gesture.isEmpty()
+                ? QString()
+                : (keys.isEmpty() ? gesture
+                                  : QCoreApplication::translate("glimmer::CommandKeys", "or %1").arg(gesture)));
     }
     return html + QStringLiteral("</table>");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
@@ -60,8 +61,9 @@ struct CommandKeys {
     std::array<QKeyCombination, 2> keys{};
     const char* gesture = nullptr;  // what the pointer does the same with, or nullptr
 
-    QString group_name() const { return QString::fromLatin1(group); }
-    QString command_name() const { return QString::fromUtf8(name); }
+    // In the user's language.
+    QString group_name() const { return QCoreApplication::translate("glimmer::CommandKeys", group); }
+    QString command_name() const { return QCoreApplication::translate("glimmer::CommandKeys", name); }
     QList<QKeySequence> sequences() const;
 };
 

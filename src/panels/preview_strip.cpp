@@ -1,5 +1,6 @@
 #include "panels/preview_strip.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,8 @@ constexpr QRgb kBorder = 0xff808080;
 }  // namespace
 
 PreviewStrip::PreviewStrip(const FrameMap* frames, QWidget* parent) : QWidget(parent), frames_(frames) {
-    setToolTip(QStringLiteral("Every frame at its true size, 1\u00d7 and 2\u00d7: click one to edit it"));
+    setToolTip(QCoreApplication::translate("glimmer::PreviewStrip",
+                                           "Every frame at its true size, 1× and 2×: click one to edit it"));
 }
 
 qreal PreviewStrip::pixel_ratio() const {
@@ -168,7 +170,9 @@ bool PreviewStrip::event(QEvent* event) {
         if (hit) {
             QToolTip::showText(
                 help->globalPos(),
-                QStringLiteral("%1 \u00d7 %1 at %2\u00d7: click to edit this frame").arg(hit->first).arg(hit->second),
+                QCoreApplication::translate("glimmer::PreviewStrip", "%1 × %1 at %2×: click to edit this frame")
+                    .arg(hit->first)
+                    .arg(hit->second),
                 this);
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -104,10 +105,11 @@ ToolBar::ToolBar(const QString& resource_dir) {
         toolbar_images[id] = image;
         tool_buttons[id] = button;
     }
-    shape_fill_box = new QCheckBox(QStringLiteral("Fill shapes"));
+    shape_fill_box = new QCheckBox(QCoreApplication::translate("glimmer::ToolBar", "Fill shapes"));
     shape_fill_box->setObjectName(QStringLiteral("shape_fill"));
     shape_fill_box->setFocusPolicy(Qt::NoFocus);
-    shape_fill_box->setToolTip(QStringLiteral("Rectangles and ellipses filled (Ctrl while drawing: the other way)"));
+    shape_fill_box->setToolTip(QCoreApplication::translate(
+        "glimmer::ToolBar", "Rectangles and ellipses filled (Ctrl while drawing: the other way)"));
     QObject::connect(shape_fill_box, &QCheckBox::toggled, [this](bool on) {
         if (on_fill_shapes) on_fill_shapes(on);
     });
