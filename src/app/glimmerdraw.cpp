@@ -161,6 +161,8 @@ void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     canvas->setObjectName(QStringLiteral("canvas"));
     canvas->set_backdrop(backdrop);
     canvas->on_right_click = [this] { undo(); };
+    // The keys of the canvas (its cursor, Space) work from the start.
+    canvas->setFocus();
     // Under the canvas, every frame at its true size; the divider between them moves.
     preview_strip = new glimmer::PreviewStrip(&document.frames());
     preview_strip->set_backdrop(backdrop);

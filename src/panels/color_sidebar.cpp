@@ -82,14 +82,18 @@ ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) 
         button->setStyleSheet(
             QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; padding: 3px; }")
                 .arg(hex_color(c), QString::fromLatin1(text_color)));
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was (on the canvas).
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), hex_rgba(c)));
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(hex_rgba(c));
         QObject::connect(button, &QPushButton::clicked, [choose, c] { choose(c); });
         add_padded(layout, button, 4, 2);
     }
 
     auto* custom = new QPushButton(QCoreApplication::translate("glimmer::ColorSidebar", "Custom..."));
-    custom->setFocusPolicy(Qt::NoFocus);
+    custom->setFocusPolicy(Qt::TabFocus);
+    custom->setAccessibleDescription(custom->toolTip());
     custom->setToolTip(QCoreApplication::translate("glimmer::ColorSidebar", "Choose any color, with its alpha"));
     QObject::connect(custom, &QPushButton::clicked, [this] {
         if (on_choose) on_choose();
@@ -97,7 +101,8 @@ ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) 
     add_padded(layout, custom, 4, 6);
 
     auto* clear = new QPushButton(QCoreApplication::translate("glimmer::ColorSidebar", "Clear / Transparent"));
-    clear->setFocusPolicy(Qt::NoFocus);
+    clear->setFocusPolicy(Qt::TabFocus);
+    clear->setAccessibleDescription(clear->toolTip());
     clear->setToolTip(
         QCoreApplication::translate("glimmer::ColorSidebar", "Fully transparent (#00000000): the pencil then erases"));
     QObject::connect(clear, &QPushButton::clicked, [choose] { choose({0, 0, 0, 0}); });
@@ -108,6 +113,8 @@ ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) 
     color_preview->set_backdrop(backdrop);
     color_preview->set_color(shown_);
     color_preview->setToolTip(hex_rgba(shown_));
+    color_preview->setAccessibleName(QCoreApplication::translate("glimmer::ColorSidebar", "Current color"));
+    color_preview->setAccessibleDescription(hex_rgba(shown_));
     add_padded(layout, color_preview, 4, 8);
     add_color_extras(layout);
 
@@ -120,7 +127,8 @@ void ColorSidebar::add_color_extras(QVBoxLayout* layout) {
     opacity_slider = new QSlider(Qt::Horizontal);
     opacity_slider->setObjectName(QStringLiteral("opacity"));
     opacity_slider->setRange(0, 255);
-    opacity_slider->setFocusPolicy(Qt::NoFocus);
+    opacity_slider->setFocusPolicy(Qt::TabFocus);
+    opacity_slider->setAccessibleName(QCoreApplication::translate("glimmer::ColorSidebar", "Opacity"));
     opacity_slider->setToolTip(QCoreApplication::translate("glimmer::ColorSidebar", "Opacity of the current color"));
     QObject::connect(opacity_slider, &QSlider::valueChanged, [this](int alpha) {
         if (alpha == shown_.a) return;
@@ -140,7 +148,7 @@ void ColorSidebar::add_color_extras(QVBoxLayout* layout) {
     for (int i = 0; i < RecentColors::kCount; ++i) {
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("recent_color_%1").arg(i));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setAutoRaise(true);
         button->setIconSize(QSize(16, 16));
         QObject::connect(button, &QToolButton::clicked, [this, i] {
@@ -161,6 +169,7 @@ void ColorSidebar::show_color(Rgba color) {
     color_preview->set_color(color);
     // The tooltip and the status bar give all four channels in numbers.
     color_preview->setToolTip(hex_rgba(color));
+    color_preview->setAccessibleDescription(hex_rgba(color));
     show_opacity();
 }
 
@@ -181,6 +190,10 @@ void ColorSidebar::show_recent_colors() {
         const bool used = i < colors.size();
         button->setIcon(swatch_icon(used ? std::optional<Rgba>(colors[i]) : std::nullopt));
         button->setToolTip(used ? hex_rgba(colors[i]) : QString());
+        button->setAccessibleName(
+            used ? QCoreApplication::translate("glimmer::ColorSidebar", "Recent color %1").arg(hex_rgba(colors[i]))
+                 : QCoreApplication::translate("glimmer::ColorSidebar", "Recent color, unused"));
+        button->setAccessibleDescription(used ? hex_rgba(colors[i]) : QString());
         button->setEnabled(used);
     }
 }

@@ -133,6 +133,7 @@ QWidget* FrameManager::make_thumbnail(int size) {
     thumb->on_press = [this, size] { select(size); };
     thumb->setToolTip(
         QCoreApplication::translate("glimmer::FrameManager", "%1 × %1: click to edit this frame").arg(size));
+    thumb->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "%1 × %1 frame").arg(size));
     thumb_labels[size] = thumb;
     return thumb;
 }
@@ -167,6 +168,8 @@ QLayout* FrameManager::make_select_and_lock(int size) {
     frame_storage_labels[size] = storage;
     frame_radios[size] = radio;
     frame_lock_boxes[size] = lock;
+    lock->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "Lock the %1 × %1 frame").arg(size));
+    describe_row(size);
     return column;
 }
 
@@ -177,6 +180,7 @@ QWidget* FrameManager::make_remove_button(int size) {
     remove->setObjectName(QStringLiteral("remove_frame_%1").arg(size));
     remove->setAutoRaise(true);
     remove->setToolTip(QCoreApplication::translate("glimmer::FrameManager", "Remove the %1 x %1 frame").arg(size));
+    remove->setAccessibleName(remove->toolTip());
     remove->setEnabled(document_.frames().size() > 1);
     QObject::connect(remove, &QToolButton::clicked, [this, size] { (void)document_.remove_frame(size); });
     frame_remove_buttons[size] = remove;
@@ -192,7 +196,19 @@ void FrameManager::show_locks() {
     for (const auto& [size, box] : frame_lock_boxes) {
         frame_lock_vars[size] = document_.locked_frames().count(size) ? 1 : 0;
         box->setChecked(frame_lock_vars[size] != 0);
+        describe_row(size);
     }
+}
+
+void FrameManager::describe_row(int size) {
+    const auto radio = frame_radios.find(size);
+    if (radio == frame_radios.end()) return;
+    const bool locked = document_.locked_frames().count(size) != 0;
+    radio->second->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "%1 × %1 frame").arg(size));
+    radio->second->setAccessibleDescription(
+        (locked ? QCoreApplication::translate("glimmer::FrameManager", "Stored as %1; locked")
+                : QCoreApplication::translate("glimmer::FrameManager", "Stored as %1; not locked"))
+            .arg(storage_label(document_, size)));
 }
 
 void FrameManager::show_storage() {
@@ -206,6 +222,8 @@ void FrameManager::show_storage_label(QLabel* label, int size) {
         QCoreApplication::translate("glimmer::FrameManager",
                                     "%1: how %2 stores this frame, and its variants; right-click to change")
             .arg(text, storage_file_name(document_)));
+    for (const auto& [s, shown] : frame_storage_labels)
+        if (shown == label) describe_row(s);
 }
 
 void FrameManager::refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed) {

@@ -22,8 +22,10 @@ constexpr QRgb kBorder = 0xff808080;
 }  // namespace
 
 PreviewStrip::PreviewStrip(const FrameMap* frames, QWidget* parent) : QWidget(parent), frames_(frames) {
+    setAccessibleName(QCoreApplication::translate("glimmer::PreviewStrip", "Preview strip"));
     setToolTip(QCoreApplication::translate("glimmer::PreviewStrip",
                                            "Every frame at its true size, 1× and 2×: click one to edit it"));
+    setAccessibleDescription(toolTip());
 }
 
 qreal PreviewStrip::pixel_ratio() const {

@@ -33,6 +33,10 @@ StatusFields::StatusFields(QStatusBar* bar) {
     file_status->set_tip(
         QCoreApplication::translate("glimmer::StatusFields", "The file, and whether it has unsaved changes"));
     bar->addWidget(file_status, 1);
+    // Each field is named by what its tooltip says it shows.
+    for (QLabel* field : {status_pointer, status_view, status_color}) field->setAccessibleName(field->toolTip());
+    file_status->setAccessibleName(
+        QCoreApplication::translate("glimmer::StatusFields", "The file, and whether it has unsaved changes"));
 }
 
 void StatusFields::show_pointer(std::optional<PixelPos> p, const QImage& frame) {
