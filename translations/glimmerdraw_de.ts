@@ -1,497 +1,513 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en_US">
-<context>
-    <name>Glimmerdraw</name>
-    <message>
-        <source>Pasting…</source>
-        <translation>Einfügen…</translation>
-    </message>
-    <message>
-        <source>PNG Image (*.png);;All Files (*)</source>
-        <translation>PNG-Bild (*.png);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source> and %1 more</source>
-        <translation> und %1 weitere</translation>
-    </message>
-    <message>
-        <source> and </source>
-        <translation> und </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files</source>
-        <translation>
-            <numerusform>%n Datei</numerusform>
-            <numerusform>%n Dateien</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>“%1” holds an earlier export of “%2”.</source>
-        <translation>„%1“ enthält einen früheren Export von „%2“.</translation>
-    </message>
-    <message>
-        <source>“%1” holds files that this export writes.</source>
-        <translation>„%1“ enthält Dateien, die dieser Export schreibt.</translation>
-    </message>
-    <message>
-        <source>Replaced: %1.</source>
-        <translation>Ersetzt: %1.</translation>
-    </message>
-    <message>
-        <source>Removed, as this export no longer makes them: %1.</source>
-        <translation>Entfernt, da dieser Export sie nicht mehr erzeugt: %1.</translation>
-    </message>
-    <message>
-        <source>No other file in the folder is touched.</source>
-        <translation>Keine andere Datei im Ordner wird verändert.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files.</source>
-        <translation>
-            <numerusform>%n Datei.</numerusform>
-            <numerusform>%n Dateien.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>From frames: %1</source>
-        <translation>Aus Bildern: %1</translation>
-    </message>
-    <message>
-        <source>Rendered from the vector: %1</source>
-        <translation>Aus der Vektorgrafik gerendert: %1</translation>
-    </message>
-    <message>
-        <source>Made smaller from the %2 frame: %1</source>
-        <translation>Aus dem Bild %2 verkleinert: %1</translation>
-    </message>
-    <message>
-        <source>Enlarged from the %2 frame, less sharp than art drawn at that size: %1</source>
-        <translation>Aus dem Bild %2 vergrößert, unschärfer als in dieser Größe Gezeichnetes: %1</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Exportieren</translation>
-    </message>
-    <message>
-        <source>%1 written to %2</source>
-        <translation>%1 nach %2 geschrieben</translation>
-    </message>
-    <message>
-        <source> (%1 of the earlier export removed)</source>
-        <translation> (%1 des früheren Exports entfernt)</translation>
-    </message>
-    <message>
-        <source>Export Frame as PNG</source>
-        <translation>Bild als PNG exportieren</translation>
-    </message>
-    <message>
-        <source>The %1 × %1 frame was exported to %2.</source>
-        <translation>Das Bild %1 × %1 wurde nach %2 exportiert.</translation>
-    </message>
-    <message>
-        <source>All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
-        <translation>Alle unterstützten Dateien (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Symbole (*.ico *.cur *.icns);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)</source>
-        <translation>Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Saved “%1”</source>
-        <translation>„%1“ gespeichert</translation>
-    </message>
-    <message>
-        <source>the %1 frame</source>
-        <translation>das Bild %1</translation>
-    </message>
-    <message>
-        <source>the %1 frames</source>
-        <translation>die Bilder %1</translation>
-    </message>
-    <message>
-        <source>an ICNS file holds only the sizes %1</source>
-        <translation>eine ICNS-Datei enthält nur die Größen %1</translation>
-    </message>
-    <message>
-        <source>an icon file holds sizes up to %1</source>
-        <translation>eine Symboldatei enthält Größen bis %1</translation>
-    </message>
-    <message>
-        <source>%1 without %2: %3.</source>
-        <translation>%1 ohne %2: %3.</translation>
-    </message>
-    <message>
-        <source>Open Icon</source>
-        <translation>Symbol öffnen</translation>
-    </message>
-    <message>
-        <source>Opened the %1 of %2</source>
-        <translation>%1 aus %2 geöffnet</translation>
-    </message>
-    <message>
-        <source>Save Icon</source>
-        <translation>Symbol speichern</translation>
-    </message>
-    <message>
-        <source>Unsaved Changes</source>
-        <translation>Ungespeicherte Änderungen</translation>
-    </message>
-    <message>
-        <source>Save changes to “%1” first?</source>
-        <translation>Änderungen an „%1“ zuerst speichern?</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Unbenannt</translation>
-    </message>
-    <message>
-        <source>Add Size</source>
-        <translation>Größe hinzufügen</translation>
-    </message>
-    <message>
-        <source>Frame size in pixels (1–1024):</source>
-        <translation>Bildgröße in Pixeln (1–1024):</translation>
-    </message>
-    <message>
-        <source>&amp;Help</source>
-        <translation>&amp;Hilfe</translation>
-    </message>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation>Tastenkürzel</translation>
-    </message>
-    <message>
-        <source>About Glimmerdraw</source>
-        <translation>Über Glimmerdraw</translation>
-    </message>
-    <message>
-        <source>README.md, in Glimmerdraw&apos;s source beside docs/</source>
-        <translation>README.md, in den Quellen von Glimmerdraw neben docs/</translation>
-    </message>
-    <message>
-        <source>&lt;h2&gt;Glimmerdraw %1&lt;/h2&gt;&lt;p&gt;An editor for multi-resolution icons and cursors (ICO, CUR and ICNS files), drawn pixel by pixel, with &lt;tt&gt;glimmerdraw-ico&lt;/tt&gt;, its converter for build scripts.&lt;/p&gt;&lt;p&gt;Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). Glimmerdraw comes with no warranty.&lt;/p&gt;&lt;p&gt;Documentation: %2. The keys: Help › Keyboard Shortcuts; the converter: &lt;tt&gt;glimmerdraw-ico --help&lt;/tt&gt;.&lt;/p&gt;</source>
-        <translation>&lt;h2&gt;Glimmerdraw %1&lt;/h2&gt;&lt;p&gt;Ein Editor für Symbole und Mauszeiger in mehreren Auflösungen (ICO-, CUR- und ICNS-Dateien), Pixel für Pixel gezeichnet, mit &lt;tt&gt;glimmerdraw-ico&lt;/tt&gt;, seinem Konverter für Build-Skripte.&lt;/p&gt;&lt;p&gt;Lizenz: GNU General Public License, Version 3 oder später (GPL-3.0-or-later). Glimmerdraw wird ohne jede Gewährleistung geliefert.&lt;/p&gt;&lt;p&gt;Dokumentation: %2. Die Tasten: Hilfe › Tastenkürzel; der Konverter: &lt;tt&gt;glimmerdraw-ico --help&lt;/tt&gt;.&lt;/p&gt;</translation>
-    </message>
-    <message>
-        <source>&amp;File</source>
-        <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <source>Export Frame as PNG...</source>
-        <translation>Bild als PNG exportieren...</translation>
-    </message>
-    <message>
-        <source>New Icon</source>
-        <translation>Neues Symbol</translation>
-    </message>
-    <message>
-        <source>Master Size (32–256):</source>
-        <translation>Hauptgröße (32–256):</translation>
-    </message>
-    <message>
-        <source>&amp;Edit</source>
-        <translation>&amp;Bearbeiten</translation>
-    </message>
-    <message>
-        <source>Open Recent</source>
-        <translation>Zuletzt geöffnet</translation>
-    </message>
-    <message>
-        <source>Storage</source>
-        <translation>Speicherung</translation>
-    </message>
-    <message>
-        <source>Active Frame</source>
-        <translation>Aktives Bild</translation>
-    </message>
-    <message>
-        <source>Presets</source>
-        <translation>Vorgaben</translation>
-    </message>
-    <message>
-        <source>Modern</source>
-        <translation>Modern</translation>
-    </message>
-    <message>
-        <source>Classic</source>
-        <translation>Klassisch</translation>
-    </message>
-    <message>
-        <source>Smallest</source>
-        <translation>Kleinste</translation>
-    </message>
-    <message>
-        <source>&amp;View</source>
-        <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <source>Background</source>
-        <translation>Hintergrund</translation>
-    </message>
-    <message>
-        <source>Checkerboard</source>
-        <translation>Schachbrett</translation>
-    </message>
-    <message>
-        <source>White</source>
-        <translation>Weiß</translation>
-    </message>
-    <message>
-        <source>Black</source>
-        <translation>Schwarz</translation>
-    </message>
-    <message>
-        <source>Custom Color...</source>
-        <translation>Eigene Farbe...</translation>
-    </message>
-    <message>
-        <source>Show Grid</source>
-        <translation>Raster zeigen</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::ColorSidebar</name>
-    <message>
-        <source>Black</source>
-        <translation>Schwarz</translation>
-    </message>
-    <message>
-        <source>White</source>
-        <translation>Weiß</translation>
-    </message>
-    <message>
-        <source>Red</source>
-        <translation>Rot</translation>
-    </message>
-    <message>
-        <source>Green</source>
-        <translation>Grün</translation>
-    </message>
-    <message>
-        <source>Blue</source>
-        <translation>Blau</translation>
-    </message>
-    <message>
-        <source>Yellow</source>
-        <translation>Gelb</translation>
-    </message>
-    <message>
-        <source>Colors</source>
-        <translation>Farben</translation>
-    </message>
-    <message>
-        <source>Custom...</source>
-        <translation>Eigene...</translation>
-    </message>
-    <message>
-        <source>Choose any color, with its alpha</source>
-        <translation>Eine beliebige Farbe mit Alpha wählen</translation>
-    </message>
-    <message>
-        <source>Clear / Transparent</source>
-        <translation>Leer / Transparent</translation>
-    </message>
-    <message>
-        <source>Fully transparent (#00000000): the pencil then erases</source>
-        <translation>Völlig transparent (#00000000): der Stift radiert dann</translation>
-    </message>
-    <message>
-        <source>Opacity of the current color</source>
-        <translation>Deckkraft der aktuellen Farbe</translation>
-    </message>
-    <message>
-        <source>Opacity %1 % (alpha %2)</source>
-        <translation>Deckkraft %1 % (Alpha %2)</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::CommandKeys</name>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>Neu</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Öffnen</translation>
-    </message>
-    <message>
-        <source>drop a file on the window</source>
-        <translation>eine Datei auf das Fenster ziehen</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Save As</source>
-        <translation>Speichern unter</translation>
-    </message>
-    <message>
-        <source>Export...</source>
-        <translation>Exportieren...</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Rückgängig</translation>
-    </message>
-    <message>
-        <source>the right button on the canvas</source>
-        <translation>die rechte Maustaste auf der Zeichenfläche</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Wiederholen</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Ausschneiden</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Kopieren</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Einfügen</translation>
-    </message>
-    <message>
-        <source>Paste as New Frame</source>
-        <translation>Als neues Bild einfügen</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Löschen</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Alles auswählen</translation>
-    </message>
-    <message>
-        <source>Select None</source>
-        <translation>Nichts auswählen</translation>
-    </message>
-    <message>
-        <source>Selection</source>
-        <translation>Auswahl</translation>
-    </message>
-    <message>
-        <source>Drop the floating pixels</source>
-        <translation>Die schwebenden Pixel absetzen</translation>
-    </message>
-    <message>
-        <source>a click outside the selection</source>
-        <translation>ein Klick außerhalb der Auswahl</translation>
-    </message>
-    <message>
-        <source>Move left by a pixel</source>
-        <translation>Um ein Pixel nach links</translation>
-    </message>
-    <message>
-        <source>a drag inside it</source>
-        <translation>Ziehen innerhalb der Auswahl</translation>
-    </message>
-    <message>
-        <source>Move right by a pixel</source>
-        <translation>Um ein Pixel nach rechts</translation>
-    </message>
-    <message>
-        <source>Move up by a pixel</source>
-        <translation>Um ein Pixel nach oben</translation>
-    </message>
-    <message>
-        <source>Move down by a pixel</source>
-        <translation>Um ein Pixel nach unten</translation>
-    </message>
-    <message>
-        <source>Move left by 8 pixels</source>
-        <translation>Um 8 Pixel nach links</translation>
-    </message>
-    <message>
-        <source>Move right by 8 pixels</source>
-        <translation>Um 8 Pixel nach rechts</translation>
-    </message>
-    <message>
-        <source>Move up by 8 pixels</source>
-        <translation>Um 8 Pixel nach oben</translation>
-    </message>
-    <message>
-        <source>Move down by 8 pixels</source>
-        <translation>Um 8 Pixel nach unten</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>Ansicht</translation>
-    </message>
-    <message>
-        <source>Zoom In</source>
-        <translation>Vergrößern</translation>
-    </message>
-    <message>
-        <source>the wheel up over the canvas (around the pointer)</source>
-        <translation>das Mausrad nach oben über der Zeichenfläche (um den Zeiger)</translation>
-    </message>
-    <message>
-        <source>Zoom Out</source>
-        <translation>Verkleinern</translation>
-    </message>
-    <message>
-        <source>the wheel down over the canvas</source>
-        <translation>das Mausrad nach unten über der Zeichenfläche</translation>
-    </message>
-    <message>
-        <source>Fit</source>
-        <translation>Einpassen</translation>
-    </message>
-    <message>
-        <source>Actual Size</source>
-        <translation>Originalgröße</translation>
-    </message>
-    <message>
-        <source>Pan</source>
-        <translation>Verschieben</translation>
-    </message>
-    <message>
-        <source>a drag with the middle button; a sideways wheel turn</source>
-        <translation>Ziehen mit der mittleren Maustaste; das Mausrad seitwärts</translation>
-    </message>
-    <message>
-        <source>Frames</source>
-        <translation>Bilder</translation>
-    </message>
-    <message>
-        <source>The next larger frame</source>
-        <translation>Das nächstgrößere Bild</translation>
-    </message>
-    <message>
-        <source>The next smaller frame</source>
-        <translation>Das nächstkleinere Bild</translation>
-    </message>
-    <message>
-        <source>Tools</source>
-        <translation>Werkzeuge</translation>
-    </message>
-    <message>
-        <source>or %1</source>
-        <translation>oder %1</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::CommandLine</name>
-    <message>
-        <source>Usage: glimmerdraw [FILE]
+    <context>
+        <name>Glimmerdraw</name>
+        <message>
+            <source>Pasting…</source>
+            <translation>Einfügen…</translation>
+        </message>
+        <message>
+            <source>PNG Image (*.png);;All Files (*)</source>
+            <translation>PNG-Bild (*.png);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source> and %1 more</source>
+            <translation> und %1 weitere</translation>
+        </message>
+        <message>
+            <source> and </source>
+            <translation> und </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files</source>
+            <translation>
+                <numerusform>%n Datei</numerusform>
+                <numerusform>%n Dateien</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>“%1” holds an earlier export of “%2”.</source>
+            <translation>„%1“ enthält einen früheren Export von „%2“.</translation>
+        </message>
+        <message>
+            <source>“%1” holds files that this export writes.</source>
+            <translation>„%1“ enthält Dateien, die dieser Export schreibt.</translation>
+        </message>
+        <message>
+            <source>Replaced: %1.</source>
+            <translation>Ersetzt: %1.</translation>
+        </message>
+        <message>
+            <source>Removed, as this export no longer makes them: %1.</source>
+            <translation>Entfernt, da dieser Export sie nicht mehr erzeugt: %1.</translation>
+        </message>
+        <message>
+            <source>No other file in the folder is touched.</source>
+            <translation>Keine andere Datei im Ordner wird verändert.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files.</source>
+            <translation>
+                <numerusform>%n Datei.</numerusform>
+                <numerusform>%n Dateien.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>From frames: %1</source>
+            <translation>Aus Bildern: %1</translation>
+        </message>
+        <message>
+            <source>Rendered from the vector: %1</source>
+            <translation>Aus der Vektorgrafik gerendert: %1</translation>
+        </message>
+        <message>
+            <source>Made smaller from the %2 frame: %1</source>
+            <translation>Aus dem Bild %2 verkleinert: %1</translation>
+        </message>
+        <message>
+            <source>Enlarged from the %2 frame, less sharp than art drawn at that size: %1</source>
+            <translation>Aus dem Bild %2 vergrößert, unschärfer als in dieser Größe Gezeichnetes: %1</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Exportieren</translation>
+        </message>
+        <message>
+            <source>%1 written to %2</source>
+            <translation>%1 nach %2 geschrieben</translation>
+        </message>
+        <message>
+            <source> (%1 of the earlier export removed)</source>
+            <translation> (%1 des früheren Exports entfernt)</translation>
+        </message>
+        <message>
+            <source>Export Frame as PNG</source>
+            <translation>Bild als PNG exportieren</translation>
+        </message>
+        <message>
+            <source>The %1 × %1 frame was exported to %2.</source>
+            <translation>Das Bild %1 × %1 wurde nach %2 exportiert.</translation>
+        </message>
+        <message>
+            <source>All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
+            <translation>Alle unterstützten Dateien (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Symbole (*.ico *.cur *.icns);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)</source>
+            <translation>Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Saved “%1”</source>
+            <translation>„%1“ gespeichert</translation>
+        </message>
+        <message>
+            <source>the %1 frame</source>
+            <translation>das Bild %1</translation>
+        </message>
+        <message>
+            <source>the %1 frames</source>
+            <translation>die Bilder %1</translation>
+        </message>
+        <message>
+            <source>an ICNS file holds only the sizes %1</source>
+            <translation>eine ICNS-Datei enthält nur die Größen %1</translation>
+        </message>
+        <message>
+            <source>an icon file holds sizes up to %1</source>
+            <translation>eine Symboldatei enthält Größen bis %1</translation>
+        </message>
+        <message>
+            <source>%1 without %2: %3.</source>
+            <translation>%1 ohne %2: %3.</translation>
+        </message>
+        <message>
+            <source>Open Icon</source>
+            <translation>Symbol öffnen</translation>
+        </message>
+        <message>
+            <source>Opened the %1 of %2</source>
+            <translation>%1 aus %2 geöffnet</translation>
+        </message>
+        <message>
+            <source>Save Icon</source>
+            <translation>Symbol speichern</translation>
+        </message>
+        <message>
+            <source>Unsaved Changes</source>
+            <translation>Ungespeicherte Änderungen</translation>
+        </message>
+        <message>
+            <source>Save changes to “%1” first?</source>
+            <translation>Änderungen an „%1“ zuerst speichern?</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Unbenannt</translation>
+        </message>
+        <message>
+            <source>Add Size</source>
+            <translation>Größe hinzufügen</translation>
+        </message>
+        <message>
+            <source>Frame size in pixels (1–1024):</source>
+            <translation>Bildgröße in Pixeln (1–1024):</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>&amp;Hilfe</translation>
+        </message>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Tastenkürzel</translation>
+        </message>
+        <message>
+            <source>About Glimmerdraw</source>
+            <translation>Über Glimmerdraw</translation>
+        </message>
+        <message>
+            <source>README.md, in Glimmerdraw's source beside docs/</source>
+            <translation>README.md, in den Quellen von Glimmerdraw neben docs/</translation>
+        </message>
+        <message>
+            <source>&lt;h2&gt;Glimmerdraw %1&lt;/h2&gt;&lt;p&gt;An editor for multi-resolution icons and cursors (ICO, CUR and ICNS files), drawn pixel by pixel, with &lt;tt&gt;glimmerdraw-ico&lt;/tt&gt;, its converter for build scripts.&lt;/p&gt;&lt;p&gt;Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). Glimmerdraw comes with no warranty.&lt;/p&gt;&lt;p&gt;Documentation: %2. The keys: Help › Keyboard Shortcuts; the converter: &lt;tt&gt;glimmerdraw-ico --help&lt;/tt&gt;.&lt;/p&gt;</source>
+            <translation>&lt;h2&gt;Glimmerdraw %1&lt;/h2&gt;&lt;p&gt;Ein Editor für Symbole und Mauszeiger in mehreren Auflösungen (ICO-, CUR- und ICNS-Dateien), Pixel für Pixel gezeichnet, mit &lt;tt&gt;glimmerdraw-ico&lt;/tt&gt;, seinem Konverter für Build-Skripte.&lt;/p&gt;&lt;p&gt;Lizenz: GNU General Public License, Version 3 oder später (GPL-3.0-or-later). Glimmerdraw wird ohne jede Gewährleistung geliefert.&lt;/p&gt;&lt;p&gt;Dokumentation: %2. Die Tasten: Hilfe › Tastenkürzel; der Konverter: &lt;tt&gt;glimmerdraw-ico --help&lt;/tt&gt;.&lt;/p&gt;</translation>
+        </message>
+        <message>
+            <source>&amp;File</source>
+            <translation>&amp;Datei</translation>
+        </message>
+        <message>
+            <source>Export Frame as PNG...</source>
+            <translation>Bild als PNG exportieren...</translation>
+        </message>
+        <message>
+            <source>New Icon</source>
+            <translation>Neues Symbol</translation>
+        </message>
+        <message>
+            <source>Master Size (32–256):</source>
+            <translation>Hauptgröße (32–256):</translation>
+        </message>
+        <message>
+            <source>&amp;Edit</source>
+            <translation>&amp;Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Open Recent</source>
+            <translation>Zuletzt geöffnet</translation>
+        </message>
+        <message>
+            <source>Storage</source>
+            <translation>Speicherung</translation>
+        </message>
+        <message>
+            <source>Active Frame</source>
+            <translation>Aktives Bild</translation>
+        </message>
+        <message>
+            <source>Presets</source>
+            <translation>Vorgaben</translation>
+        </message>
+        <message>
+            <source>Modern</source>
+            <translation>Modern</translation>
+        </message>
+        <message>
+            <source>Classic</source>
+            <translation>Klassisch</translation>
+        </message>
+        <message>
+            <source>Smallest</source>
+            <translation>Kleinste</translation>
+        </message>
+        <message>
+            <source>&amp;View</source>
+            <translation>&amp;Ansicht</translation>
+        </message>
+        <message>
+            <source>Background</source>
+            <translation>Hintergrund</translation>
+        </message>
+        <message>
+            <source>Checkerboard</source>
+            <translation>Schachbrett</translation>
+        </message>
+        <message>
+            <source>White</source>
+            <translation>Weiß</translation>
+        </message>
+        <message>
+            <source>Black</source>
+            <translation>Schwarz</translation>
+        </message>
+        <message>
+            <source>Custom Color...</source>
+            <translation>Eigene Farbe...</translation>
+        </message>
+        <message>
+            <source>Show Grid</source>
+            <translation>Raster zeigen</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::ColorSidebar</name>
+        <message>
+            <source>Black</source>
+            <translation>Schwarz</translation>
+        </message>
+        <message>
+            <source>White</source>
+            <translation>Weiß</translation>
+        </message>
+        <message>
+            <source>Red</source>
+            <translation>Rot</translation>
+        </message>
+        <message>
+            <source>Green</source>
+            <translation>Grün</translation>
+        </message>
+        <message>
+            <source>Blue</source>
+            <translation>Blau</translation>
+        </message>
+        <message>
+            <source>Yellow</source>
+            <translation>Gelb</translation>
+        </message>
+        <message>
+            <source>Colors</source>
+            <translation>Farben</translation>
+        </message>
+        <message>
+            <source>Custom...</source>
+            <translation>Eigene...</translation>
+        </message>
+        <message>
+            <source>Choose any color, with its alpha</source>
+            <translation>Eine beliebige Farbe mit Alpha wählen</translation>
+        </message>
+        <message>
+            <source>Clear / Transparent</source>
+            <translation>Leer / Transparent</translation>
+        </message>
+        <message>
+            <source>Fully transparent (#00000000): the pencil then erases</source>
+            <translation>Völlig transparent (#00000000): der Stift radiert dann</translation>
+        </message>
+        <message>
+            <source>Opacity of the current color</source>
+            <translation>Deckkraft der aktuellen Farbe</translation>
+        </message>
+        <message>
+            <source>Opacity %1 % (alpha %2)</source>
+            <translation>Deckkraft %1 % (α %2)</translation>
+        </message>
+        <message>
+            <source>Current color</source>
+            <translation>Aktuelle Farbe</translation>
+        </message>
+        <message>
+            <source>Opacity</source>
+            <translation>Deckkraft</translation>
+        </message>
+        <message>
+            <source>Recent color %1</source>
+            <translation>Zuletzt benutzte Farbe %1</translation>
+        </message>
+        <message>
+            <source>Recent color, unused</source>
+            <translation>Zuletzt benutzte Farbe, noch frei</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::CommandKeys</name>
+        <message>
+            <source>File</source>
+            <translation>Datei</translation>
+        </message>
+        <message>
+            <source>New</source>
+            <translation>Neu</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Öffnen</translation>
+        </message>
+        <message>
+            <source>drop a file on the window</source>
+            <translation>eine Datei auf das Fenster ziehen</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Speichern</translation>
+        </message>
+        <message>
+            <source>Save As</source>
+            <translation>Speichern unter</translation>
+        </message>
+        <message>
+            <source>Export...</source>
+            <translation>Exportieren...</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Beenden</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Bearbeiten</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Rückgängig</translation>
+        </message>
+        <message>
+            <source>the right button on the canvas</source>
+            <translation>die rechte Maustaste auf der Zeichenfläche</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Wiederholen</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Ausschneiden</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Kopieren</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Einfügen</translation>
+        </message>
+        <message>
+            <source>Paste as New Frame</source>
+            <translation>Als neues Bild einfügen</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Löschen</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Alles auswählen</translation>
+        </message>
+        <message>
+            <source>Select None</source>
+            <translation>Nichts auswählen</translation>
+        </message>
+        <message>
+            <source>Selection</source>
+            <translation>Auswahl</translation>
+        </message>
+        <message>
+            <source>Drop the floating pixels</source>
+            <translation>Die schwebenden Pixel absetzen</translation>
+        </message>
+        <message>
+            <source>a click outside the selection</source>
+            <translation>ein Klick außerhalb der Auswahl</translation>
+        </message>
+        <message>
+            <source>Move left by a pixel</source>
+            <translation>Um ein Pixel nach links</translation>
+        </message>
+        <message>
+            <source>a drag inside it</source>
+            <translation>Ziehen innerhalb der Auswahl</translation>
+        </message>
+        <message>
+            <source>Move right by a pixel</source>
+            <translation>Um ein Pixel nach rechts</translation>
+        </message>
+        <message>
+            <source>Move up by a pixel</source>
+            <translation>Um ein Pixel nach oben</translation>
+        </message>
+        <message>
+            <source>Move down by a pixel</source>
+            <translation>Um ein Pixel nach unten</translation>
+        </message>
+        <message>
+            <source>Move left by 8 pixels</source>
+            <translation>Um 8 Pixel nach links</translation>
+        </message>
+        <message>
+            <source>Move right by 8 pixels</source>
+            <translation>Um 8 Pixel nach rechts</translation>
+        </message>
+        <message>
+            <source>Move up by 8 pixels</source>
+            <translation>Um 8 Pixel nach oben</translation>
+        </message>
+        <message>
+            <source>Move down by 8 pixels</source>
+            <translation>Um 8 Pixel nach unten</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Ansicht</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Vergrößern</translation>
+        </message>
+        <message>
+            <source>the wheel up over the canvas (around the pointer)</source>
+            <translation>das Mausrad nach oben über der Zeichenfläche (um den Zeiger)</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Verkleinern</translation>
+        </message>
+        <message>
+            <source>the wheel down over the canvas</source>
+            <translation>das Mausrad nach unten über der Zeichenfläche</translation>
+        </message>
+        <message>
+            <source>Fit</source>
+            <translation>Einpassen</translation>
+        </message>
+        <message>
+            <source>Actual Size</source>
+            <translation>Originalgröße</translation>
+        </message>
+        <message>
+            <source>Pan</source>
+            <translation>Verschieben</translation>
+        </message>
+        <message>
+            <source>a drag with the middle button; a sideways wheel turn</source>
+            <translation>Ziehen mit der mittleren Maustaste; das Mausrad seitwärts</translation>
+        </message>
+        <message>
+            <source>Frames</source>
+            <translation>Bilder</translation>
+        </message>
+        <message>
+            <source>The next larger frame</source>
+            <translation>Das nächstgrößere Bild</translation>
+        </message>
+        <message>
+            <source>The next smaller frame</source>
+            <translation>Das nächstkleinere Bild</translation>
+        </message>
+        <message>
+            <source>Tools</source>
+            <translation>Werkzeuge</translation>
+        </message>
+        <message>
+            <source>or %1</source>
+            <translation>oder %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::CommandLine</name>
+        <message>
+            <source>Usage: glimmerdraw [FILE]
        glimmerdraw --help | --version
 
 Glimmerdraw is an editor for multi-resolution icons, worked pixel by pixel: a document
@@ -507,7 +523,7 @@ files hold those up to 256. File &gt; Export... writes the icons of every platfo
 
 glimmerdraw-ico(1) converts and exports the same way without a window.
 </source>
-        <translation>Aufruf: glimmerdraw [DATEI]
+            <translation>Aufruf: glimmerdraw [DATEI]
         glimmerdraw --help | --version
 
 Glimmerdraw ist ein Editor für Symbole in mehreren Auflösungen, Pixel für Pixel bearbeitet:
@@ -524,484 +540,515 @@ Symbole aller Plattformen auf einmal.
 
 glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
 </translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::Dialogs</name>
-    <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>&amp;Discard</source>
-        <translation>&amp;Verwerfen</translation>
-    </message>
-    <message>
-        <source>&amp;Replace</source>
-        <translation>&amp;Ersetzen</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::ExportDialog</name>
-    <message>
-        <source>Windows</source>
-        <translation>Windows</translation>
-    </message>
-    <message>
-        <source>macOS</source>
-        <translation>macOS</translation>
-    </message>
-    <message>
-        <source>Web</source>
-        <translation>Web</translation>
-    </message>
-    <message>
-        <source>Linux</source>
-        <translation>Linux</translation>
-    </message>
-    <message>
-        <source>PNG</source>
-        <translation>PNG</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Exportieren</translation>
-    </message>
-    <message>
-        <source>Targets:</source>
-        <translation>Ziele:</translation>
-    </message>
-    <message>
-        <source>Browse...</source>
-        <translation>Durchsuchen...</translation>
-    </message>
-    <message>
-        <source>Export to Folder</source>
-        <translation>In Ordner exportieren</translation>
-    </message>
-    <message>
-        <source>Folder:</source>
-        <translation>Ordner:</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>Name:</translation>
-    </message>
-    <message>
-        <source>Background</source>
-        <translation>Hintergrund</translation>
-    </message>
-    <message>
-        <source>Background:</source>
-        <translation>Hintergrund:</translation>
-    </message>
-    <message>
-        <source>Inset the art to Apple&apos;s grid (824 of 1024)</source>
-        <translation>Motiv auf Apples Raster einrücken (824 von 1024)</translation>
-    </message>
-    <message>
-        <source>Also write an .iconset folder</source>
-        <translation>Auch einen .iconset-Ordner schreiben</translation>
-    </message>
-    <message>
-        <source>macOS:</source>
-        <translation>macOS:</translation>
-    </message>
-    <message>
-        <source>Link icon.svg even when the 16 or 32 is drawn by hand</source>
-        <translation>icon.svg auch verlinken, wenn 16 oder 32 von Hand gezeichnet ist</translation>
-    </message>
-    <message>
-        <source>Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes.</source>
-        <translation>Browser, die SVG-Symbole lesen, zeigen dann icon.svg statt der von Hand gezeichneten kleinen Größen.</translation>
-    </message>
-    <message>
-        <source>Web:</source>
-        <translation>Web:</translation>
-    </message>
-    <message>
-        <source>Choose at least one target.</source>
-        <translation>Mindestens ein Ziel wählen.</translation>
-    </message>
-    <message>
-        <source>Choose a folder.</source>
-        <translation>Einen Ordner wählen.</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::FindingsBar</name>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n errors</source>
-        <translation>
-            <numerusform>%n Fehler</numerusform>
-            <numerusform>%n Fehler</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n warnings</source>
-        <translation>
-            <numerusform>%n Warnung</numerusform>
-            <numerusform>%n Warnungen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>“%1” has %2:</source>
-        <translation>„%1“ hat %2:</translation>
-    </message>
-    <message>
-        <source> and </source>
-        <translation> und </translation>
-    </message>
-    <message>
-        <source>Error: </source>
-        <translation>Fehler: </translation>
-    </message>
-    <message>
-        <source>Warning: </source>
-        <translation>Warnung: </translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::FrameManager</name>
-    <message>
-        <source>Frames</source>
-        <translation>Bilder</translation>
-    </message>
-    <message>
-        <source>Add Size...</source>
-        <translation>Größe hinzufügen...</translation>
-    </message>
-    <message>
-        <source>Add a frame of another size, made from the largest frame</source>
-        <translation>Ein Bild anderer Größe hinzufügen, aus dem größten Bild erzeugt</translation>
-    </message>
-    <message>
-        <source>%1 × %1: click to edit this frame</source>
-        <translation>%1 × %1: klicken, um dieses Bild zu bearbeiten</translation>
-    </message>
-    <message>
-        <source>Lock</source>
-        <translation>Sperren</translation>
-    </message>
-    <message>
-        <source>Keep this frame as drawn when saving; unlocked frames are made from the largest</source>
-        <translation>Dieses Bild beim Speichern so lassen, wie es gezeichnet ist; nicht gesperrte Bilder werden aus dem größten erzeugt</translation>
-    </message>
-    <message>
-        <source>Remove the %1 x %1 frame</source>
-        <translation>Das Bild %1 x %1 entfernen</translation>
-    </message>
-    <message>
-        <source>%1: how %2 stores this frame, and its variants; right-click to change</source>
-        <translation>%1: wie %2 dieses Bild und seine Varianten speichert; Rechtsklick zum Ändern</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::GroupChooser</name>
-    <message>
-        <source>Open Icon from %1</source>
-        <translation>Symbol aus %1 öffnen</translation>
-    </message>
-    <message>
-        <source>“%1” holds these icons and cursors. Choose one to open:</source>
-        <translation>„%1“ enthält diese Symbole und Mauszeiger. Eines zum Öffnen wählen:</translation>
-    </message>
-    <message>
-        <source>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::Dialogs</name>
+        <message>
+            <source>&amp;Save</source>
+            <translation>&amp;Speichern</translation>
+        </message>
+        <message>
+            <source>&amp;Discard</source>
+            <translation>&amp;Verwerfen</translation>
+        </message>
+        <message>
+            <source>&amp;Replace</source>
+            <translation>&amp;Ersetzen</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::EditorCanvas</name>
+        <message>
+            <source>Canvas</source>
+            <translation>Zeichenfläche</translation>
+        </message>
+        <message>
+            <source>%1 × %1 frame, pixel %2, %3, %4</source>
+            <translation>Bild %1 × %1, Pixel %2, %3, %4</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::ExportDialog</name>
+        <message>
+            <source>Windows</source>
+            <translation>Windows</translation>
+        </message>
+        <message>
+            <source>macOS</source>
+            <translation>macOS</translation>
+        </message>
+        <message>
+            <source>Web</source>
+            <translation>Web</translation>
+        </message>
+        <message>
+            <source>Linux</source>
+            <translation>Linux</translation>
+        </message>
+        <message>
+            <source>PNG</source>
+            <translation>PNG</translation>
+        </message>
+        <message>
+            <source>Export</source>
+            <translation>Exportieren</translation>
+        </message>
+        <message>
+            <source>Targets:</source>
+            <translation>Ziele:</translation>
+        </message>
+        <message>
+            <source>Browse...</source>
+            <translation>Durchsuchen...</translation>
+        </message>
+        <message>
+            <source>Export to Folder</source>
+            <translation>In Ordner exportieren</translation>
+        </message>
+        <message>
+            <source>Folder:</source>
+            <translation>Ordner:</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Background</source>
+            <translation>Hintergrund</translation>
+        </message>
+        <message>
+            <source>Background:</source>
+            <translation>Hintergrund:</translation>
+        </message>
+        <message>
+            <source>Inset the art to Apple's grid (824 of 1024)</source>
+            <translation>Motiv auf Apples Raster einrücken (824 von 1024)</translation>
+        </message>
+        <message>
+            <source>Also write an .iconset folder</source>
+            <translation>Auch einen .iconset-Ordner schreiben</translation>
+        </message>
+        <message>
+            <source>macOS:</source>
+            <translation>macOS:</translation>
+        </message>
+        <message>
+            <source>Link icon.svg even when the 16 or 32 is drawn by hand</source>
+            <translation>icon.svg auch verlinken, wenn 16 oder 32 von Hand gezeichnet ist</translation>
+        </message>
+        <message>
+            <source>Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes.</source>
+            <translation>Browser, die SVG-Symbole lesen, zeigen dann icon.svg statt der von Hand gezeichneten kleinen Größen.</translation>
+        </message>
+        <message>
+            <source>Web:</source>
+            <translation>Web:</translation>
+        </message>
+        <message>
+            <source>Choose at least one target.</source>
+            <translation>Mindestens ein Ziel wählen.</translation>
+        </message>
+        <message>
+            <source>Choose a folder.</source>
+            <translation>Einen Ordner wählen.</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::FindingsBar</name>
+        <message>
+            <source>Close</source>
+            <translation>Schließen</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n errors</source>
+            <translation>
+                <numerusform>%n Fehler</numerusform>
+                <numerusform>%n Fehler</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n warnings</source>
+            <translation>
+                <numerusform>%n Warnung</numerusform>
+                <numerusform>%n Warnungen</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>“%1” has %2:</source>
+            <translation>„%1“ hat %2:</translation>
+        </message>
+        <message>
+            <source> and </source>
+            <translation> und </translation>
+        </message>
+        <message>
+            <source>Error: </source>
+            <translation>Fehler: </translation>
+        </message>
+        <message>
+            <source>Warning: </source>
+            <translation>Warnung: </translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::FrameManager</name>
+        <message>
+            <source>Frames</source>
+            <translation>Bilder</translation>
+        </message>
+        <message>
+            <source>Add Size...</source>
+            <translation>Neue Größe...</translation>
+        </message>
+        <message>
+            <source>Add a frame of another size, made from the largest frame</source>
+            <translation>Ein Bild anderer Größe hinzufügen, aus dem größten Bild erzeugt</translation>
+        </message>
+        <message>
+            <source>%1 × %1: click to edit this frame</source>
+            <translation>%1 × %1: klicken, um dieses Bild zu bearbeiten</translation>
+        </message>
+        <message>
+            <source>Lock</source>
+            <translation>Sperren</translation>
+        </message>
+        <message>
+            <source>Keep this frame as drawn when saving; unlocked frames are made from the largest</source>
+            <translation>Dieses Bild beim Speichern so lassen, wie es gezeichnet ist; nicht gesperrte Bilder werden aus dem größten erzeugt</translation>
+        </message>
+        <message>
+            <source>Remove the %1 x %1 frame</source>
+            <translation>Das Bild %1 x %1 entfernen</translation>
+        </message>
+        <message>
+            <source>%1: how %2 stores this frame, and its variants; right-click to change</source>
+            <translation>%1: wie %2 dieses Bild und seine Varianten speichert; Rechtsklick zum Ändern</translation>
+        </message>
+        <message>
+            <source>%1 × %1 frame</source>
+            <translation>Bild %1 × %1</translation>
+        </message>
+        <message>
+            <source>Lock the %1 × %1 frame</source>
+            <translation>Das Bild %1 × %1 sperren</translation>
+        </message>
+        <message>
+            <source>Stored as %1; locked</source>
+            <translation>Gespeichert als %1; gesperrt</translation>
+        </message>
+        <message>
+            <source>Stored as %1; not locked</source>
+            <translation>Gespeichert als %1; nicht gesperrt</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::GroupChooser</name>
+        <message>
+            <source>Open Icon from %1</source>
+            <translation>Symbol aus %1 öffnen</translation>
+        </message>
+        <message>
+            <source>“%1” holds these icons and cursors. Choose one to open:</source>
+            <translation>„%1“ enthält diese Symbole und Mauszeiger. Eines zum Öffnen wählen:</translation>
+        </message>
+        <message>
+            <source>
 (an ANI file: extract it with glimmerdraw-ico --extract)</source>
-        <translation>
+            <translation>
 (eine ANI-Datei: mit glimmerdraw-ico --extract herauslösen)</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::OpenStatus</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Opening %1…</source>
-        <translation>%1 wird geöffnet…</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::PicturePreview</name>
-    <message>
-        <source>Too large for a preview</source>
-        <translation>Zu groß für eine Vorschau</translation>
-    </message>
-    <message>
-        <source>No preview</source>
-        <translation>Keine Vorschau</translation>
-    </message>
-    <message>
-        <source>SVG: no preview</source>
-        <translation>SVG: keine Vorschau</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n images</source>
-        <translation>
-            <numerusform>%n Bild</numerusform>
-            <numerusform>%n Bilder</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::PreviewStrip</name>
-    <message>
-        <source>Every frame at its true size, 1× and 2×: click one to edit it</source>
-        <translation>Jedes Bild in echter Größe, 1× und 2×: eines anklicken, um es zu bearbeiten</translation>
-    </message>
-    <message>
-        <source>%1 × %1 at %2×: click to edit this frame</source>
-        <translation>%1 × %1 in %2×: klicken, um dieses Bild zu bearbeiten</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::Problem</name>
-    <message>
-        <source>The frame could not be encoded as PNG.</source>
-        <translation>Das Bild ließ sich nicht als PNG kodieren.</translation>
-    </message>
-    <message>
-        <source>The clipboard holds no picture.</source>
-        <translation>Die Zwischenablage enthält kein Bild.</translation>
-    </message>
-    <message>
-        <source>The picture on the clipboard is not pasted: %1</source>
-        <translation>Das Bild in der Zwischenablage wird nicht eingefügt: %1</translation>
-    </message>
-    <message>
-        <source>The icon has a %1 × %1 frame already.</source>
-        <translation>Das Symbol hat schon ein Bild %1 × %1.</translation>
-    </message>
-    <message>
-        <source>The icon has no %1 × %1 frame.</source>
-        <translation>Das Symbol hat kein Bild %1 × %1.</translation>
-    </message>
-    <message>
-        <source>The picture of a %1 × %1 frame must be %1 pixels square.</source>
-        <translation>Die Grafik eines Bildes %1 × %1 muss %1 Pixel im Quadrat groß sein.</translation>
-    </message>
-    <message>
-        <source>A frame is 1 to 1024 pixels wide, not %1.</source>
-        <translation>Ein Bild ist 1 bis 1024 Pixel breit, nicht %1.</translation>
-    </message>
-    <message>
-        <source>An icon keeps at least one frame.</source>
-        <translation>Ein Symbol behält mindestens ein Bild.</translation>
-    </message>
-    <message>
-        <source>“%1” is no longer there; it is taken off Open Recent.</source>
-        <translation>„%1“ ist nicht mehr vorhanden; es wird aus „Zuletzt geöffnet“ entfernt.</translation>
-    </message>
-    <message>
-        <source>Open Error</source>
-        <translation>Fehler beim Öffnen</translation>
-    </message>
-    <message>
-        <source>Save Error</source>
-        <translation>Fehler beim Speichern</translation>
-    </message>
-    <message>
-        <source>Export Error</source>
-        <translation>Fehler beim Exportieren</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::SelectTool</name>
-    <message>
-        <source>The icon has a %1 × %1 frame already: the picture is pasted onto it.</source>
-        <translation>Das Symbol hat schon ein Bild %1 × %1: die Grafik wird darauf eingefügt.</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::SizePrompt</name>
-    <message>
-        <source>Type a whole number from %1 to %2.</source>
-        <translation>Eine ganze Zahl von %1 bis %2 eingeben.</translation>
-    </message>
-    <message>
-        <source>%1 is less than %2, the least allowed.</source>
-        <translation>%1 ist kleiner als %2, das Kleinste, das erlaubt ist.</translation>
-    </message>
-    <message>
-        <source>%1 is more than %2, the most allowed.</source>
-        <translation>%1 ist größer als %2, das Größte, das erlaubt ist.</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::StatusFields</name>
-    <message>
-        <source>The pixel under the pointer and its color</source>
-        <translation>Das Pixel unter dem Zeiger und seine Farbe</translation>
-    </message>
-    <message>
-        <source>256 × 256 at 512×</source>
-        <translation>256 × 256 in 512×</translation>
-    </message>
-    <message>
-        <source>The frame being edited and the zoom</source>
-        <translation>Das bearbeitete Bild und die Vergrößerung</translation>
-    </message>
-    <message>
-        <source>Color #ffffffff</source>
-        <translation>Farbe #ffffffff</translation>
-    </message>
-    <message>
-        <source>The current color, alpha included</source>
-        <translation>Die aktuelle Farbe, mit Alpha</translation>
-    </message>
-    <message>
-        <source>The file, and whether it has unsaved changes</source>
-        <translation>Die Datei, und ob sie ungespeicherte Änderungen hat</translation>
-    </message>
-    <message>
-        <source>%1 × %2 at %3×</source>
-        <translation>%1 × %2 in %3×</translation>
-    </message>
-    <message>
-        <source>Color %1</source>
-        <translation>Farbe %1</translation>
-    </message>
-    <message>
-        <source>%1 (modified)</source>
-        <translation>%1 (geändert)</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::StorageMenu</name>
-    <message>
-        <source>%1-bit</source>
-        <translation>%1 Bit</translation>
-    </message>
-    <message>
-        <source>Not in .ico files</source>
-        <translation>Nicht in .ico-Dateien</translation>
-    </message>
-    <message>
-        <source>Not in .icns files</source>
-        <translation>Nicht in .icns-Dateien</translation>
-    </message>
-    <message>
-        <source>an .icns file</source>
-        <translation>eine .icns-Datei</translation>
-    </message>
-    <message>
-        <source>an icon file</source>
-        <translation>eine Symboldatei</translation>
-    </message>
-    <message>
-        <source>In .icns files: %1</source>
-        <translation>In .icns-Dateien: %1</translation>
-    </message>
-    <message>
-        <source>In .ico and .cur files</source>
-        <translation>In .ico- und .cur-Dateien</translation>
-    </message>
-    <message>
-        <source>Store as PNG</source>
-        <translation>Als PNG speichern</translation>
-    </message>
-    <message>
-        <source>Store as BMP</source>
-        <translation>Als BMP speichern</translation>
-    </message>
-    <message>
-        <source>%1-bit Variant</source>
-        <translation>Variante mit %1 Bit</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::ToolBar</name>
-    <message>
-        <source>Fill shapes</source>
-        <translation>Formen füllen</translation>
-    </message>
-    <message>
-        <source>Rectangles and ellipses filled (Ctrl while drawing: the other way)</source>
-        <translation>Rechtecke und Ellipsen gefüllt (Strg beim Zeichnen: umgekehrt)</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::ToolInfo</name>
-    <message>
-        <source>Pencil</source>
-        <translation>Stift</translation>
-    </message>
-    <message>
-        <source>Eraser</source>
-        <translation>Radierer</translation>
-    </message>
-    <message>
-        <source>Fill</source>
-        <translation>Füllen</translation>
-    </message>
-    <message>
-        <source>Dropper</source>
-        <translation>Pipette</translation>
-    </message>
-    <message>
-        <source>Line</source>
-        <translation>Linie</translation>
-    </message>
-    <message>
-        <source>Shift for horizontal, vertical or 45°</source>
-        <translation>Umschalt für waagrecht, senkrecht oder 45°</translation>
-    </message>
-    <message>
-        <source>Rectangle</source>
-        <translation>Rechteck</translation>
-    </message>
-    <message>
-        <source>Shift for a square, Ctrl to fill (to outline while Fill shapes is on)</source>
-        <translation>Umschalt für ein Quadrat, Strg zum Füllen (zum Umranden, während „Formen füllen“ an ist)</translation>
-    </message>
-    <message>
-        <source>Ellipse</source>
-        <translation>Ellipse</translation>
-    </message>
-    <message>
-        <source>Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)</source>
-        <translation>Umschalt für einen Kreis, Strg zum Füllen (zum Umranden, während „Formen füllen“ an ist)</translation>
-    </message>
-    <message>
-        <source>Select</source>
-        <translation>Auswählen</translation>
-    </message>
-    <message>
-        <source>drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it</source>
-        <translation>innerhalb der Auswahl ziehen oder die Pfeiltasten (Umschalt: 8 Pixel) nehmen, um sie zu verschieben</translation>
-    </message>
-    <message>
-        <source>Hotspot</source>
-        <translation>Hotspot</translation>
-    </message>
-    <message>
-        <source>click to put a cursor&apos;s hotspot there</source>
-        <translation>klicken, um den Hotspot eines Mauszeigers dorthin zu setzen</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::ToolsMenu</name>
-    <message>
-        <source>&amp;Tools</source>
-        <translation>&amp;Werkzeuge</translation>
-    </message>
-</context>
-<context>
-    <name>glimmer::recent_files</name>
-    <message>
-        <source>No Recent Files</source>
-        <translation>Keine zuletzt geöffneten Dateien</translation>
-    </message>
-    <message>
-        <source>Clear Menu</source>
-        <translation>Menü leeren</translation>
-    </message>
-</context>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::OpenStatus</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <source>Opening %1…</source>
+            <translation>%1 wird geöffnet…</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::PicturePreview</name>
+        <message>
+            <source>Too large for a preview</source>
+            <translation>Zu groß für eine Vorschau</translation>
+        </message>
+        <message>
+            <source>No preview</source>
+            <translation>Keine Vorschau</translation>
+        </message>
+        <message>
+            <source>SVG: no preview</source>
+            <translation>SVG: keine Vorschau</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n images</source>
+            <translation>
+                <numerusform>%n Bild</numerusform>
+                <numerusform>%n Bilder</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::PreviewStrip</name>
+        <message>
+            <source>Every frame at its true size, 1× and 2×: click one to edit it</source>
+            <translation>Jedes Bild in echter Größe, 1× und 2×: eines anklicken, um es zu bearbeiten</translation>
+        </message>
+        <message>
+            <source>%1 × %1 at %2×: click to edit this frame</source>
+            <translation>%1 × %1 in %2×: klicken, um dieses Bild zu bearbeiten</translation>
+        </message>
+        <message>
+            <source>Preview strip</source>
+            <translation>Vorschauleiste</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::Problem</name>
+        <message>
+            <source>The frame could not be encoded as PNG.</source>
+            <translation>Das Bild ließ sich nicht als PNG kodieren.</translation>
+        </message>
+        <message>
+            <source>The clipboard holds no picture.</source>
+            <translation>Die Zwischenablage enthält kein Bild.</translation>
+        </message>
+        <message>
+            <source>The picture on the clipboard is not pasted: %1</source>
+            <translation>Das Bild in der Zwischenablage wird nicht eingefügt: %1</translation>
+        </message>
+        <message>
+            <source>The icon has a %1 × %1 frame already.</source>
+            <translation>Das Symbol hat schon ein Bild %1 × %1.</translation>
+        </message>
+        <message>
+            <source>The icon has no %1 × %1 frame.</source>
+            <translation>Das Symbol hat kein Bild %1 × %1.</translation>
+        </message>
+        <message>
+            <source>The picture of a %1 × %1 frame must be %1 pixels square.</source>
+            <translation>Die Grafik eines Bildes %1 × %1 muss %1 Pixel im Quadrat groß sein.</translation>
+        </message>
+        <message>
+            <source>A frame is 1 to 1024 pixels wide, not %1.</source>
+            <translation>Ein Bild ist 1 bis 1024 Pixel breit, nicht %1.</translation>
+        </message>
+        <message>
+            <source>An icon keeps at least one frame.</source>
+            <translation>Ein Symbol behält mindestens ein Bild.</translation>
+        </message>
+        <message>
+            <source>“%1” is no longer there; it is taken off Open Recent.</source>
+            <translation>„%1“ ist nicht mehr vorhanden; es wird aus „Zuletzt geöffnet“ entfernt.</translation>
+        </message>
+        <message>
+            <source>Open Error</source>
+            <translation>Fehler beim Öffnen</translation>
+        </message>
+        <message>
+            <source>Save Error</source>
+            <translation>Fehler beim Speichern</translation>
+        </message>
+        <message>
+            <source>Export Error</source>
+            <translation>Fehler beim Exportieren</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::SelectTool</name>
+        <message>
+            <source>The icon has a %1 × %1 frame already: the picture is pasted onto it.</source>
+            <translation>Das Symbol hat schon ein Bild %1 × %1: die Grafik wird darauf eingefügt.</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::SizePrompt</name>
+        <message>
+            <source>Type a whole number from %1 to %2.</source>
+            <translation>Eine ganze Zahl von %1 bis %2 eingeben.</translation>
+        </message>
+        <message>
+            <source>%1 is less than %2, the least allowed.</source>
+            <translation>%1 ist kleiner als %2, das Kleinste, das erlaubt ist.</translation>
+        </message>
+        <message>
+            <source>%1 is more than %2, the most allowed.</source>
+            <translation>%1 ist größer als %2, das Größte, das erlaubt ist.</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::StatusFields</name>
+        <message>
+            <source>The pixel under the pointer and its color</source>
+            <translation>Das Pixel unter dem Zeiger und seine Farbe</translation>
+        </message>
+        <message>
+            <source>256 × 256 at 512×</source>
+            <translation>256 × 256 in 512×</translation>
+        </message>
+        <message>
+            <source>The frame being edited and the zoom</source>
+            <translation>Das bearbeitete Bild und die Vergrößerung</translation>
+        </message>
+        <message>
+            <source>Color #ffffffff</source>
+            <translation>Farbe #ffffffff</translation>
+        </message>
+        <message>
+            <source>The current color, alpha included</source>
+            <translation>Die aktuelle Farbe, mit Alpha</translation>
+        </message>
+        <message>
+            <source>The file, and whether it has unsaved changes</source>
+            <translation>Die Datei, und ob sie ungespeicherte Änderungen hat</translation>
+        </message>
+        <message>
+            <source>%1 × %2 at %3×</source>
+            <translation>%1 × %2 in %3×</translation>
+        </message>
+        <message>
+            <source>Color %1</source>
+            <translation>Farbe %1</translation>
+        </message>
+        <message>
+            <source>%1 (modified)</source>
+            <translation>%1 (geändert)</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::StorageMenu</name>
+        <message>
+            <source>%1-bit</source>
+            <translation>%1 Bit</translation>
+        </message>
+        <message>
+            <source>Not in .ico files</source>
+            <translation>Nicht in .ico-Dateien</translation>
+        </message>
+        <message>
+            <source>Not in .icns files</source>
+            <translation>Nicht in .icns-Dateien</translation>
+        </message>
+        <message>
+            <source>an .icns file</source>
+            <translation>eine .icns-Datei</translation>
+        </message>
+        <message>
+            <source>an icon file</source>
+            <translation>eine Symboldatei</translation>
+        </message>
+        <message>
+            <source>In .icns files: %1</source>
+            <translation>In .icns-Dateien: %1</translation>
+        </message>
+        <message>
+            <source>In .ico and .cur files</source>
+            <translation>In .ico- und .cur-Dateien</translation>
+        </message>
+        <message>
+            <source>Store as PNG</source>
+            <translation>Als PNG speichern</translation>
+        </message>
+        <message>
+            <source>Store as BMP</source>
+            <translation>Als BMP speichern</translation>
+        </message>
+        <message>
+            <source>%1-bit Variant</source>
+            <translation>Variante mit %1 Bit</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::ToolBar</name>
+        <message>
+            <source>Fill shapes</source>
+            <translation>Formen füllen</translation>
+        </message>
+        <message>
+            <source>Rectangles and ellipses filled (Ctrl while drawing: the other way)</source>
+            <translation>Rechtecke und Ellipsen gefüllt (Strg beim Zeichnen: umgekehrt)</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::ToolInfo</name>
+        <message>
+            <source>Pencil</source>
+            <translation>Stift</translation>
+        </message>
+        <message>
+            <source>Eraser</source>
+            <translation>Radierer</translation>
+        </message>
+        <message>
+            <source>Fill</source>
+            <translation>Füllen</translation>
+        </message>
+        <message>
+            <source>Dropper</source>
+            <translation>Pipette</translation>
+        </message>
+        <message>
+            <source>Line</source>
+            <translation>Linie</translation>
+        </message>
+        <message>
+            <source>Shift for horizontal, vertical or 45°</source>
+            <translation>Umschalt für waagrecht, senkrecht oder 45°</translation>
+        </message>
+        <message>
+            <source>Rectangle</source>
+            <translation>Rechteck</translation>
+        </message>
+        <message>
+            <source>Shift for a square, Ctrl to fill (to outline while Fill shapes is on)</source>
+            <translation>Umschalt für ein Quadrat, Strg zum Füllen (zum Umranden, während „Formen füllen“ an ist)</translation>
+        </message>
+        <message>
+            <source>Ellipse</source>
+            <translation>Ellipse</translation>
+        </message>
+        <message>
+            <source>Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)</source>
+            <translation>Umschalt für einen Kreis, Strg zum Füllen (zum Umranden, während „Formen füllen“ an ist)</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Auswählen</translation>
+        </message>
+        <message>
+            <source>drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it</source>
+            <translation>innerhalb der Auswahl ziehen oder die Pfeiltasten (Umschalt: 8 Pixel) nehmen, um sie zu verschieben</translation>
+        </message>
+        <message>
+            <source>Hotspot</source>
+            <translation>Hotspot</translation>
+        </message>
+        <message>
+            <source>click to put a cursor's hotspot there</source>
+            <translation>klicken, um den Hotspot eines Mauszeigers dorthin zu setzen</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::ToolsMenu</name>
+        <message>
+            <source>&amp;Tools</source>
+            <translation>&amp;Werkzeuge</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::recent_files</name>
+        <message>
+            <source>No Recent Files</source>
+            <translation>Keine zuletzt geöffneten Dateien</translation>
+        </message>
+        <message>
+            <source>Clear Menu</source>
+            <translation>Menü leeren</translation>
+        </message>
+    </context>
 </TS>

@@ -132,6 +132,10 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 .toAlignedRect();
         // Each device pixel once: the background where no picture and no border is.
         QRegion background(exposed);
+        // The borders show on the ground whatever the desktop's colours (dark, high contrast).
+        const QColor ground = palette().color(QPalette::Base);
+        const QColor plain_border = visible_on(QColor(kBorder), ground);
+        const QColor active_border = visible_on(palette().color(QPalette::Highlight), ground);
         for (const auto& [size, frame] : *frames_) {
             for (int z : kZooms) {
                 const QRect place = picture_rect(size, z);
@@ -139,7 +143,7 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 const QRect framed = place.adjusted(-border, -border, border, border);
                 if ((framed & exposed).isEmpty()) continue;
                 background -= framed;
-                const QColor color = size == active_ ? palette().color(QPalette::Highlight) : QColor(kBorder);
+                const QColor color = size == active_ ? active_border : plain_border;
                 for (const QRect& edge : QRegion(framed & exposed) - QRegion(place))
                     painter.fillRect(logical(edge), color);
                 const QRect part = place & exposed;
@@ -151,7 +155,7 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 painter.drawImage(logical(part), picture_, QRect(QPoint(0, 0), part.size()));
             }
         }
-        for (const QRect& rest : background) painter.fillRect(logical(rest), palette().color(QPalette::Base));
+        for (const QRect& rest : background) painter.fillRect(logical(rest), ground);
     }
 }
 
