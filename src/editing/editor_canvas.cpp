@@ -14,6 +14,10 @@ namespace glimmer {
 
 EditorCanvas::EditorCanvas(IconDocument& document, ToolBox& tools, QWidget* parent)
     : CanvasView(parent), document_(document), tools_(tools) {
+    // Before anything asks for the canvas's accessible interface (a change of its name does):
+    // the first answer is kept.
+    install_canvas_accessibility([](QWidget* w) { return dynamic_cast<EditorCanvas*>(w) != nullptr; },
+                                 [](QWidget* w) { return static_cast<EditorCanvas*>(w)->keyboard_cursor_words(); });
     on_left_press = [this](int cx, int cy) { _on_down(cx, cy); };
     on_left_drag = [this](int cx, int cy) { _on_drag(cx, cy); };
     on_left_release = [this] { _on_up(); };
@@ -47,8 +51,6 @@ EditorCanvas::EditorCanvas(IconDocument& document, ToolBox& tools, QWidget* pare
     // Tab reaches the canvas as well as a click does.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(canvas_accessible_name());
-    install_canvas_accessibility([](QWidget* w) { return dynamic_cast<EditorCanvas*>(w) != nullptr; },
-                                 [](QWidget* w) { return static_cast<EditorCanvas*>(w)->keyboard_cursor_words(); });
 }
 
 void EditorCanvas::update_canvas() {

@@ -107,7 +107,7 @@ TEST_P(Layout, EveryControlIsReachable) {
         expect_in_window(field, field->text().toUtf8().constData());
         EXPECT_GE(field->width(), field->sizeHint().width()) << field->text().toStdString();
     }
-    EXPECT_EQ(status.file_status->text(), "Untitled");
+    EXPECT_EQ(status.file_status->text(), QCoreApplication::translate("Glimmerdraw", "Untitled"));
 
     // The sidebar scrolls to each of its controls.
     auto* colors = editor->sidebar->findChild<QScrollArea*>();
