@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open, the
-# 32 x 32 frame zoomed in over the checkerboard and the preview strip under it. Needs a built editor (scripts/run or scripts/test builds one).
-# Usage: tools/screenshot.sh [BUILD_DIR]
+# 32 x 32 frame zoomed in over the checkerboard and the preview strip under it; with a language
+# ("de"), the editor in that language, docs/screenshot-LANGUAGE.png. Needs a built editor
+# (scripts/run or scripts/test builds one).
+# Usage: tools/screenshot.sh [BUILD_DIR [LANGUAGE]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
+language="${2:-}"
+shot=docs/screenshot${language:+-$language}.png
+unset LC_ALL LC_MESSAGES
+if [ -n "$language" ]; then
+    export LANGUAGE="$language" LANG="${language}_$(echo "$language" | tr a-z A-Z).UTF-8"
+else
+    export LANGUAGE= LANG=C.UTF-8
+fi
 
 if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
     export GLIMMER_IN_XVFB=1
@@ -60,5 +70,5 @@ for _ in 1; do
 done
 sleep 1
 import -window root "$work/full.png"
-convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/docs/screenshot.png"
-echo "wrote docs/screenshot.png (${WIDTH}x${HEIGHT})"
+convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/$shot"
+echo "wrote $shot (${WIDTH}x${HEIGHT})"
