@@ -503,6 +503,22 @@
             <source>or %1</source>
             <translation>oder %1</translation>
         </message>
+        <message>
+            <source>Canvas</source>
+            <translation>Zeichenfläche</translation>
+        </message>
+        <message>
+            <source>Move the keyboard cursor</source>
+            <translation>Den Tastatur-Cursor bewegen</translation>
+        </message>
+        <message>
+            <source>the arrow keys while the canvas has the focus and nothing is selected; Shift: 8 pixels</source>
+            <translation>die Pfeiltasten, während die Zeichenfläche den Fokus hat und nichts ausgewählt ist; Umschalt: 8 Pixel</translation>
+        </message>
+        <message>
+            <source>Apply the tool at the keyboard cursor; held while it moves, one stroke</source>
+            <translation>Das Werkzeug am Tastatur-Cursor anwenden; gehalten, während er sich bewegt, ein Strich</translation>
+        </message>
     </context>
     <context>
         <name>glimmer::CommandLine</name>

@@ -154,6 +154,18 @@ constexpr CommandKeys kCommands[] = {
      QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Frames"),
      QT_TRANSLATE_NOOP("glimmer::CommandKeys", "The next smaller frame"),
      {key(Qt::Key_PageDown)}},
+    // The arrows are the selection's while there is one (above), the keyboard cursor's otherwise.
+    {Command::CursorMove,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Canvas"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Move the keyboard cursor"),
+     {},
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys",
+                       "the arrow keys while the canvas has the focus and nothing is selected; Shift: 8 pixels")},
+    {Command::CursorApply,
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys", "Canvas"),
+     QT_TRANSLATE_NOOP("glimmer::CommandKeys",
+                       "Apply the tool at the keyboard cursor; held while it moves, one stroke"),
+     {key(Qt::Key_Space)}},
 };
 
 }  // namespace

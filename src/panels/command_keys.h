@@ -48,6 +48,8 @@ enum class Command {
     Pan,
     LargerFrame,
     SmallerFrame,
+    CursorMove,   // the canvas's keyboard cursor: the arrows while the canvas has the focus
+    CursorApply,  // Space at the keyboard cursor
 };
 
 // One row of the one table of the commands' keys: the File, Edit and View menus take their
@@ -55,7 +57,7 @@ enum class Command {
 // Shortcuts its list, with the tools' keys from the tool registry.
 struct CommandKeys {
     Command command;
-    const char* group;  // "File", "Edit", "View": its menu; "Selection", "Frames": keys alone
+    const char* group;  // "File", "Edit", "View": its menu; "Selection", "Frames", "Canvas": keys alone
     const char* name;   // the menu entry's text, "Save As"; or what the key does
     // Its keys, the first the one a menu shows; Qt::Key_unknown for none.
     std::array<QKeyCombination, 2> keys{};
