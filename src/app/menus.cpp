@@ -79,7 +79,15 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
     _shortcut_filter->on_frame_step = [this](int step) { _select_next_frame(step); };
-    _shortcut_filter->on_edit = [this](glimmer::ToolKey key) { return _on_clipboard_key(key) || tools.key(key); };
+    _shortcut_filter->on_edit = [this](glimmer::ToolKey key) {
+        // While Space is held on the canvas, the arrows draw on (a selection's drag too).
+        using glimmer::ToolKey;
+        const bool arrow = key == ToolKey::Left || key == ToolKey::Right || key == ToolKey::Up ||
+                           key == ToolKey::Down || key == ToolKey::Left8 || key == ToolKey::Right8 ||
+                           key == ToolKey::Up8 || key == ToolKey::Down8;
+        if (arrow && canvas->keyboard_cursor.stroking) return false;
+        return _on_clipboard_key(key) || tools.key(key);
+    };
     qApp->installEventFilter(_shortcut_filter);
 }
 

@@ -139,6 +139,27 @@ TEST_F(Access, SpaceAppliesTheToolAndHeldWhileMovingDrawsOneStroke) {
     EXPECT_FALSE(editor->tools.context().is_drawing);
 }
 
+// With the select tool, Space held while the arrows move selects from the keyboard; once
+// something is selected, the arrows move the selection, as they do for the mouse's.
+TEST_F(Access, TheKeyboardSelectsAndThenMovesTheSelection) {
+    editor->_select_frame(16);
+    paint(16, 1, 1, {255, 0, 0, 255});
+    editor->_set_tool("select");
+    EditorCanvas* canvas = keyboard_canvas();
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    QTest::keyPress(canvas, Qt::Key_Space);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_EQ(editor->tools.context().selection.rect, std::optional<QRect>(QRect(1, 1, 2, 2)));
+    EXPECT_EQ(canvas->keyboard_cursor.at, (PixelPos{2, 2}));
+    key(Qt::Key_Right);  // the selection's now: the pixels float one to the right
+    EXPECT_EQ(canvas->keyboard_cursor.at, (PixelPos{2, 2}));
+    ASSERT_TRUE(editor->tools.context().selection.floating.has_value());
+    EXPECT_EQ(editor->_frame_as_shown().pixelColor(2, 1), QColor(255, 0, 0));
+}
+
 TEST_F(Access, EveryControlHasANameAndTheSwatchesTheirColour) {
     for (const ToolInfo& tool : tool_registry()) {
         QToolButton* button = editor->toolbar->tool_buttons.at(tool.tool_id());
