@@ -559,6 +559,81 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::DecodeProblem</name>
+        <message>
+            <source>Unknown error</source>
+            <translation>Unbekannter Fehler</translation>
+        </message>
+        <message>
+            <source>unreadable data</source>
+            <translation>unlesbare Daten</translation>
+        </message>
+        <message>
+            <source>There is not enough memory to open %1.</source>
+            <translation>Es ist nicht genug Speicher frei, um %1 zu öffnen.</translation>
+        </message>
+        <message>
+            <source>The file is not a %1 image.</source>
+            <translation>Die Datei ist kein %1-Bild.</translation>
+        </message>
+        <message>
+            <source>The file could not be read.</source>
+            <translation>Die Datei konnte nicht gelesen werden.</translation>
+        </message>
+        <message>
+            <source>The file is truncated: the %1 data ends before the picture is complete.</source>
+            <translation>Die Datei ist abgeschnitten: die %1-Daten enden, bevor das Bild vollständig ist.</translation>
+        </message>
+        <message>
+            <source>The file is damaged: the %1 data could not be decoded (%2).</source>
+            <translation>Die Datei ist beschädigt: die %1-Daten ließen sich nicht dekodieren (%2).</translation>
+        </message>
+        <message>
+            <source>The file is too large to open: it claims %1 × %2 pixels.</source>
+            <translation>Die Datei ist zu groß zum Öffnen: sie gibt %1 × %2 Pixel an.</translation>
+        </message>
+        <message>
+            <source>The file is truncated: %1 claims %2 × %3 pixels, more than its data holds.</source>
+            <translation>Die Datei ist abgeschnitten: %1 gibt %2 × %3 Pixel an, mehr als ihre Daten enthalten.</translation>
+        </message>
+        <message>
+            <source>The file is truncated: %1 ends past the end of the file.</source>
+            <translation>Die Datei ist abgeschnitten: %1 endet hinter dem Ende der Datei.</translation>
+        </message>
+        <message>
+            <source>The file uses a format that cannot be read: %1 %2.</source>
+            <translation>Die Datei nutzt ein Format, das sich nicht lesen lässt: %1 %2.</translation>
+        </message>
+        <message>
+            <source>The file uses a compression that cannot be read: %1 %2.</source>
+            <translation>Die Datei nutzt eine Kompression, die sich nicht lesen lässt: %1 %2.</translation>
+        </message>
+        <message>
+            <source>The file is damaged: %1 %2.</source>
+            <translation>Die Datei ist beschädigt: %1 %2.</translation>
+        </message>
+        <message>
+            <source>The file is too large to open: %1 claims %2 × %3 pixels.</source>
+            <translation>Die Datei ist zu groß zum Öffnen: %1 gibt %2 × %3 Pixel an.</translation>
+        </message>
+        <message>
+            <source>The file cannot be opened: its %1 data has more than %2 scans, more than any real picture.</source>
+            <translation>Die Datei lässt sich nicht öffnen: ihre %1-Daten haben mehr als %2 Durchgänge, mehr als jedes echte Bild.</translation>
+        </message>
+        <message>
+            <source>The file cannot be opened: its %1 data repeats scans far beyond what any real picture needs.</source>
+            <translation>Die Datei lässt sich nicht öffnen: ihre %1-Daten wiederholen Durchgänge weit über das hinaus, was ein echtes Bild braucht.</translation>
+        </message>
+        <message>
+            <source>The image is too large to open: it %1 %2 × %3 pixels.</source>
+            <translation>Das Bild ist zu groß zum Öffnen: es %1 %2 × %3 Pixel.</translation>
+        </message>
+        <message>
+            <source>the picture</source>
+            <translation>das Bild</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::Dialogs</name>
         <message>
             <source>&amp;Save</source>
@@ -672,6 +747,45 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::FileIo</name>
+        <message>
+            <source>Cannot write “%1”: %2.</source>
+            <translation>„%1“ lässt sich nicht schreiben: %2.</translation>
+        </message>
+        <message>
+            <source>No file was named.</source>
+            <translation>Es wurde keine Datei genannt.</translation>
+        </message>
+        <message>
+            <source>Cannot open “%1”: %2.</source>
+            <translation>„%1“ lässt sich nicht öffnen: %2.</translation>
+        </message>
+        <message>
+            <source>“%1” is a folder, not a file.</source>
+            <translation>„%1“ ist ein Ordner, keine Datei.</translation>
+        </message>
+        <message>
+            <source>“%1” is not a regular file.</source>
+            <translation>„%1“ ist keine gewöhnliche Datei.</translation>
+        </message>
+        <message>
+            <source>The file is too large to open (%1 bytes).</source>
+            <translation>Die Datei ist zu groß zum Öffnen (%1 Byte).</translation>
+        </message>
+        <message>
+            <source>Cannot read “%1”: %2.</source>
+            <translation>„%1“ lässt sich nicht lesen: %2.</translation>
+        </message>
+        <message>
+            <source>The file is too large to open (more than %1 bytes).</source>
+            <translation>Die Datei ist zu groß zum Öffnen (mehr als %1 Byte).</translation>
+        </message>
+        <message>
+            <source>it is not a regular file</source>
+            <translation>es ist keine gewöhnliche Datei</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::FindingsBar</name>
         <message>
             <source>Close</source>
@@ -774,6 +888,13 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
 (an ANI file: extract it with glimmerdraw-ico --extract)</source>
             <translation>
 (eine ANI-Datei: mit glimmerdraw-ico --extract herauslösen)</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::OpenFrames</name>
+        <message>
+            <source>Cannot open “%1”: %2</source>
+            <translation>„%1“ lässt sich nicht öffnen: %2</translation>
         </message>
     </context>
     <context>

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -34,7 +35,8 @@ bool fail(QString* error, const QString& message) {
 }
 
 bool cannot_write(QString* error, const QString& path, const QString& reason) {
-    return fail(error, QStringLiteral("Cannot write “%1”: %2.").arg(display(path), reason));
+    return fail(error,
+                QCoreApplication::translate("glimmer::FileIo", "Cannot write “%1”: %2.").arg(display(path), reason));
 }
 
 int open_retrying(const char* name, int flags, mode_t mode = 0) {
@@ -213,27 +215,32 @@ void back_with_large_pages(QByteArray& buffer) {
 
 bool InputFile::open(const QString& path, QString* error, qint64 max_bytes) {
     path_ = path;
-    if (path.isEmpty()) return fail(error, QStringLiteral("No file was named."));
+    if (path.isEmpty()) return fail(error, QCoreApplication::translate("glimmer::FileIo", "No file was named."));
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     const int fd = open_retrying(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(error, QStringLiteral("Cannot open “%1”: %2.").arg(display(path), system_text(errno)));
+    if (fd < 0)
+        return fail(error, QCoreApplication::translate("glimmer::FileIo", "Cannot open “%1”: %2.")
+                               .arg(display(path), system_text(errno)));
     struct stat st;
     QString problem;
     if (::fstat(fd, &st) != 0)
-        problem = QStringLiteral("Cannot open “%1”: %2.").arg(display(path), system_text(errno));
+        problem = QCoreApplication::translate("glimmer::FileIo", "Cannot open “%1”: %2.")
+                      .arg(display(path), system_text(errno));
     else if (S_ISDIR(st.st_mode))
-        problem = QStringLiteral("“%1” is a folder, not a file.").arg(display(path));
+        problem = QCoreApplication::translate("glimmer::FileIo", "“%1” is a folder, not a file.").arg(display(path));
     else if (!S_ISREG(st.st_mode))
         // A device or a pipe could deliver data without end.
-        problem = QStringLiteral("“%1” is not a regular file.").arg(display(path));
+        problem = QCoreApplication::translate("glimmer::FileIo", "“%1” is not a regular file.").arg(display(path));
     else if (st.st_size > max_bytes)
-        problem = QStringLiteral("The file is too large to open (%1 bytes).").arg(qint64(st.st_size));
+        problem = QCoreApplication::translate("glimmer::FileIo", "The file is too large to open (%1 bytes).")
+                      .arg(qint64(st.st_size));
     if (problem.isEmpty()) {
         // Reading a regular file never blocks; the flag only matters for what was refused.
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         if (file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-        problem = QStringLiteral("Cannot open “%1”: %2.").arg(display(path), file_.errorString());
+        problem = QCoreApplication::translate("glimmer::FileIo", "Cannot open “%1”: %2.")
+                      .arg(display(path), file_.errorString());
     }
     ::close(fd);
     return fail(error, problem);
@@ -242,11 +249,14 @@ bool InputFile::open(const QString& path, QString* error, qint64 max_bytes) {
 bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
     QFile& file = file_;
     const auto read_failed = [&] {
-        return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file.errorString()));
+        return fail(error, QCoreApplication::translate("glimmer::FileIo", "Cannot read “%1”: %2.")
+                               .arg(display(path_), file.errorString()));
     };
     if (!file.seek(0)) return read_failed();
     const auto too_large = [&] {
-        return fail(error, QStringLiteral("The file is too large to open (more than %1 bytes).").arg(max_bytes));
+        return fail(
+            error, QCoreApplication::translate("glimmer::FileIo", "The file is too large to open (more than %1 bytes).")
+                       .arg(max_bytes));
     };
     QByteArray bytes;
     bytes.resize(std::min(std::max<qint64>(file.size(), 0), max_bytes));
@@ -276,12 +286,15 @@ bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
 
 bool InputFile::read_head(QByteArray* data, qint64 length, QString* error) {
     if (!file_.seek(0))
-        return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+        return fail(error, QCoreApplication::translate("glimmer::FileIo", "Cannot read “%1”: %2.")
+                               .arg(display(path_), file_.errorString()));
     QByteArray bytes(std::max<qint64>(0, std::min(length, std::max<qint64>(file_.size(), 0))), Qt::Uninitialized);
     qint64 got = 0;
     while (got < bytes.size()) {
         const qint64 n = file_.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0) return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+        if (n < 0)
+            return fail(error, QCoreApplication::translate("glimmer::FileIo", "Cannot read “%1”: %2.")
+                                   .arg(display(path_), file_.errorString()));
         if (n == 0) break;
         got += n;
     }
@@ -346,8 +359,8 @@ bool write_to_descriptor(int fd, const QByteArray& data, QString* error) {
 }
 
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error, StreamTarget streams) {
-    if (path.isEmpty()) return fail(error, QStringLiteral("No file was named."));
-    const QString not_regular = QStringLiteral("it is not a regular file");
+    if (path.isEmpty()) return fail(error, QCoreApplication::translate("glimmer::FileIo", "No file was named."));
+    const QString not_regular = QCoreApplication::translate("glimmer::FileIo", "it is not a regular file");
 
     if (const std::optional<int> fd = stream_descriptor(path)) {
         if (streams == StreamTarget::Refuse) return cannot_write(error, path, not_regular);

@@ -369,4 +369,26 @@ TEST_F(GermanWindow, NoEnglishTextIsLeftOnTheRealWidgets) {
     EXPECT_EQ(editor->status->file_status->text(), "Unbenannt");
 }
 
+// The error boxes speak German too, and name the file once, in German quotes.
+TEST_F(GermanWindow, OpenErrorsAreGermanAndNameTheFileOnce) {
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath("kaputt.png");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\x55'));
+    file.close();
+    const QString missing = dir.filePath("fehlt.ico");
+    open_and_wait(damaged);
+    open_and_wait(missing);
+    ASSERT_EQ(script.errors.size(), 2u);
+    for (const auto& [title, text] : script.errors) {
+        EXPECT_EQ(title, "Fehler beim Öffnen");
+        EXPECT_EQ(text.count(QStringLiteral("„")), 1) << text.toStdString();
+    }
+    EXPECT_TRUE(script.errors[0].second.startsWith(QStringLiteral("„%1“ lässt sich nicht öffnen: ").arg(damaged)))
+        << script.errors[0].second.toStdString();
+    EXPECT_TRUE(script.errors[1].second.startsWith(QStringLiteral("„%1“ lässt sich nicht öffnen: ").arg(missing)))
+        << script.errors[1].second.toStdString();
+}
+
 }  // namespace
