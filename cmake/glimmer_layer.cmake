@@ -13,6 +13,10 @@
 # sources see, ahead of it, a folder (cmake/no_widgets/) whose QtWidgets/ headers stop the
 # compile, whichever way they are named (<QtWidgets/QWidget>, <QtWidgets>; <QWidget> alone is not
 # found without Qt Widgets' own folder).
+#
+# The picture libraries (libpng, libjpeg, OpenJPEG, libimagequant) are codecs/' alone: their headers
+# lie in the system's include folder, which every compile sees, so every other library sees first
+# a folder (codec_headers/ of the build) whose stand-ins of them stop the compile.
 function(glimmer_layer target folder)
   cmake_parse_arguments(L "INTERFACE;WIDGETS" "" "ALSO;SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
@@ -37,7 +41,17 @@ function(glimmer_layer target folder)
   if(NOT L_INTERFACE AND NOT L_WIDGETS)
     glimmer_without_widgets(${target})
   endif()
+  if(NOT L_INTERFACE AND NOT folder STREQUAL "codecs")
+    target_include_directories(${target} BEFORE PRIVATE ${GLIMMER_CODEC_HEADERS_DIR})
+  endif()
 endfunction()
+
+# The stand-ins of the picture libraries' headers, for every library but codecs/.
+set(GLIMMER_CODEC_HEADERS_DIR ${CMAKE_BINARY_DIR}/codec_headers)
+foreach(header png.h jpeglib.h openjpeg.h libimagequant.h)
+  file(WRITE ${GLIMMER_CODEC_HEADERS_DIR}/${header}
+       "#error \"A library other than codecs/ includes a picture library (${header})\"\n")
+endforeach()
 
 # The stand-ins: one for every header of Qt Widgets, each an #error.
 set(GLIMMER_NO_WIDGETS_DIR ${CMAKE_BINARY_DIR}/no_widgets)

@@ -27,31 +27,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const AniStep& step : cursor.steps)
         if (step.frame < 0 || size_t(step.frame) >= frames) std::abort();
 
-    QString error;
-    const QByteArray written = encode_ani(cursor, &error);
-    if (written.isEmpty() || !error.isEmpty()) std::abort();
+    const Result<QByteArray, ani::Fault> encoded = encode_ani(cursor);
+    if (!encoded || encoded->isEmpty()) std::abort();
+    const QByteArray& written = *encoded;
     const AniContents again = read_ani(written);
     if (!again.ok() || again.cursor.frames != cursor.frames || again.cursor.steps != cursor.steps ||
         again.cursor.default_rate != cursor.default_rate || again.cursor.title != cursor.title ||
         again.cursor.author != cursor.author)
         std::abort();
-    if (encode_ani(again.cursor, &error) != written) std::abort();
+    const Result<QByteArray, ani::Fault> rewritten = encode_ani(again.cursor);
+    if (!rewritten || *rewritten != written) std::abort();
 
-    AniInfo info;
-    if (!list_ani(bytes, &info, &error)) {
-        if (error.isEmpty()) std::abort();
-    } else if (info.frames.size() != frames || info.steps != cursor.steps) {
+    const Result<AniInfo, ani::Fault> info = list_ani(bytes);
+    if (!info) {
+        if (ani::describe(info.problem()).isEmpty()) std::abort();
+    } else if (info->frames.size() != frames || info->steps != cursor.steps) {
         std::abort();
     }
 
     qint64 budget = MAX_DECODED_PIXELS;
     for (const QByteArray& frame : cursor.frames) {
-        CursorFrameImages images;
-        if (!decode_ani_frame(frame, &images, &budget, &error)) {
-            if (error.isEmpty()) std::abort();
+        const Result<CursorFrameImages, ani::Fault> images = decode_ani_frame(frame, &budget);
+        if (!images) {
+            if (ani::describe(images.problem()).isEmpty()) std::abort();
             continue;
         }
-        for (const auto& [side, picture] : images)
+        for (const auto& [side, picture] : *images)
             if (picture.image.isNull() || picture.image.format() != QImage::Format_RGBA8888 ||
                 !acceptable_size(picture.image.width(), picture.image.height()))
                 std::abort();
@@ -59,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (budget < 0) std::abort();
 
     qint64 pixels = MAX_DECODED_PIXELS, output = MAX_XCURSOR_OUTPUT_PIXELS;
-    std::vector<XcursorFrame> x11;
-    if (xcursor_frames(cursor, &x11, &pixels, &output, &error)) {
-        if (x11.empty() || output < 0 || pixels < 0) std::abort();
-        for (const XcursorFrame& f : x11)
+    const Result<std::vector<XcursorFrame>, CursorProblem> x11 = xcursor_frames(cursor, &pixels, &output);
+    if (x11) {
+        if (x11->empty() || output < 0 || pixels < 0) std::abort();
+        for (const XcursorFrame& f : *x11)
             if (f.image.isNull() || !QRect(0, 0, f.image.width(), f.image.height()).contains(f.hotspot)) std::abort();
-    } else if (error.isEmpty()) {
+    } else if (x11.problem().describe().isEmpty()) {
         std::abort();
     }
     return 0;

@@ -1,14 +1,17 @@
 // The PNG decoder by itself, without resampling (checking_sink.h says what is checked), from
-// memory and from a file read in pieces: both must agree, row for row.
+// memory and from a file read in pieces: both must agree, row for row. The file is read the way
+// big pictures are (png_threaded.h) whatever its size, where it is of that kind.
 #include <QBuffer>
 #include <cstdint>
 #include <cstdlib>
 
 #include "checking_sink.h"
 #include "codecs/image_decoders.h"
+#include "codecs/png_threaded.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
+    png_threaded_pixels() = 0;
     fuzzing::check_decoder(data, size, read_png_info, decode_png);
 
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

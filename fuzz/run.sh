@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs one fuzz target with the limits every session uses: a time limit per input, a
 # slow-input threshold and a memory limit. Usage: fuzz/run.sh BUILD_DIR TARGET [SECONDS]
-# (TARGET: open, ico, icns, png, jpeg, bmp, svg, export_sets, ani, xcursor, winres or colour). New inputs go to
+# (TARGET: open, ico, icns, png, jpeg, bmp, svg, export_sets, layered, ani, xcursor, folder, winres or colour). New inputs go to
 # /tmp/fuzz-new-TARGET.
 set -eu
 build=$1

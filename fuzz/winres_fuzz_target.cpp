@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < r.groups.size(); ++i) {
         const IconGroup& g = r.groups[i];
         if (g.name.is_name && g.name.name.size() > kMaxResourceNameLength) std::abort();
-        QString error;
         const qint64 before = made;
-        const QByteArray file = icon_group_file(r, i, &made, &error);
-        if (file.isEmpty() == error.isEmpty()) std::abort();
-        if (file.isEmpty()) {
-            if (made != before) std::abort();
+        const Result<QByteArray, GroupFileProblem> made_file = icon_group_file(r, i, &made);
+        if (!made_file) {
+            if (made != before || made_file.problem().describe().isEmpty()) std::abort();
             continue;
         }
+        const QByteArray& file = *made_file;
+        if (file.isEmpty()) std::abort();
         if (file.size() != g.file_bytes || made != before + g.file_bytes) std::abort();
         if (g.kind == IconGroupKind::Icon || g.kind == IconGroupKind::Cursor) check_icon_file(g, file);
     }

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!starts_like_xcursor(bytes)) return 0;
-    std::vector<XcursorFrame> frames;
-    QString error;
-    if (!read_xcursor(bytes, &frames, &error)) {
-        if (!frames.empty() || error.isEmpty()) std::abort();
+    const Result<std::vector<XcursorFrame>, CursorProblem> read = read_xcursor(bytes);
+    if (!read) {
+        if (read.problem().describe().isEmpty()) std::abort();
         return 0;
     }
+    const std::vector<XcursorFrame>& frames = *read;
     if (frames.empty() || frames.size() > size_t(MAX_XCURSOR_IMAGES)) std::abort();
     qint64 pixels = 0;
     for (const XcursorFrame& f : frames) {
@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pixels += qint64(f.image.width()) * f.image.height();
     }
     if (pixels > MAX_DECODED_PIXELS) std::abort();
-    const QByteArray written = encode_xcursor(frames, &error);
-    std::vector<XcursorFrame> back;
-    if (written.isEmpty() || !read_xcursor(written, &back, &error) || back.size() != frames.size()) std::abort();
+    const Result<QByteArray, CursorProblem> written = encode_xcursor(frames);
+    if (!written) std::abort();
+    const Result<std::vector<XcursorFrame>, CursorProblem> reread = read_xcursor(*written);
+    if (!reread || reread->size() != frames.size()) std::abort();
+    const std::vector<XcursorFrame>& back = *reread;
     for (size_t i = 0; i < frames.size(); ++i)
         if (back[i].size != frames[i].size || back[i].hotspot != frames[i].hotspot ||
             back[i].delay_ms != frames[i].delay_ms ||

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Makes docs/targets.png for the README: one logo exported to every target by glimmerdraw-ico
-(--target all, with the macOS inset and a dark background for the web's opaque icons), the
-files of each target side by side at their own size (the large ones reduced to 128), on a
-light checkerboard where they are transparent.
+(--target all, with the macOS inset and a dark background for the opaque icons), the files of
+each target side by side at their own size (the large ones reduced to 128), on a light
+checkerboard where they are transparent; SVG files (the symbolic icons) drawn by rsvg-convert.
 
-Usage: tools/targets_figure.py BUILD_DIR SVG [OUT]   (needs python3-pil)"""
+Usage: tools/targets_figure.py BUILD_DIR SVG [OUT]   (needs python3-pil and librsvg2-bin)"""
 import os, subprocess, sys, tempfile
 from PIL import Image, ImageDraw
 
@@ -25,6 +25,12 @@ def png(name):
     return Image.open(os.path.join(work, name)).convert("RGBA")
 
 
+def svg(name, side):
+    drawn = os.path.join(work, f"drawn-{side}.png")
+    subprocess.run(["rsvg-convert", "-w", str(side), "-h", str(side), "-o", drawn, os.path.join(work, name)], check=True)
+    return png(drawn)
+
+
 # Each target: its label and its pictures (caption, image).
 targets = [
     ("Windows: logo.ico", [(f"{s}", ico("windows/logo.ico", s)) for s in (16, 24, 32, 48, 64, 256)]),
@@ -34,7 +40,34 @@ targets = [
     ("Web (on --background #2b3440)", [("favicon 16", ico("web/favicon.ico", 16)), ("favicon 32", ico("web/favicon.ico", 32)),
              ("apple-touch-icon", png("web/apple-touch-icon.png")), ("icon-192", png("web/icon-192.png")),
              ("maskable 512", png("web/icon-maskable-512.png"))]),
-    ("Linux: hicolor", [(f"{s}", png(f"linux/hicolor/{s}x{s}/apps/logo.png")) for s in (16, 22, 24, 32, 48, 256)]),
+    ("Linux: hicolor, and the symbolic icon from Mono",
+     [(f"{s}", png(f"linux/hicolor/{s}x{s}/apps/logo.png")) for s in (16, 24, 32, 48, 256)] +
+     [("symbolic 16", svg("linux/hicolor/symbolic/apps/logo-symbolic.svg", 16)),
+      ("symbolic 32", svg("linux/hicolor/symbolic/apps/logo-symbolic.svg", 32))]),
+    ("Microsoft Store (MSIX): plated, unplated, light unplated, tiles",
+     [("targetsize-32", png("msix/Assets/AppList.targetsize-32.png")),
+      ("unplated 32", png("msix/Assets/AppList.targetsize-32_altform-unplated.png")),
+      ("lightunplated 32", png("msix/Assets/AppList.targetsize-32_altform-lightunplated.png")),
+      ("Square150x150", png("msix/Assets/Square150x150Logo.scale-100.png")),
+      ("Wide310x150", png("msix/Assets/Wide310x150Logo.scale-100.png"))]),
+    ("Android: adaptive layers, legacy icons, Play Store",
+     [("foreground", png("android/res/mipmap-xxxhdpi/ic_launcher_foreground.png")),
+      ("background", png("android/res/mipmap-xxxhdpi/ic_launcher_background.png")),
+      ("monochrome", png("android/res/mipmap-xxxhdpi/ic_launcher_monochrome.png")),
+      ("ic_launcher", png("android/res/mipmap-xxxhdpi/ic_launcher.png")),
+      ("ic_launcher_round", png("android/res/mipmap-xxxhdpi/ic_launcher_round.png")),
+      ("play-store-512", png("android/play-store-512.png"))]),
+    ("iOS: AppIcon.appiconset, its light, dark and tinted 1024",
+     [("AppIcon", png("ios/AppIcon.appiconset/AppIcon.png")),
+      ("dark", png("ios/AppIcon.appiconset/AppIcon-dark.png")),
+      ("tinted", png("ios/AppIcon.appiconset/AppIcon-tinted.png"))]),
+    ("Web: the monochrome icon of the manifest",
+     [("icon-monochrome-512", png("web/icon-monochrome-512.png"))]),
+    ("Tray: menu-bar templates, the notification-area icon",
+     [("Template 16pt", png("tray/menu-bar-16pt/logoTemplate.png")),
+      ("@2x", png("tray/menu-bar-16pt/logoTemplate@2x.png")),
+      ("Template 22pt", png("tray/menu-bar-22pt/logoTemplate@2x.png"))] +
+     [(f"tray.ico {s}", ico("tray/logo-tray.ico", s)) for s in (16, 24, 32, 48)]),
 ]
 
 pad, label_h, caption_h, shown_max = 14, 20, 16, 128
@@ -42,11 +75,12 @@ rows = []
 for title, cells in targets:
     shown = []
     for caption, img in cells:
-        if img.width > shown_max:
-            img = img.resize((shown_max, shown_max), Image.LANCZOS)
+        if max(img.width, img.height) > shown_max:
+            scale = shown_max / max(img.width, img.height)
+            img = img.resize((round(img.width * scale), round(img.height * scale)), Image.LANCZOS)
         shown.append((caption, img))
     rows.append((title, shown))
-width = pad + max(sum(max(img.width, 64) + pad for _, img in cells) for _, cells in rows)
+width = pad + max(sum(max(img.width, 104) + pad for _, img in cells) for _, cells in rows)
 height = pad + sum(label_h + shown_max + caption_h + pad for _ in rows)
 figure = Image.new("RGBA", (width, height), (255, 255, 255, 255))
 draw = ImageDraw.Draw(figure)
@@ -65,7 +99,7 @@ for title, cells in rows:
         top = y + label_h + shown_max - img.height
         figure.paste(board, (x, top))
         draw.text((x, y + label_h + shown_max + 2), caption, fill=(90, 90, 90, 255))
-        x += max(img.width, 64) + pad
+        x += max(img.width, 104) + pad
     y += label_h + shown_max + caption_h + pad
 figure.convert("RGB").save(out, optimize=True)
 print(out)

@@ -29,6 +29,9 @@
 #include <map>
 #include <vector>
 
+#include "anifile/ani_fault.h"
+#include "result/result.h"
+
 namespace glimmer {
 
 inline constexpr int MAX_ANI_FRAMES = 1024;
@@ -99,9 +102,9 @@ AniContents read_ani(const QByteArray& data);
 // a title or an author, anih, rate when some step's rate is not the default, seq when the steps
 // are not the frames in order, LIST fram), every frame's bytes as they are. A cursor that
 // read_ani gave and that was not changed is written back byte for byte (apart from a RIFF
-// size that was wrong, which is written right). Empty, with `error` set, when there are no
-// frames or steps, too many, a step shows no frame, or a frame is no ICO/CUR file.
-QByteArray encode_ani(const AniCursor& cursor, QString* error);
+// size that was wrong, which is written right). The fault when there are no frames or steps,
+// too many, a step shows no frame, or a frame is no ICO/CUR file.
+Result<QByteArray, ani::Fault> encode_ani(const AniCursor& cursor);
 
 // One image of a cursor frame and its hotspot (for a frame stored as an icon, its centre).
 struct CursorImage {
@@ -112,9 +115,9 @@ struct CursorImage {
 using CursorFrameImages = std::map<int, CursorImage, std::greater<int>>;
 
 // Every side of the ICO/CUR file `frame` decoded (the richest entry of each side, as Open
-// takes it), within `*pixel_budget`, which it lowers by what it decodes. False with `error`
-// set when an entry cannot be decoded or the budget does not reach.
-bool decode_ani_frame(const QByteArray& frame, CursorFrameImages* images, qint64* pixel_budget, QString* error);
+// takes it), within `*pixel_budget`, which it lowers by what it decodes. The fault when an
+// entry cannot be decoded or the budget does not reach.
+Result<CursorFrameImages, ani::Fault> decode_ani_frame(const QByteArray& frame, qint64* pixel_budget);
 
 // A frame made of images: a CUR file, each side stored as a new cursor is (PNG for 256, a
 // 32-bit bitmap below) with its hotspot. Empty when there is no image or one is larger than 256.
@@ -142,8 +145,8 @@ struct AniInfo {
     std::vector<AniStep> steps;
 };
 
-// What --list shows of an ANI file; false with `error` set when read_ani refuses it.
-bool list_ani(const QByteArray& data, AniInfo* info, QString* error);
+// What --list shows of an ANI file; the fault when the file cannot be read.
+Result<AniInfo, ani::Fault> list_ani(const QByteArray& data);
 
 // Jiffies (1/60 s) and milliseconds, rounded to the nearest; a step is at least one jiffy.
 inline quint32 jiffies_to_ms(quint32 jiffies) {

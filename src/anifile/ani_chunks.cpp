@@ -83,6 +83,20 @@ QString describe(const Fault& f) {
         case Kind::TooManyPixels:
             return QStringLiteral("The file is too large to open: its frames hold more than %1 pixels together.")
                 .arg(MAX_DECODED_PIXELS);
+        case Kind::NotRead:
+            return f.detail;
+        case Kind::EntryUnreadable:
+            return f.detail.isEmpty() ? QStringLiteral("The file is damaged: an image cannot be read.") : f.detail;
+        case Kind::NothingToWrite:
+            return QStringLiteral("An animated cursor needs at least one frame and one step.");
+        case Kind::TooMuchToWrite:
+            return QStringLiteral("An animated cursor holds at most %1 frames and %2 steps.")
+                .arg(MAX_ANI_FRAMES)
+                .arg(MAX_ANI_STEPS);
+        case Kind::WrittenFrameNotIcon:
+            return QStringLiteral("Frame %1 of %2 is not an icon or cursor.").arg(f.a).arg(f.b);
+        case Kind::WrittenStepPastFrames:
+            return QStringLiteral("Step %1 shows frame %2, but there are %3 frames.").arg(f.a).arg(f.b).arg(f.c);
     }
     return {};
 }

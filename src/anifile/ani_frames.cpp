@@ -24,39 +24,30 @@ QPoint icon_hotspot(int width, int height) {
 
 }  // namespace
 
-bool decode_ani_frame(const QByteArray& frame, CursorFrameImages* images, qint64* pixel_budget, QString* error) {
-    images->clear();
+Result<CursorFrameImages, ani::Fault> decode_ani_frame(const QByteArray& frame, qint64* pixel_budget) {
+    using Kind = ani::Fault::Kind;
     const std::optional<std::vector<IcoEntryRank>> ranks = rank_ico_entries(frame);
-    if (!ranks) {
-        const IcoContents contents = read_ico(frame);
-        *error = contents.ok() ? QStringLiteral("The file is damaged: an image cannot be read.") : contents.error;
-        return false;
-    }
+    if (!ranks) return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, read_ico(frame).error);
     const std::map<qint64, size_t> richest = richest_by_side(*ranks);
     std::vector<bool> needed(ranks->size(), false);
     qint64 pixels = 0;
     for (const auto& [side, at] : richest) {
         const IcoEntryRank& r = (*ranks)[at];
-        if (!acceptable_size(r.width, r.height) || (pixels += r.width * r.height) > *pixel_budget) {
-            *error = QStringLiteral("The file is too large to open: its frames hold more than %1 pixels together.")
-                         .arg(MAX_DECODED_PIXELS);
-            return false;
-        }
+        if (!acceptable_size(r.width, r.height) || (pixels += r.width * r.height) > *pixel_budget)
+            return ani::Fault(Kind::TooManyPixels);
         needed[at] = true;
     }
     IcoContents contents = read_ico(frame, needed);
-    if (!contents.ok()) {
-        *error = contents.error;
-        return false;
-    }
+    if (!contents.ok()) return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, contents.error);
+    CursorFrameImages images;
     for (const auto& [side, at] : richest) {
         IcoEntry& e = contents.entries[at];
         if (e.image.isNull()) continue;
         const QPoint hotspot = contents.is_cursor ? e.hotspot : icon_hotspot(e.image.width(), e.image.height());
-        (*images)[int(side)] = {e.image.convertToFormat(QImage::Format_RGBA8888), hotspot};
+        images[int(side)] = {e.image.convertToFormat(QImage::Format_RGBA8888), hotspot};
     }
     *pixel_budget -= pixels;
-    return true;
+    return images;
 }
 
 QByteArray encode_cursor_frame(const CursorFrameImages& images) {
@@ -68,12 +59,9 @@ QByteArray encode_cursor_frame(const CursorFrameImages& images) {
     return encode_ico_file(entries, true);
 }
 
-bool list_ani(const QByteArray& data, AniInfo* info, QString* error) {
+Result<AniInfo, ani::Fault> list_ani(const QByteArray& data) {
     AniContents contents = read_ani(data);
-    if (!contents.ok()) {
-        *error = contents.error;
-        return false;
-    }
+    if (!contents.ok()) return ani::Fault(ani::Fault::Kind::NotRead, 0, 0, 0, {}, contents.error);
     const AniCursor& cursor = contents.cursor;
     AniInfo out;
     out.title = cursor.title;
@@ -88,10 +76,8 @@ bool list_ani(const QByteArray& data, AniInfo* info, QString* error) {
         const QByteArray& frame = cursor.frames[size_t(i)];
         std::vector<IcoEntryInfo> entries;
         QString problem;
-        if (!list_ico_entries(frame, &entries, &problem)) {
-            *error = ani::describe({ani::Fault::Kind::FrameDamaged, i + 1, count, 0, {}, problem});
-            return false;
-        }
+        if (!list_ico_entries(frame, &entries, &problem))
+            return ani::Fault(ani::Fault::Kind::FrameDamaged, i + 1, count, 0, {}, problem);
         AniFrameInfo f;
         f.bytes = frame.size();
         const bool cursor_file = is_cursor_file(frame);
@@ -101,8 +87,7 @@ bool list_ani(const QByteArray& data, AniInfo* info, QString* error) {
         out.frames.push_back(std::move(f));
     }
     out.steps = cursor.steps;
-    *info = std::move(out);
-    return true;
+    return out;
 }
 
 }  // namespace glimmer

@@ -122,33 +122,20 @@ std::vector<AniLayout::Chunk> ordered_parts(const AniCursor& cursor, bool rate, 
 
 }  // namespace
 
-QByteArray encode_ani(const AniCursor& cursor, QString* error) {
+Result<QByteArray, ani::Fault> encode_ani(const AniCursor& cursor) {
+    using Kind = ani::Fault::Kind;
     const size_t count = cursor.frames.size();
-    if (count == 0 || cursor.steps.empty()) {
-        *error = QStringLiteral("An animated cursor needs at least one frame and one step.");
-        return {};
-    }
-    if (count > size_t(MAX_ANI_FRAMES) || cursor.steps.size() > size_t(MAX_ANI_STEPS)) {
-        *error = QStringLiteral("An animated cursor holds at most %1 frames and %2 steps.")
-                     .arg(MAX_ANI_FRAMES)
-                     .arg(MAX_ANI_STEPS);
-        return {};
-    }
+    if (count == 0 || cursor.steps.empty()) return ani::Fault(Kind::NothingToWrite);
+    if (count > size_t(MAX_ANI_FRAMES) || cursor.steps.size() > size_t(MAX_ANI_STEPS))
+        return ani::Fault(Kind::TooMuchToWrite);
     for (size_t i = 0; i < count; ++i)
-        if (!starts_like_ico(cursor.frames[i])) {
-            *error = QStringLiteral("Frame %1 of %2 is not an icon or cursor.").arg(i + 1).arg(count);
-            return {};
-        }
+        if (!starts_like_ico(cursor.frames[i]))
+            return ani::Fault(Kind::WrittenFrameNotIcon, qint64(i) + 1, qint64(count));
     bool rate = false, sequence = cursor.steps.size() != count;
     for (size_t i = 0; i < cursor.steps.size(); ++i) {
         const AniStep& step = cursor.steps[i];
-        if (step.frame < 0 || size_t(step.frame) >= count) {
-            *error = QStringLiteral("Step %1 shows frame %2, but there are %3 frames.")
-                         .arg(i + 1)
-                         .arg(step.frame + 1)
-                         .arg(count);
-            return {};
-        }
+        if (step.frame < 0 || size_t(step.frame) >= count)
+            return ani::Fault(Kind::WrittenStepPastFrames, qint64(i) + 1, qint64(step.frame) + 1, qint64(count));
         rate = rate || step.rate != cursor.default_rate;
         sequence = sequence || size_t(step.frame) != i;
     }

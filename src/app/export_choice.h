@@ -7,17 +7,21 @@
 
 namespace glimmer {
 
+// Every platform's target but the PNGs, by their command-line names: what Export makes first.
+QStringList default_export_targets();
+
 // What File › Export... is asked to make: the targets by their command-line names ("windows",
-// "macos", "web", "linux", "png"), where, under what name, and the options of the targets.
+// "msix", ..., "png"; export/export.h's table), where, under what name, and the options of the
+// targets.
 struct ExportChoice {
-    QStringList targets{QStringLiteral("windows"), QStringLiteral("macos"), QStringLiteral("web"),
-                        QStringLiteral("linux")};
+    QStringList targets = default_export_targets();
     QString folder;
     QString name;
     QColor background = Qt::white;  // what the web's opaque icons lie on
     bool macos_inset = false;       // the art on Apple's grid, 824 of 1024
     bool iconset = false;           // NAME.iconset/ beside NAME.icns
     bool svg_favicon = false;       // favicon.html links icon.svg beside a hand-drawn 16 or 32
+    bool tray_from_mono = false;    // the Windows notification-area icon from Mono
     bool operator==(const ExportChoice&) const = default;
 
     // The last choice made, kept between runs in the editor's settings; the defaults above

@@ -29,6 +29,7 @@ glimmer::ExportRequest export_request(const glimmer::ExportChoice& choice) {
     request.macos_inset = choice.macos_inset;
     request.iconset = choice.iconset;
     request.svg_favicon = choice.svg_favicon;
+    request.tray_from_mono = choice.tray_from_mono;
     return request;
 }
 
@@ -98,14 +99,21 @@ glimmer::ExportPreview describe_plan(const glimmer::ExportPlan& plan, int larges
         if (const auto found = by_origin.find(origin); found != by_origin.end())
             lines
                 << QString(text).replace(QStringLiteral("%2"), QString::number(largest)).arg(side_list(found->second));
+    // What the targets derive because the document lacks it, and what they leave out.
+    for (const QString& note : plan.notes) lines << note;
     return {lines.join(QLatin1Char('\n')), true};
 }
 
 }  // namespace
 
 glimmer::ExportSource Glimmerdraw::_export_source() const {
-    // The frames as Save would write them: every unlocked one made from the master.
-    return {glimmer::regenerate_frames(document.frames(), document.locked_frames()), document.vector_source(), {}, {}};
+    // The frames as Save would write them: every unlocked one made from the master; a document
+    // of one layer, which is its art.
+    glimmer::ExportSource source;
+    source.frames = glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    source.vector = document.vector_source();
+    source.layers = glimmer::LayerStack::single(source.frames);
+    return source;
 }
 
 glimmer::ExportChoice Glimmerdraw::_initial_export_choice() const {

@@ -7,12 +7,15 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include "export/export.h"
 
 namespace glimmer {
 
@@ -22,15 +25,17 @@ QSettings export_settings() {
     return QSettings(QStringLiteral("Glimmerdraw"), QStringLiteral("Glimmerdraw"));
 }
 
-// The targets as the dialog lists them: name and label.
-const std::pair<const char*, const char*> kTargets[] = {
-    {"windows", QT_TRANSLATE_NOOP("glimmer::ExportDialog", "Windows")},
-    {"macos", QT_TRANSLATE_NOOP("glimmer::ExportDialog", "macOS")},
-    {"web", QT_TRANSLATE_NOOP("glimmer::ExportDialog", "Web")},
-    {"linux", QT_TRANSLATE_NOOP("glimmer::ExportDialog", "Linux")},
-    {"png", QT_TRANSLATE_NOOP("glimmer::ExportDialog", "PNG")}};
+// The targets in a row of their own each, in the table's order, this many to a row.
+constexpr int kTargetsPerRow = 5;
 
 }  // namespace
+
+QStringList default_export_targets() {
+    QStringList targets;
+    for (const ExportTargetInfo& info : EXPORT_TARGETS)
+        if (info.target != ExportTarget::Png) targets << QString::fromLatin1(info.name);
+    return targets;
+}
 
 ExportChoice ExportChoice::remembered() {
     QSettings settings = export_settings();
@@ -45,6 +50,7 @@ ExportChoice ExportChoice::remembered() {
     choice.macos_inset = settings.value(QStringLiteral("macos_inset"), false).toBool();
     choice.iconset = settings.value(QStringLiteral("iconset"), false).toBool();
     choice.svg_favicon = settings.value(QStringLiteral("svg_favicon"), false).toBool();
+    choice.tray_from_mono = settings.value(QStringLiteral("tray_from_mono"), false).toBool();
     return choice;
 }
 
@@ -58,6 +64,7 @@ void ExportChoice::remember() const {
     settings.setValue(QStringLiteral("macos_inset"), macos_inset);
     settings.setValue(QStringLiteral("iconset"), iconset);
     settings.setValue(QStringLiteral("svg_favicon"), svg_favicon);
+    settings.setValue(QStringLiteral("tray_from_mono"), tray_from_mono);
 }
 
 ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportPreviewer preview)
@@ -65,15 +72,18 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
     setWindowTitle(QCoreApplication::translate("glimmer::ExportDialog", "Export"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* targets = new QHBoxLayout;
-    for (const auto& [name, label] : kTargets) {
-        auto* box = new QCheckBox(QCoreApplication::translate("glimmer::ExportDialog", label));
-        box->setChecked(initial.targets.contains(QLatin1String(name)));
+    auto* targets = new QGridLayout;
+    int column = 0;
+    for (const ExportTargetInfo& info : EXPORT_TARGETS) {
+        const QString name = QString::fromLatin1(info.name);
+        auto* box = new QCheckBox(export_target_label(info.target));
+        box->setChecked(initial.targets.contains(name));
         connect(box, &QCheckBox::toggled, this, [this] { update_preview(); });
-        target_boxes[QString::fromLatin1(name)] = box;
-        targets->addWidget(box);
+        target_boxes[name] = box;
+        targets->addWidget(box, column / kTargetsPerRow, column % kTargetsPerRow);
+        ++column;
     }
-    targets->addStretch(1);
+    targets->setColumnStretch(kTargetsPerRow, 1);
 
     auto* form = new QFormLayout;
     form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Targets:"), targets);
@@ -115,11 +125,16 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
         "glimmer::ExportDialog",
         "Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes."));
     svg_favicon_box->setChecked(initial.svg_favicon);
-    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Web:"), svg_favicon_box);
+    form->addRow(QStringLiteral("Web:"), svg_favicon_box);
+    tray_mono_box = new QCheckBox(QStringLiteral("Make the Windows notification-area icon of Mono"));
+    tray_mono_box->setToolTip(
+        QStringLiteral("Otherwise of the art, in colour. The menu-bar templates are always Mono."));
+    tray_mono_box->setChecked(initial.tray_from_mono);
+    form->addRow(QStringLiteral("Tray:"), tray_mono_box);
     layout->addLayout(form);
     for (QLineEdit* field : {folder_field, name_field})
         connect(field, &QLineEdit::textChanged, this, [this] { update_preview(); });
-    for (QCheckBox* box : {inset_box, iconset_box, svg_favicon_box})
+    for (QCheckBox* box : {inset_box, iconset_box, svg_favicon_box, tray_mono_box})
         connect(box, &QCheckBox::toggled, this, [this] { update_preview(); });
 
     preview_label = new QLabel;
@@ -145,14 +160,15 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
 ExportChoice ExportDialog::choice() const {
     ExportChoice c;
     c.targets.clear();
-    for (const auto& [name, label] : kTargets)
-        if (target_boxes.at(QString::fromLatin1(name))->isChecked()) c.targets << QString::fromLatin1(name);
+    for (const ExportTargetInfo& info : EXPORT_TARGETS)
+        if (target_boxes.at(QString::fromLatin1(info.name))->isChecked()) c.targets << QString::fromLatin1(info.name);
     c.folder = folder_field->text().trimmed();
     c.name = name_field->text().trimmed();
     c.background = background_;
     c.macos_inset = inset_box->isChecked();
     c.iconset = iconset_box->isChecked();
     c.svg_favicon = svg_favicon_box->isChecked();
+    c.tray_from_mono = tray_mono_box->isChecked();
     return c;
 }
 

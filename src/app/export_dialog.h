@@ -14,8 +14,9 @@ class QPushButton;
 
 namespace glimmer {
 
-// The Export dialog: a check box per target, the folder (typed or chosen), the name, the
-// background colour, the macOS and web options, and the preview of the current choice, made anew on
+// The Export dialog: a check box per target (export/export.h's table), the folder (typed or
+// chosen), the name, the background colour, the macOS, web and tray options, and the preview of
+// the current choice (what is made, where each size comes from, what is derived), made anew on
 // every change.
 class ExportDialog : public QDialog {
 public:
@@ -30,6 +31,7 @@ public:
     QCheckBox* inset_box = nullptr;
     QCheckBox* iconset_box = nullptr;
     QCheckBox* svg_favicon_box = nullptr;
+    QCheckBox* tray_mono_box = nullptr;
     QLabel* preview_label = nullptr;
     QDialogButtonBox* buttons = nullptr;
     QPushButton* export_button = nullptr;

@@ -11,6 +11,9 @@
 #include "icnsfile/icns_check.h"
 #include "icofile/ico_check.h"
 #include "open_save/open_save.h"
+#include "platform_check/folder_check.h"
+
+#include <QFileInfo>
 
 namespace glimmer {
 namespace {
@@ -94,6 +97,15 @@ int fix(const QString& path, const QByteArray& data, const QString& output, QTex
     return print_findings(out, output, check_ico(fixed)) ? kCliFailure : kCliOk;
 }
 
+// Prints the findings of a folder's check; true when one of them is an error.
+bool print_folder_findings(QTextStream& out, const FolderCheck& check) {
+    for (const FolderFinding& f : check.findings)
+        out << printable_text(f.path)
+            << (f.finding.severity == IcoFinding::Severity::Error ? ": error: " : ": warning: ")
+            << printable_text(f.finding.message) << '\n';
+    return check.has_error();
+}
+
 // The findings of the ICNS checker for an ICNS file, else the ICO checker's (which says what
 // is no icon file at all).
 std::vector<IcoFinding> check_icon_file(const QByteArray& data) {
@@ -116,6 +128,13 @@ int run_check_command(const QStringList& args, QTextStream& out, QTextStream& er
     remove_stale_export_staging(options.files);
     bool any_error = false;
     for (const QString& path : options.files) {
+        if (QFileInfo(path).isDir()) {
+            // A folder: the platforms' icon sets in it, whoever wrote them.
+            if (options.fix)
+                return check_usage_error(err, QStringLiteral("--fix makes one icon file right, not a folder"));
+            any_error = print_folder_findings(out, check_folder(path)) || any_error;
+            continue;
+        }
         // Sized before it is read: a file in no format that can be read is judged on its first
         // bytes, and one larger than an icon file is read whole is refused by its size.
         InputFile file;

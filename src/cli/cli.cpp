@@ -13,6 +13,7 @@
 #include "cli/cli_colour.h"
 #include "cli/cli_cursors.h"
 #include "cli/cli_export.h"
+#include "cli/cli_layered.h"
 #include "cli/cli_programs.h"
 #include "codecs/icns_format.h"
 #include "codecs/ico_format.h"
@@ -23,6 +24,7 @@
 #include "icnsfile/icns.h"
 #include "icofile/ico.h"
 #include "icofile/ico_presets.h"
+#include "open_save/layered_open.h"
 #include "open_save/open_save.h"
 #include "resample/resample.h"
 
@@ -34,9 +36,11 @@ const QString kProgram = QStringLiteral("glimmerdraw-ico");
 const char* const kUsage =
     "Usage: glimmerdraw-ico INPUT -o OUTPUT [--sizes LIST | --standard-sizes] [--regenerate]\n"
     "                       [--storage png|bmp|auto] [--classic | --smallest] [--hotspot X,Y]\n"
-    "                       [--group ID [--language LANG]]\n"
+    "                       [--group ID [--language LANG]] [--appearance default|dark|mono]\n"
+    "       glimmerdraw-ico INPUT -o DOCUMENT.glimmer\n"
     "       glimmerdraw-ico INPUT --target LIST -o OUTPUT [--name NAME] [--background #rrggbb]\n"
     "                       [--macos-inset] [--iconset] [--svg-favicon] [--display-p3]\n"
+    "                       [--tray-from art|mono] [--appearance default|dark|mono]\n"
     "       glimmerdraw-ico CURSOR -o OUTPUT.ani|OUTPUT.xcursor|OUTPUT.cur\n"
     "       glimmerdraw-ico CURSOR --target xcursor -o OUTPUT [--name NAME]\n"
     "       glimmerdraw-ico FOLDER --target cursor-theme -o DIR [--name THEME]\n"
@@ -72,6 +76,18 @@ const char* const kHelp =
     "                      (and asking for one with --sizes is an error).\n"
     "                      An SVG or SVGZ INPUT is rendered from the vector at each size\n"
     "                      (with --sizes, at each listed size): nothing is resampled.\n"
+    "                      A Glimmerdraw document (.glimmer) or an OpenRaster image (.ora)\n"
+    "                      INPUT gives the composite of its layers at each of its sizes, in\n"
+    "                      the Default appearance (see --appearance); a document's sizes\n"
+    "                      are kept as they are, and the entries of the icon it was made\n"
+    "                      from are written back byte for byte where a size is unchanged.\n"
+    "  -o DOCUMENT.glimmer Write INPUT as a Glimmerdraw document: its layers, appearances\n"
+    "                      and sizes (an icon's every entry kept, to be written back byte\n"
+    "                      for byte), or a picture's frames as Save writes them, as one\n"
+    "                      layer (an SVG as a vector layer).\n"
+    "  --appearance A      The appearance of a document of layers that OUTPUT (or every\n"
+    "                      flat icon of --target) shows: default (the default), dark, or\n"
+    "                      mono (the drawn Mono, or the art's silhouette).\n"
     "  --output OUTPUT     Same as -o.\n"
     "  --sizes LIST        Write only the sizes in LIST, comma-separated sides from 1 to 1024\n"
     "                      (for example 48,32,16), largest first. A size that the opened\n"
@@ -108,16 +124,43 @@ const char* const kHelp =
     "                      step with its hotspot and delay; OUTPUT.cur the first step's\n"
     "                      frame.\n"
     "  --target LIST       Export INPUT to every platform's icon files instead: LIST is\n"
-    "                      comma-separated targets, or all:\n"
-    "                        windows  NAME.ico: 16, 20, 24, 32, 40, 48, 64, 96 and 256, and\n"
-    "                                 every other size of INPUT up to 256\n"
-    "                        macos    NAME.icns: 16 to 1024\n"
-    "                        web      favicon.ico (16, 32, 48), icon.svg (from an SVG),\n"
+    "                      comma-separated targets, or all (every target but xcursor and\n"
+    "                      cursor-theme):\n"
+    "                        windows  NAME.ico: 16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72,\n"
+    "                                 80, 96 and 256, and every other size of INPUT up\n"
+    "                                 to 256\n"
+    "                        msix     Assets/AppList.targetsize-N.png for the sizes of\n"
+    "                                 windows (plate and art), with _altform-unplated\n"
+    "                                 (the Dark art) and _altform-lightunplated (the art)\n"
+    "                                 forms; AppList, Square71x71Logo, Square150x150Logo,\n"
+    "                                 Wide310x150Logo, Square310x310Logo and StoreLogo at\n"
+    "                                 .scale-100, 125, 150, 200 and 400; msix-assets.xml,\n"
+    "                                 the manifest's elements that name them\n"
+    "                        android  res/mipmap-*dpi/ic_launcher_foreground.png (the art\n"
+    "                                 inside the safe circle), _background.png (the\n"
+    "                                 plate), _monochrome.png (Mono), ic_launcher.png and\n"
+    "                                 ic_launcher_round.png; res/mipmap-anydpi-v26/\n"
+    "                                 ic_launcher.xml and ic_launcher_round.xml;\n"
+    "                                 play-store-512.png (opaque, sRGB)\n"
+    "                        ios      AppIcon.appiconset/: the 1024 (opaque), its dark\n"
+    "                                 and tinted appearances and Contents.json\n"
+    "                        macos    NAME.icns: 16 to 1024; AppIcon.appiconset/ (16 to\n"
+    "                                 512 at 1x and 2x); NAME.icon/, the Icon Composer\n"
+    "                                 bundle (icon.json, Assets/: the plate as its fill,\n"
+    "                                 the layers as PNG or SVG)\n"
+    "                        web      favicon.ico (16, 32, 48), icon.svg (from an SVG;\n"
+    "                                 with the Dark appearance for dark mode),\n"
     "                                 apple-touch-icon.png, icon-192.png, icon-512.png,\n"
-    "                                 icon-maskable-512.png, site.webmanifest, favicon.html\n"
+    "                                 icon-maskable-512.png, icon-monochrome-512.png,\n"
+    "                                 site.webmanifest, favicon.html\n"
     "                        linux    hicolor/NxN/apps/NAME.png for 16, 22, 24, 32, 48, 64,\n"
     "                                 128, 256 and 512, hicolor/scalable/apps/NAME.svg\n"
-    "                                 (from an SVG)\n"
+    "                                 (from an SVG), hicolor/symbolic/apps/\n"
+    "                                 NAME-symbolic.svg (Mono)\n"
+    "                        tray     menu-bar-16pt/, -18pt/ and -22pt/NAMETemplate.png and\n"
+    "                                 @2x (macOS's menu bar: black and alpha, of Mono),\n"
+    "                                 NAME-tray.ico (Windows' notification area: 16 to\n"
+    "                                 48), hicolor/symbolic/apps/NAME-symbolic.svg\n"
     "                        png      NAME-N.png for every size of INPUT\n"
     "                        xcursor  NAME, the X11 cursor of a cursor INPUT (ANI, CUR or\n"
     "                                 X11 cursor): every size and frame; OUTPUT may be\n"
@@ -144,6 +187,10 @@ const char* const kHelp =
     "                      .glimmerdraw-export.json: the files of an earlier export of the\n"
     "                      same NAME that this one does not write again are removed, while\n"
     "                      they are still as they were written; no other file is.\n"
+    "                      The targets take the plate and the art of INPUT's layers, and\n"
+    "                      its Dark and Mono appearances; where INPUT lacks one, it is\n"
+    "                      derived (a plate of --background, Dark as Default, Mono from\n"
+    "                      the art's silhouette) and a line on standard error says so.\n"
     "  --name NAME         The base of the files' names (default: INPUT's name without\n"
     "                      its extension); a file name, never a path.\n"
     "  --background #rrggbb  What apple-touch-icon.png and the maskable icon lie on\n"
@@ -151,6 +198,8 @@ const char* const kHelp =
     "  --macos-inset       Scale the art of NAME.icns to Apple's grid: 824 of 1024,\n"
     "                      centred, with a transparent margin.\n"
     "  --iconset           Also write NAME.iconset/, the folder Apple's iconutil reads.\n"
+    "  --tray-from KIND    The Windows notification-area icon of tray from the art (art,\n"
+    "                      the default) or from Mono (mono).\n"
     "  --svg-favicon       Link icon.svg in favicon.html even when the 16 or 32 was drawn\n"
     "                      by hand (browsers that read SVG icons then show the SVG at\n"
     "                      those sizes; without it the .ico alone is linked for them).\n"
@@ -183,6 +232,13 @@ const char* const kHelp =
     "                      hotspot X,Y) and \"step\" lines (step, frame, jiffies of 1/60 s).\n"
     "                      Of an X11 cursor, one line per image: index, nominal size,\n"
     "                      width x height, hotspot X,Y, delay in milliseconds.\n"
+    "                      Of a Glimmerdraw document or an OpenRaster image: \"document\"\n"
+    "                      (its kind, the icon its entries come from), a \"frame\" line per\n"
+    "                      size (locked or -, its icon entries, hotspot), a \"layer\" line\n"
+    "                      per layer, bottom first (index, kind, role, the appearances it\n"
+    "                      shows in, visible or hidden, opacity, colours, name), and an\n"
+    "                      \"appearance\" line for default, dark and mono (drawn, as\n"
+    "                      default, or derived).\n"
     "  --check FILE...     Check each ICO, CUR or ICNS file and print one line per finding,\n"
     "                      \"FILE: error: ...\" or \"FILE: warning: ...\"; of each kind the\n"
     "                      first 100 and a line that counts the rest. Errors: directory and\n"
@@ -232,7 +288,8 @@ struct Options {
     std::optional<std::set<ExportTarget>> targets;
     std::optional<CursorTarget> cursor_target;
     TargetOptions export_options;
-    bool export_option_given = false;  // --name, --background, --macos-inset or --iconset
+    bool export_option_given = false;  // --name, --background, --macos-inset, --iconset, --tray-from
+    std::optional<Appearance> appearance;
 };
 
 // One line about a file: "glimmerdraw-ico: PATH: DESCRIPTION", without repeating the path
@@ -366,8 +423,15 @@ int convert(const Options& options, QTextStream& err) {
         all.insert(wanted.begin(), wanted.end());
         vector_sizes.assign(all.rbegin(), all.rend());
     }
+    // A document of layers, or any file in another appearance than Default: the composites of
+    // its sizes, each kept as it is. A program's group is opened as the group alone.
+    const Appearance appearance = options.appearance.value_or(Appearance::Default);
+    if (options.appearance && (options.group.group || options.group.language))
+        return usage_error(err, QStringLiteral("--appearance and --group cannot be given together"));
     QString usage;
-    OpenResult opened = open_converter_input(*options.input, options.group, vector_sizes, &usage);
+    OpenResult opened = appearance != Appearance::Default || is_layered_input(*options.input)
+                            ? open_in_appearance(*options.input, appearance, vector_sizes)
+                            : open_converter_input(*options.input, options.group, vector_sizes, &usage);
     if (!usage.isEmpty()) return usage_error(err, usage);
     if (!opened.ok()) {
         report(err, *options.input, opened.error);
@@ -544,6 +608,16 @@ std::optional<int> take_value(const QString& name, const QString& value, Options
         if (options->export_options.name) return usage_error(err, QStringLiteral("--name given more than once"));
         options->export_options.name = value;
         options->export_option_given = true;
+    } else if (name == QLatin1String("--appearance")) {
+        if (options->appearance) return usage_error(err, QStringLiteral("--appearance given more than once"));
+        options->appearance = parse_appearance(value);
+        if (!options->appearance)
+            return usage_error(err, QStringLiteral("--appearance: '%1' is not default, dark or mono").arg(value));
+    } else if (name == QLatin1String("--tray-from")) {
+        if (value != QLatin1String("art") && value != QLatin1String("mono"))
+            return usage_error(err, QStringLiteral("--tray-from: '%1' is not art or mono").arg(value));
+        options->export_options.tray_from_mono = value == QLatin1String("mono");
+        options->export_option_given = true;
     } else if (name == QLatin1String("--group")) {
         if (options->group.group) return usage_error(err, QStringLiteral("--group given more than once"));
         if (value.isEmpty()) return usage_error(err, QStringLiteral("empty group for --group"));
@@ -630,7 +704,8 @@ std::optional<int> parse_arguments(const QStringList& args, Options* options, QT
                                  name == QLatin1String("--sizes") || name == QLatin1String("--list") ||
                                  name == QLatin1String("--storage") || name == QLatin1String("--hotspot") ||
                                  name == QLatin1String("--target") || name == QLatin1String("--name") ||
-                                 name == QLatin1String("--background") || name == QLatin1String("--group") ||
+                                 name == QLatin1String("--background") || name == QLatin1String("--appearance") ||
+                                 name == QLatin1String("--tray-from") || name == QLatin1String("--group") ||
                                  name == QLatin1String("--language");
         if (!takes_value) return usage_error(err, QStringLiteral("unknown option '%1'").arg(name));
         if (!value) {
@@ -653,8 +728,9 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (options.input) return usage_error(err, QStringLiteral("--list takes no other file"));
         if (options.output || options.sizes || options.regenerate || options.standard_sizes || options.storage ||
             options.classic || options.smallest || options.hotspot || options.targets || options.cursor_target ||
-            options.export_option_given || options.group.group || options.group.language)
+            options.export_option_given || options.appearance || options.group.group || options.group.language)
             return usage_error(err, QStringLiteral("--list cannot be combined with any other option"));
+        if (is_layered_input(*options.list_file)) return list_layered(*options.list_file, out, err);
         return list(*options.list_file, out, err);
     }
     if (!options.input) return usage_error(err, QStringLiteral("no input file given"));
@@ -663,8 +739,8 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
     const bool icon_options = options.sizes || options.regenerate || options.standard_sizes || options.storage ||
                               options.classic || options.smallest || options.hotspot;
     if (options.cursor_target) {
-        if (icon_options || options.export_options.background != QColor(Qt::white) || options.export_options.iconset ||
-            options.export_options.macos_inset || options.export_options.svg_favicon)
+        if (icon_options || options.appearance || options.export_options.background != QColor(Qt::white) ||
+            options.export_options.iconset || options.export_options.macos_inset || options.export_options.svg_favicon)
             return usage_error(err, QStringLiteral("--target xcursor and cursor-theme take --name alone"));
         return export_cursor_target(*options.cursor_target, *options.input, *options.output,
                                     options.export_options.name, err);
@@ -676,12 +752,19 @@ int run_cli(const QStringList& args, QTextStream& out, QTextStream& err) {
                 err, QStringLiteral("--target cannot be combined with --sizes, --regenerate or the storage options"));
         TargetOptions export_options = options.export_options;
         export_options.targets = *options.targets;
+        export_options.appearance = options.appearance.value_or(Appearance::Default);
         return export_targets(*options.input, *options.output, export_options, err);
     }
     if (options.export_option_given)
         return usage_error(
-            err, QStringLiteral("--name, --background, --macos-inset, --iconset, --svg-favicon and --display-p3 need "
-                                "--target"));
+            err, QStringLiteral("--name, --background, --macos-inset, --iconset, --svg-favicon, --display-p3 and "
+                                "--tray-from need --target"));
+    if (is_glimmer_document_name(*options.output)) {
+        if (icon_options || options.appearance || options.group.group || options.group.language)
+            return usage_error(
+                err, QStringLiteral("a .glimmer document keeps every size and appearance: it takes no other option"));
+        return convert_to_glimmer(*options.input, *options.output, err);
+    }
     if (options.smallest && (options.classic || options.storage))
         return usage_error(err, QStringLiteral("--smallest cannot be combined with --classic or --storage"));
     if (options.sizes && options.standard_sizes)

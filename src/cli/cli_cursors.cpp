@@ -47,10 +47,16 @@ bool has_suffix(const QString& path, const char* suffix) {
 bool read_cursor(const QString& path, CursorFile* cursor, QTextStream& err) {
     QByteArray data;
     QString error;
-    if (!read_input_file(path, &data, &error) || !read_cursor_file(data, cursor, &error)) {
+    if (!read_input_file(path, &data, &error)) {
         tell(err, name_open_error(path, error));
         return false;
     }
+    Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+    if (!read) {
+        tell(err, name_open_error(path, read.problem().describe()));
+        return false;
+    }
+    *cursor = std::move(*read);
     if (!cursor->note.isEmpty()) tell(err, QStringLiteral("%1: %2").arg(path, cursor->note));
     return true;
 }
@@ -58,9 +64,17 @@ bool read_cursor(const QString& path, CursorFile* cursor, QTextStream& err) {
 // The X11 cursor file of `cursor`, within the budgets of one conversion.
 QByteArray xcursor_bytes(const AniCursor& cursor, QString* error) {
     qint64 pixels = MAX_DECODED_PIXELS, output = MAX_XCURSOR_OUTPUT_PIXELS;
-    std::vector<XcursorFrame> frames;
-    if (!xcursor_frames(cursor, &frames, &pixels, &output, error)) return {};
-    return encode_xcursor(frames, error);
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = xcursor_frames(cursor, &pixels, &output);
+    if (!frames) {
+        *error = frames.problem().describe();
+        return {};
+    }
+    Result<QByteArray, CursorProblem> bytes = encode_xcursor(*frames);
+    if (!bytes) {
+        *error = bytes.problem().describe();
+        return {};
+    }
+    return std::move(*bytes);
 }
 
 int write_output(const QString& output, const QByteArray& bytes, const QString& error, QTextStream& err) {
@@ -114,7 +128,11 @@ int convert_cursor(const QString& input, const QString& output, QTextStream& err
     if (!read_cursor(input, &read, err)) return kCliFailure;
     const AniCursor& cursor = read.cursor;
     QString error;
-    if (ani) return write_output(output, encode_ani(cursor, &error), error, err);
+    if (ani) {
+        const Result<QByteArray, ani::Fault> bytes = encode_ani(cursor);
+        return write_output(output, bytes ? *bytes : QByteArray(), bytes ? QString() : ani::describe(bytes.problem()),
+                            err);
+    }
     if (x11) return write_output(output, xcursor_bytes(cursor, &error), error, err);
     const AniStep& first = cursor.steps.front();
     if (cursor.frames.size() > 1)
@@ -123,10 +141,9 @@ int convert_cursor(const QString& input, const QString& output, QTextStream& err
                  .arg(output)
                  .arg(first.frame + 1)
                  .arg(cursor.frames.size()));
-    QByteArray bytes;
     qint64 pixels = MAX_DECODED_PIXELS;
-    cursor_frame_as_cur(cursor.frames[size_t(first.frame)], &bytes, &pixels, &error);
-    return write_output(output, bytes, error, err);
+    const Result<QByteArray, CursorProblem> bytes = cursor_frame_as_cur(cursor.frames[size_t(first.frame)], &pixels);
+    return write_output(output, bytes ? *bytes : QByteArray(), bytes ? QString() : bytes.problem().describe(), err);
 }
 
 int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
@@ -137,22 +154,23 @@ int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
         return kCliFailure;
     }
     if (sniff_format(data) == ImageFormat::Xcursor) {
-        std::vector<XcursorFrame> frames;
-        if (!read_xcursor(data, &frames, &error)) {
-            tell(err, name_open_error(path, error));
+        const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(data);
+        if (!frames) {
+            tell(err, name_open_error(path, frames.problem().describe()));
             return kCliFailure;
         }
         int index = 1;
-        for (const XcursorFrame& f : frames)
+        for (const XcursorFrame& f : *frames)
             out << index++ << '\t' << f.size << '\t' << f.image.width() << 'x' << f.image.height() << '\t'
                 << f.hotspot.x() << ',' << f.hotspot.y() << '\t' << f.delay_ms << '\n';
         return kCliOk;
     }
-    AniInfo info;
-    if (!list_ani(data, &info, &error)) {
-        tell(err, name_open_error(path, error));
+    const Result<AniInfo, ani::Fault> listed = list_ani(data);
+    if (!listed) {
+        tell(err, name_open_error(path, ani::describe(listed.problem())));
         return kCliFailure;
     }
+    const AniInfo& info = *listed;
     if (!info.title.isEmpty()) out << "title\t" << printable_text(info.title) << '\n';
     if (!info.author.isEmpty()) out << "author\t" << printable_text(info.author) << '\n';
     out << "frames\t" << info.frames.size() << "\tsteps\t" << info.steps.size() << "\trate\t" << info.default_rate
@@ -180,7 +198,7 @@ int export_cursor_target(CursorTarget target, const QString& input, const QStrin
         const ThemeResult result = write_cursor_theme(request);
         for (const QString& note : result.notes) tell(err, QStringLiteral("%1: %2").arg(input, note));
         if (!result.ok()) {
-            tell(err, result.error);
+            tell(err, result.written.problem().describe());
             return kCliFailure;
         }
         return kCliOk;

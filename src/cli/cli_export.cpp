@@ -7,7 +7,9 @@
 #include <set>
 
 #include "cli/cli.h"
+#include "cli/cli_layered.h"
 #include "fileio/printable_text.h"
+#include "open_save/layered_open.h"
 #include "open_save/open_save.h"
 
 namespace glimmer {
@@ -30,11 +32,9 @@ bool names_single_file(const QString& output, const std::set<ExportTarget>& targ
             return suffix == QLatin1String("icns");
         case ExportTarget::Png:
             return suffix == QLatin1String("png");
-        case ExportTarget::Web:
-        case ExportTarget::Linux:
+        default:
             return false;
     }
-    return false;
 }
 
 }  // namespace
@@ -48,7 +48,9 @@ std::optional<std::set<ExportTarget>> parse_targets(const QString& list, QString
         } else if (const std::optional<ExportTarget> target = export_target_from_name(name)) {
             targets.insert(*target);
         } else {
-            *problem = QStringLiteral("--target: '%1' is none of windows, macos, web, linux, png, all").arg(raw);
+            QStringList names;
+            for (const ExportTargetInfo& info : EXPORT_TARGETS) names << QString::fromLatin1(info.name);
+            *problem = QStringLiteral("--target: '%1' is none of %2, all").arg(raw, names.join(QStringLiteral(", ")));
             return std::nullopt;
         }
     }
@@ -75,6 +77,43 @@ std::optional<QColor> parse_background(const QString& text) {
     return QColor::fromString(text);
 }
 
+namespace {
+
+// A flat file's open as an export's source: an SVG rendered once, at the standard sizes (the
+// document the editor would open) and at every size the targets take from it, in one run of
+// the renderer for the whole export. `own` is the side of the input's own largest image.
+int open_flat_source(const QString& input, const ExportRequest& request, ExportSource* source, int* own,
+                     QTextStream& err) {
+    std::set<int, std::greater<int>> sides(ALL_SIZES.begin(), ALL_SIZES.end());
+    for (int side : planned_sides(request))
+        if (side <= MAX_FRAME_SIDE) sides.insert(side);
+    OpenResult opened =
+        open_frames(input, FrameScope::All, std::vector<int>(sides.begin(), sides.end()), {}, request.keep_display_p3);
+    if (!opened.ok()) {
+        say(err, name_open_error(input, opened.error));
+        return kCliFailure;
+    }
+    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
+    report_open_notes(err, input, opened);
+    source->vector = std::move(opened.vector);
+    source->display_p3 = std::move(opened.display_p3);
+    if (opened.is_vector) {
+        // The 16 and 32 are the renderings too: the export compares them with the frames to
+        // see whether they were drawn by hand, which a converted SVG's never were.
+        for (auto& [side, frame] : opened.frames) {
+            (is_standard_size(side) ? source->frames : source->rendered)[side] = frame;
+            if (side == 16 || side == 32) source->rendered[side] = frame;
+        }
+    } else {
+        source->frames = std::move(opened.frames);
+    }
+    const int master = source->frames.begin()->first;
+    *own = opened.is_vector ? master : input_side(opened.locked, master);
+    return kCliOk;
+}
+
+}  // namespace
+
 int export_targets(const QString& input, const QString& output, const TargetOptions& options, QTextStream& err) {
     ExportRequest request;
     request.targets = options.targets;
@@ -85,33 +124,25 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
     request.macos_inset = options.macos_inset;
     request.iconset = options.iconset;
     request.svg_favicon = options.svg_favicon;
+    request.tray_from_mono = options.tray_from_mono;
+    request.appearance = options.appearance;
     request.keep_display_p3 = options.keep_display_p3;
 
-    // An SVG is rendered once, at the standard sizes (the document the editor would open) and
-    // at every size the targets take from it: one run of the renderer for the whole export.
-    std::set<int, std::greater<int>> sides(ALL_SIZES.begin(), ALL_SIZES.end());
-    for (int side : planned_sides(request))
-        if (side <= MAX_FRAME_SIDE) sides.insert(side);
-    OpenResult opened =
-        open_frames(input, FrameScope::All, std::vector<int>(sides.begin(), sides.end()), {}, options.keep_display_p3);
-    if (!opened.ok()) {
-        say(err, name_open_error(input, opened.error));
-        return kCliFailure;
-    }
-    if (!opened.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.note));
-    report_open_notes(err, input, opened);
     ExportSource source;
-    source.vector = std::move(opened.vector);
-    source.display_p3 = std::move(opened.display_p3);
-    if (opened.is_vector) {
-        // The 16 and 32 are the renderings too: the export compares them with the frames to
-        // see whether they were drawn by hand, which a converted SVG's never were.
-        for (auto& [side, frame] : opened.frames) {
-            (is_standard_size(side) ? source.frames : source.rendered)[side] = frame;
-            if (side == 16 || side == 32) source.rendered[side] = frame;
+    int own = 0;
+    if (is_layered_input(input)) {
+        // A document of layers: its stack, whose composites in the appearance are the frames.
+        LayeredOpen opened = open_layered(input);
+        if (!opened.ok()) {
+            say(err, opened.error);
+            return kCliFailure;
         }
-    } else {
-        source.frames = std::move(opened.frames);
+        if (!opened.document.note.isEmpty()) say(err, QStringLiteral("%1: %2").arg(input, opened.document.note));
+        source.frames = flatten_document(opened.document, request.appearance).frames;
+        source.layers = std::move(opened.document.layers);
+        own = source.frames.begin()->first;
+    } else if (const int status = open_flat_source(input, request, &source, &own, err); status != kCliOk) {
+        return status;
     }
 
     const ExportPlan plan = plan_export(source, request);
@@ -119,11 +150,11 @@ int export_targets(const QString& input, const QString& output, const TargetOpti
         say(err, plan.error);
         return kCliFailure;
     }
+    for (const QString& note : plan.notes) say(err, note);
     // Larger than the input's own largest image: what the plan enlarges and, of a picture
     // smaller than the largest standard size, every side made from the frames the open
     // enlarged from it. Said once, naming the picture's own size.
     const int master = source.frames.begin()->first;
-    const int own = opened.is_vector ? master : input_side(opened.locked, master);
     std::vector<int> enlarged = plan.enlarged();
     if (own < master) {
         enlarged.clear();

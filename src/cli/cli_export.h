@@ -18,6 +18,8 @@ struct TargetOptions {
     bool macos_inset = false;
     bool iconset = false;
     bool svg_favicon = false;  // favicon.html links icon.svg even beside hand-drawn small sizes
+    bool tray_from_mono = false;
+    Appearance appearance = Appearance::Default;
     bool keep_display_p3 = false;  // --display-p3
 };
 
@@ -35,7 +37,8 @@ int input_side(const std::set<int>& locked, int largest_frame);
 // Removes what interrupted exports left in the folders of `files` and beside them.
 void remove_stale_export_staging(const QStringList& files);
 
-// Opens `input` as the editor's Open does and exports it to `output`: a folder, or with one
+// Opens `input` as the editor's Open does (a .glimmer document or an OpenRaster image as a
+// document of layers, open_layered) and exports it to `output`: a folder, or with one
 // target and a file name of that target's kind (app.ico, app.icns, x.png), that file. Sizes made
 // larger than the largest frame are named on `err`, and so is each file made when standard
 // error is a terminal. Returns the exit status.

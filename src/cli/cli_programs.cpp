@@ -144,12 +144,14 @@ int run_extract_command(const QStringList& args, QTextStream&, QTextStream& err)
     int status = kCliOk;
     for (size_t i = 0; i < resources.groups.size(); ++i) {
         const IconGroup& g = resources.groups[i];
-        QString error;
-        const QByteArray bytes = icon_group_file(resources, i, &made, &error);
-        if (bytes.isEmpty()) {
-            say(err, *input, QStringLiteral("warning: %1 is not written: %2").arg(names[i], error));
+        const Result<QByteArray, GroupFileProblem> made_file = icon_group_file(resources, i, &made);
+        if (!made_file) {
+            say(err, *input,
+                QStringLiteral("warning: %1 is not written: %2").arg(names[i], made_file.problem().describe()));
             continue;
         }
+        const QByteArray& bytes = *made_file;
+        QString error;
         if (g.missing() > 0)
             say(err, *input,
                 QStringLiteral("warning: %1 lacks %2 of the group's %3 images: the file does not hold them")

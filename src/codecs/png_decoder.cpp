@@ -16,6 +16,7 @@
 #include "codecs/image_decoders.h"
 #include "codecs/limits.h"
 #include "codecs/png_format.h"
+#include "codecs/png_threaded.h"
 #include "codecs/sniff.h"
 
 namespace glimmer {
@@ -336,6 +337,9 @@ bool decode_png(const QByteArray& data, RowSink& sink, DecodeProblem* problem, q
 
 bool decode_png_file(QIODevice& file, RowSink& sink, DecodeProblem* problem, qint64 budget) {
     png_problem(problem);
+    // A big picture of the common kind: its image data inflated beside the rows' work.
+    if (const ThreadedPng threaded = decode_png_threaded(file, sink, problem); threaded != ThreadedPng::NotForIt)
+        return threaded == ThreadedPng::Done;
     if (!file.seek(0)) return problem->fail(DecodeProblem::Kind::Unreadable);
     Reader r(file);
     Header h;

@@ -21,7 +21,9 @@ void png_warned(png_structp, png_const_charp) {}
 
 }  // namespace
 
-QByteArray encode_png(const QImage& rgba, const PngColour& colour) {
+namespace {
+
+QByteArray encode(const QImage& rgba, bool rgb, const PngColour& colour) {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return {};
@@ -32,8 +34,9 @@ QByteArray encode_png(const QImage& rgba, const PngColour& colour) {
     }
     png_set_write_fn(png, &out, append_png_bytes, nullptr);
     png_set_compression_level(png, 4);
-    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
     switch (colour.kind) {
         case PngColour::Kind::Untagged:
@@ -48,10 +51,21 @@ QByteArray encode_png(const QImage& rgba, const PngColour& colour) {
             break;
     }
     png_write_info(png, info);
+    if (rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows of RGBA, written without their alpha
     for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+}  // namespace
+
+QByteArray encode_png(const QImage& rgba, const PngColour& colour) {
+    return encode(rgba, false, colour);
+}
+
+QByteArray encode_png_rgb(const QImage& rgba, const PngColour& colour) {
+    return encode(rgba, true, colour);
 }
 
 }  // namespace glimmer

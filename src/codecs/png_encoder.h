@@ -29,6 +29,10 @@ struct PngColour {
 // libpng fails.
 QByteArray encode_png(const QImage& rgba, const PngColour& colour = PngColour::srgb());
 
+// `rgba` (Format_RGBA8888, opaque: its alpha is dropped) as an 8-bit RGB PNG stream, otherwise
+// as encode_png: for the pictures that must be opaque and stay small (the Play Store's icon).
+QByteArray encode_png_rgb(const QImage& rgba, const PngColour& colour = PngColour::srgb());
+
 // `rgba` (Format_RGBA8888) as the smallest PNG stream we can make (for icon entries: no colour
 // chunk): still 8-bit RGBA and 96 dpi, each row filtered as compresses best, the image data compressed by zopfli. The
 // same pixels as encode_png's in far more time (a few seconds for 256 x 256). Empty when

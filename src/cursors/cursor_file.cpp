@@ -14,17 +14,14 @@ namespace glimmer {
 
 namespace {
 
-QString too_many_output_pixels() {
-    return QStringLiteral(
-               "The X11 cursors would hold more than %1 pixels together: every step of an animation "
-               "is an image of its own there.")
-        .arg(MAX_XCURSOR_OUTPUT_PIXELS);
-}
+using Kind = CursorProblem::Kind;
 
 // An Xcursor file's images as frames: each size's n-th image in frame n (a size with fewer
 // images starts again from its first), the delays of the size with the most images (the
 // largest of those) as the steps' rates.
-bool cursor_from_xcursor(const std::vector<XcursorFrame>& images, CursorFile* out, QString* error) {
+Result<CursorFile, CursorProblem> cursor_from_xcursor(const std::vector<XcursorFrame>& images) {
+    CursorFile out;
+    out.kind = CursorKind::Xcursor;
     std::map<int, std::vector<const XcursorFrame*>, std::greater<int>> by_size;
     bool left_out = false;
     for (const XcursorFrame& f : images) {
@@ -34,22 +31,15 @@ bool cursor_from_xcursor(const std::vector<XcursorFrame>& images, CursorFile* ou
         }
         by_size[f.size].push_back(&f);
     }
-    if (by_size.empty()) {
-        *error = QStringLiteral("The cursor file holds no image of 256 pixels or fewer.");
-        return false;
-    }
-    if (left_out) out->note = QStringLiteral("sizes above 256 are left out: a Windows cursor cannot hold them");
+    if (by_size.empty()) return CursorProblem::of(Kind::NoSmallImage);
+    if (left_out) out.note = QStringLiteral("sizes above 256 are left out: a Windows cursor cannot hold them");
     size_t count = 0;
     for (const auto& [size, list] : by_size) count = std::max(count, list.size());
-    if (count > size_t(MAX_ANI_FRAMES)) {
-        *error =
-            QStringLiteral("The cursor file holds %1 frames; at most %2 can be read.").arg(count).arg(MAX_ANI_FRAMES);
-        return false;
-    }
+    if (count > size_t(MAX_ANI_FRAMES)) return CursorProblem::counted(Kind::TooManyFrames, 0, qint64(count));
     const std::vector<const XcursorFrame*>* timing = nullptr;
     for (const auto& [size, list] : by_size)
         if (!timing || list.size() > timing->size()) timing = &list;
-    AniCursor& cursor = out->cursor;
+    AniCursor& cursor = out.cursor;
     for (size_t i = 0; i < count; ++i) {
         CursorFrameImages frame;
         for (const auto& [size, list] : by_size) {
@@ -65,7 +55,7 @@ bool cursor_from_xcursor(const std::vector<XcursorFrame>& images, CursorFile* ou
     cursor.default_rate = std::max_element(rates.begin(), rates.end(), [](const auto& a, const auto& b) {
                               return a.second < b.second;
                           })->first;
-    return true;
+    return out;
 }
 
 // A frame's image of `side` (its longer side), which it lacks: made from its smallest image
@@ -82,35 +72,30 @@ CursorImage resized(const CursorFrameImages& frame, int side) {
 
 }  // namespace
 
-bool read_cursor_file(const QByteArray& data, CursorFile* out, QString* error) {
-    *out = CursorFile{};
+Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data) {
+    CursorFile out;
     switch (sniff_format(data)) {
         case ImageFormat::Ani: {
             AniContents read = read_ani(data);
-            if (!read.ok()) {
-                *error = read.error;
-                return false;
-            }
-            out->kind = CursorKind::Ani;
-            out->cursor = std::move(read.cursor);
-            return true;
+            if (!read.ok()) return CursorProblem::said(Kind::Unreadable, read.error);
+            out.kind = CursorKind::Ani;
+            out.cursor = std::move(read.cursor);
+            return out;
         }
         case ImageFormat::Ico:
             if (!rank_ico_entries(data)) {
                 const IcoContents contents = read_ico(data);
-                *error =
-                    contents.ok() ? QStringLiteral("The file is damaged: an image cannot be read.") : contents.error;
-                return false;
+                if (contents.ok()) return CursorProblem::of(Kind::IconEntryUnreadable);
+                return CursorProblem::said(Kind::Unreadable, contents.error);
             }
-            out->kind = CursorKind::Icon;
-            out->cursor.frames = {data};
-            out->cursor.steps = AniCursor::plain_steps(1, kDefaultAniRate);
-            return true;
+            out.kind = CursorKind::Icon;
+            out.cursor.frames = {data};
+            out.cursor.steps = AniCursor::plain_steps(1, kDefaultAniRate);
+            return out;
         case ImageFormat::Xcursor: {
-            std::vector<XcursorFrame> images;
-            if (!read_xcursor(data, &images, error)) return false;
-            out->kind = CursorKind::Xcursor;
-            return cursor_from_xcursor(images, out, error);
+            const Result<std::vector<XcursorFrame>, CursorProblem> images = read_xcursor(data);
+            if (!images) return images.problem();
+            return cursor_from_xcursor(*images);
         }
         case ImageFormat::Png:
         case ImageFormat::Jpeg:
@@ -119,56 +104,39 @@ bool read_cursor_file(const QByteArray& data, CursorFile* out, QString* error) {
         case ImageFormat::Svg:
         case ImageFormat::Icns:
         case ImageFormat::Program:
-            *error = QStringLiteral("The file is a picture, not a cursor: it has no hotspot.");
-            return false;
+            return CursorProblem::of(Kind::Picture);
+        case ImageFormat::OpenRaster:
+        case ImageFormat::GlimmerDocument:
         case ImageFormat::Unknown:
             break;
     }
-    *error = QStringLiteral("The file is not a cursor (ANI, CUR or X11 cursor).");
-    return false;
+    return CursorProblem::of(Kind::NotACursor);
 }
 
-bool xcursor_frames(const AniCursor& cursor, std::vector<XcursorFrame>* out, qint64* pixel_budget,
-                    qint64* output_budget, QString* error) {
-    out->clear();
+Result<std::vector<XcursorFrame>, CursorProblem> xcursor_frames(const AniCursor& cursor, qint64* pixel_budget,
+                                                                qint64* output_budget) {
+    const qint64 count = qint64(cursor.frames.size());
     std::vector<CursorFrameImages> decoded(cursor.frames.size());
     std::map<int, bool, std::greater<int>> sides;
     for (size_t i = 0; i < cursor.frames.size(); ++i) {
-        QString problem;
-        if (!decode_ani_frame(cursor.frames[i], &decoded[i], pixel_budget, &problem)) {
-            *error = cursor.frames.size() == 1
-                         ? problem
-                         : QStringLiteral("Frame %1 of %2: %3").arg(i + 1).arg(cursor.frames.size()).arg(problem);
-            return false;
-        }
-        if (decoded[i].empty()) {
-            *error = QStringLiteral("Frame %1 of %2 holds no image.").arg(i + 1).arg(cursor.frames.size());
-            return false;
-        }
+        Result<CursorFrameImages, ani::Fault> frame = decode_ani_frame(cursor.frames[i], pixel_budget);
+        if (!frame)
+            return CursorProblem::said(Kind::FrameUnreadable, ani::describe(frame.problem()), qint64(i) + 1, count);
+        decoded[i] = std::move(*frame);
+        if (decoded[i].empty()) return CursorProblem::counted(Kind::FrameEmpty, qint64(i) + 1, count);
         // An entry's own header may state more than the 256 of a cursor's directory: such a
         // side is no size of the X11 cursor (it would have every other frame enlarged to it).
         for (const auto& [side, picture] : decoded[i])
             if (side <= ico::kMaxSide) sides[side] = true;
     }
-    if (sides.empty()) {
-        *error = QStringLiteral("The cursor holds no image of 256 pixels or fewer.");
-        return false;
-    }
-    if (sides.size() * cursor.steps.size() > size_t(MAX_XCURSOR_IMAGES)) {
-        *error = QStringLiteral("An X11 cursor holds at most %1 images: %2 sizes of %3 steps are too many.")
-                     .arg(MAX_XCURSOR_IMAGES)
-                     .arg(sides.size())
-                     .arg(cursor.steps.size());
-        return false;
-    }
+    if (sides.empty()) return CursorProblem::of(Kind::NoSmallCursorImage);
+    if (sides.size() * cursor.steps.size() > size_t(MAX_XCURSOR_IMAGES))
+        return CursorProblem::counted(Kind::TooManyXcursorSteps, qint64(sides.size()), qint64(cursor.steps.size()));
     // A side that a frame lacks is made once from its largest image, whatever the steps that show it.
     for (const auto& [side, any] : sides)
         for (CursorFrameImages& frame : decoded)
             if (!frame.count(side)) {
-                if (*output_budget < qint64(side) * side) {
-                    *error = too_many_output_pixels();
-                    return false;
-                }
+                if (*output_budget < qint64(side) * side) return CursorProblem::of(Kind::TooManyOutputPixels);
                 CursorImage made = resized(frame, side);
                 frame[side] = std::move(made);
             }
@@ -177,32 +145,22 @@ bool xcursor_frames(const AniCursor& cursor, std::vector<XcursorFrame>* out, qin
         for (const AniStep& step : cursor.steps) {
             const CursorImage& picture = decoded[size_t(step.frame)].at(side);
             *output_budget -= qint64(picture.image.width()) * picture.image.height();
-            if (*output_budget < 0) {
-                *error = too_many_output_pixels();
-                return false;
-            }
+            if (*output_budget < 0) return CursorProblem::of(Kind::TooManyOutputPixels);
             const QPoint hot(std::clamp(picture.hotspot.x(), 0, picture.image.width() - 1),
                              std::clamp(picture.hotspot.y(), 0, picture.image.height() - 1));
             frames.push_back({side, picture.image, hot, jiffies_to_ms(std::max<quint32>(step.rate, 1))});
         }
-    *out = std::move(frames);
-    return true;
+    return frames;
 }
 
-bool cursor_frame_as_cur(const QByteArray& frame, QByteArray* cur, qint64* pixel_budget, QString* error) {
+Result<QByteArray, CursorProblem> cursor_frame_as_cur(const QByteArray& frame, qint64* pixel_budget) {
     quint16 type = 0;
-    if (ByteView(frame).u16(ico::header::kType, &type) && type == ico::kTypeCursor) {
-        *cur = frame;
-        return true;
-    }
-    CursorFrameImages images;
-    if (!decode_ani_frame(frame, &images, pixel_budget, error)) return false;
-    *cur = encode_cursor_frame(images);
-    if (cur->isEmpty()) {
-        *error = QStringLiteral("The frame holds no image a cursor can hold.");
-        return false;
-    }
-    return true;
+    if (ByteView(frame).u16(ico::header::kType, &type) && type == ico::kTypeCursor) return frame;
+    const Result<CursorFrameImages, ani::Fault> images = decode_ani_frame(frame, pixel_budget);
+    if (!images) return CursorProblem::said(Kind::Unreadable, ani::describe(images.problem()));
+    QByteArray cur = encode_cursor_frame(*images);
+    if (cur.isEmpty()) return CursorProblem::of(Kind::FrameNotCursor);
+    return cur;
 }
 
 }  // namespace glimmer

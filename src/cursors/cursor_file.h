@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "anifile/ani.h"
+#include "cursors/cursor_problem.h"
 #include "cursors/xcursor.h"
+#include "result/result.h"
 
 namespace glimmer {
 
@@ -29,9 +31,9 @@ struct CursorFile {
     QString note;  // what was left out (Xcursor sizes above 256), for the user
 };
 
-// The cursor in `data`, recognised by sniff_format. False with `error` set when it is no
-// cursor (a picture has no hotspot) or cannot be read.
-bool read_cursor_file(const QByteArray& data, CursorFile* out, QString* error);
+// The cursor in `data`, recognised by sniff_format; the problem when it is no cursor (a
+// picture has no hotspot) or cannot be read.
+Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data);
 
 // The images of an Xcursor file for `cursor`: for each side up to 256 that a frame has, every
 // step's frame at that side (a frame that lacks the side gives its next larger image, else its
@@ -39,11 +41,11 @@ bool read_cursor_file(const QByteArray& data, CursorFile* out, QString* error);
 // largest first.
 // `*pixel_budget` bounds what the frames decode to and `*output_budget` what the images hold,
 // both for the whole set of files being made; each is lowered by what this cursor takes.
-bool xcursor_frames(const AniCursor& cursor, std::vector<XcursorFrame>* frames, qint64* pixel_budget,
-                    qint64* output_budget, QString* error);
+Result<std::vector<XcursorFrame>, CursorProblem> xcursor_frames(const AniCursor& cursor, qint64* pixel_budget,
+                                                                qint64* output_budget);
 
 // A one-frame cursor's frame as a CUR file: the frame as it is when it is a CUR, else made
 // anew from its images (an icon's hotspots at their centres).
-bool cursor_frame_as_cur(const QByteArray& frame, QByteArray* cur, qint64* pixel_budget, QString* error);
+Result<QByteArray, CursorProblem> cursor_frame_as_cur(const QByteArray& frame, qint64* pixel_budget);
 
 }  // namespace glimmer

@@ -20,9 +20,10 @@ namespace glimmer {
 
 namespace {
 
-QString cannot_write(const QString& path, int error) {
-    return QStringLiteral("Cannot write “%1”: %2.")
-        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+using Kind = CursorProblem::Kind;
+
+CursorProblem cannot_write(const QString& path, int error) {
+    return CursorProblem::at(Kind::CannotWrite, path, error);
 }
 
 QByteArray native(const QString& path) {
@@ -54,8 +55,8 @@ struct Writer {
     qint64 output_budget = MAX_XCURSOR_OUTPUT_PIXELS;
     qint64 input_budget = MAX_THEME_INPUT_BYTES;
 
-    bool fail(const QString& error) {
-        result.error = error;
+    bool fail(CursorProblem problem) {
+        result.written = std::move(problem);
         return false;
     }
 
@@ -64,7 +65,8 @@ struct Writer {
         const QString path = root + QLatin1Char('/') + relative;
         QString error;
         if (!QDir().mkpath(QFileInfo(path).path())) return fail(cannot_write(shown(relative), EACCES));
-        if (!write_file_atomically(path, bytes, &error)) return fail(error.replace(path, shown(relative)));
+        if (!write_file_atomically(path, bytes, &error))
+            return fail(CursorProblem::said(Kind::FileFailed, error.replace(path, shown(relative))));
         result.files.push_back(relative);
         return true;
     }
@@ -109,14 +111,13 @@ QString index_theme(const QString& name) {
 
 // The Xcursor file of a role and its other names; false with the result's error set.
 bool write_x11(Writer& w, const CursorRole& role, const AniCursor& cursor, const QString& source) {
-    std::vector<XcursorFrame> frames;
-    QString error;
-    if (!xcursor_frames(cursor, &frames, &w.pixel_budget, &w.output_budget, &error))
-        return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
-    const QByteArray bytes = encode_xcursor(frames, &error);
-    if (bytes.isEmpty()) return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames =
+        xcursor_frames(cursor, &w.pixel_budget, &w.output_budget);
+    if (!frames) return w.fail(CursorProblem::in_cursor(source, frames.problem().describe()));
+    const Result<QByteArray, CursorProblem> bytes = encode_xcursor(*frames);
+    if (!bytes) return w.fail(CursorProblem::in_cursor(source, bytes.problem().describe()));
     const QString file = QString::fromLatin1(role.x11);
-    if (!w.write(QStringLiteral("cursors/") + file, bytes)) return false;
+    if (!w.write(QStringLiteral("cursors/") + file, *bytes)) return false;
     for (const QString& alias : role_aliases(role))
         if (!w.link(QStringLiteral("cursors/") + alias, file)) return false;
     return true;
@@ -126,14 +127,15 @@ bool write_x11(Writer& w, const CursorRole& role, const AniCursor& cursor, const
 // own bytes where it came from a CUR or ANI file and nothing was changed.
 bool write_windows(Writer& w, const CursorRole& role, const AniCursor& cursor, const QString& source, QString* file) {
     QByteArray bytes;
-    QString error;
     const bool single = cursor.frames.size() == 1 && cursor.steps.size() == 1;
     if (single) {
-        if (!cursor_frame_as_cur(cursor.frames.front(), &bytes, &w.pixel_budget, &error))
-            return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
+        Result<QByteArray, CursorProblem> cur = cursor_frame_as_cur(cursor.frames.front(), &w.pixel_budget);
+        if (!cur) return w.fail(CursorProblem::in_cursor(source, cur.problem().describe()));
+        bytes = std::move(*cur);
     } else {
-        bytes = encode_ani(cursor, &error);
-        if (bytes.isEmpty()) return w.fail(QStringLiteral("“%1”: %2").arg(source, error));
+        Result<QByteArray, ani::Fault> animated = encode_ani(cursor);
+        if (!animated) return w.fail(CursorProblem::in_cursor(source, ani::describe(animated.problem())));
+        bytes = std::move(*animated);
     }
     *file = QString::fromLatin1(role.name) + (single ? QStringLiteral(".cur") : QStringLiteral(".ani"));
     return w.write(QStringLiteral("windows/") + *file, bytes);
@@ -141,18 +143,16 @@ bool write_windows(Writer& w, const CursorRole& role, const AniCursor& cursor, c
 
 // Moves the staged theme to `target`, setting aside in `aside` what was there; false (with
 // everything as it was) on failure.
-bool move_into_place(const QString& staged, const QString& target, const QString& aside, QString* error) {
+Result<void, CursorProblem> move_into_place(const QString& staged, const QString& target, const QString& aside) {
     const bool replacing = QFileInfo(target).exists() || QFileInfo(target).isSymLink();
-    if (replacing && std::rename(native(target).constData(), native(aside).constData()) != 0) {
-        *error = cannot_write(target, errno);
-        return false;
-    }
+    if (replacing && std::rename(native(target).constData(), native(aside).constData()) != 0)
+        return cannot_write(target, errno);
     if (std::rename(native(staged).constData(), native(target).constData()) != 0) {
-        *error = cannot_write(target, errno);
+        const CursorProblem problem = cannot_write(target, errno);
         if (replacing) std::rename(native(aside).constData(), native(target).constData());
-        return false;
+        return problem;
     }
-    return true;
+    return {};
 }
 
 // INF strings are quoted: a quote is doubled, a percent sign (which would start a substitution)
@@ -188,21 +188,20 @@ ThemeResult write_staged(Writer& w, const std::map<const CursorRole*, std::vecto
         QByteArray data;
         QString error;
         if (QFileInfo(chosen.path).size() > w.input_budget) {
-            w.result.error = QStringLiteral("The cursors of “%1” hold more than %2 bytes together.")
-                                 .arg(QDir::toNativeSeparators(request.source))
-                                 .arg(MAX_THEME_INPUT_BYTES);
+            w.fail(CursorProblem::at(Kind::ThemeInputTooLarge, request.source));
             return w.result;
         }
         if (!read_input_file(chosen.path, &data, &error, w.input_budget)) {
-            w.result.error = error;
+            w.fail(CursorProblem::said(Kind::FileFailed, error));
             return w.result;
         }
         w.input_budget -= data.size();
-        CursorFile cursor;
-        if (!read_cursor_file(data, &cursor, &error)) {
-            w.result.error = QStringLiteral("“%1”: %2").arg(chosen.path, error);
+        const Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+        if (!read) {
+            w.fail(CursorProblem::in_cursor(chosen.path, read.problem().describe()));
             return w.result;
         }
+        const CursorFile& cursor = *read;
         if (!cursor.note.isEmpty())
             w.result.notes.push_back(QStringLiteral("“%1”: %2").arg(QFileInfo(chosen.path).fileName(), cursor.note));
         if (role.x11 && !write_x11(w, role, cursor.cursor, chosen.path)) return w.result;
@@ -214,10 +213,10 @@ ThemeResult write_staged(Writer& w, const std::map<const CursorRole*, std::vecto
     if (any_windows && !w.write(QStringLiteral("windows/install.inf"), windows_scheme_inf(request.name, windows_files)))
         return w.result;
 
-    QString error;
-    if (!move_into_place(w.root, destination + QLatin1Char('/') + request.name,
-                         staging.filePath(QStringLiteral("replaced")), &error)) {
-        w.result.error = error;
+    const Result<void, CursorProblem> moved = move_into_place(w.root, destination + QLatin1Char('/') + request.name,
+                                                              staging.filePath(QStringLiteral("replaced")));
+    if (!moved) {
+        w.fail(moved.problem());
         w.result.files.clear();
     }
     return w.result;
@@ -225,16 +224,14 @@ ThemeResult write_staged(Writer& w, const std::map<const CursorRole*, std::vecto
 
 }  // namespace
 
-QString theme_name_problem(const QString& name) {
-    if (name.isEmpty()) return QStringLiteral("The theme's name is empty.");
+Result<void, CursorProblem> check_theme_name(const QString& name) {
+    if (name.isEmpty()) return CursorProblem::of(Kind::ThemeNameEmpty);
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.endsWith(QLatin1Char('.')) ||
         name.endsWith(QLatin1Char(' ')))
-        return QStringLiteral("The theme's name “%1” cannot name a folder.").arg(name);
+        return CursorProblem::said(Kind::ThemeNameDots, name);
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control || QStringLiteral("<>:\"/\\|?*").contains(c))
-            return QStringLiteral(
-                "The theme's name must be a folder name on Linux and on Windows: none of "
-                "< > : \" / \\ | ? * and no control characters.");
+            return CursorProblem::of(Kind::ThemeNameCharacters);
     return {};
 }
 
@@ -297,12 +294,12 @@ QByteArray windows_scheme_inf(const QString& name, const std::vector<QString>& f
 
 ThemeResult write_cursor_theme(const ThemeRequest& request) {
     ThemeResult failed;
-    if (const QString problem = theme_name_problem(request.name); !problem.isEmpty()) {
-        failed.error = problem;
+    if (const Result<void, CursorProblem> name = check_theme_name(request.name); !name) {
+        failed.written = name.problem();
         return failed;
     }
     if (!QFileInfo(request.source).isDir()) {
-        failed.error = QStringLiteral("“%1” is not a folder of cursors.").arg(QDir::toNativeSeparators(request.source));
+        failed.written = CursorProblem::at(Kind::NotCursorFolder, request.source);
         return failed;
     }
     Writer w{request, {}, {}};
@@ -311,8 +308,7 @@ ThemeResult write_cursor_theme(const ThemeRequest& request) {
     if (unnamed > 0)
         w.result.notes.push_back(QStringLiteral("%1 other files name no cursor role: left out").arg(unnamed));
     if (found.empty()) {
-        failed.error = QStringLiteral("“%1” holds no cursor named by a role (default, pointer, text, wait, ...).")
-                           .arg(QDir::toNativeSeparators(request.source));
+        failed.written = CursorProblem::at(Kind::NoRoleCursor, request.source);
         return failed;
     }
 
@@ -320,21 +316,21 @@ ThemeResult write_cursor_theme(const ThemeRequest& request) {
     const QString destination = QDir::cleanPath(request.destination);
     const bool made_destination = !QFileInfo(destination).exists();
     if (made_destination && !QDir().mkdir(destination)) {
-        failed.error = cannot_write(destination, QFileInfo(QFileInfo(destination).path()).isDir() ? EACCES : ENOENT);
+        failed.written = cannot_write(destination, QFileInfo(QFileInfo(destination).path()).isDir() ? EACCES : ENOENT);
         return failed;
     }
     if (!QFileInfo(destination).isDir()) {
-        failed.error = cannot_write(destination, ENOTDIR);
+        failed.written = cannot_write(destination, ENOTDIR);
         return failed;
     }
     QTemporaryDir staging(destination + QStringLiteral("/.glimmerdraw-theme-XXXXXX"));
     if (!staging.isValid()) {
-        failed.error = cannot_write(destination, EACCES);
+        failed.written = cannot_write(destination, EACCES);
         return failed;
     }
     w.root = staging.filePath(request.name);
     if (!QDir().mkdir(w.root)) {
-        failed.error = cannot_write(destination + QLatin1Char('/') + request.name, EACCES);
+        failed.written = cannot_write(destination + QLatin1Char('/') + request.name, EACCES);
         return failed;
     }
 

@@ -15,6 +15,9 @@
 #include <QString>
 #include <vector>
 
+#include "cursors/cursor_problem.h"
+#include "result/result.h"
+
 namespace glimmer {
 
 struct ThemeRequest {
@@ -24,10 +27,10 @@ struct ThemeRequest {
 };
 
 struct ThemeResult {
-    QString error;               // names the file or folder that failed; empty on success
-    std::vector<QString> notes;  // files of the source left out and roles without a cursor
-    std::vector<QString> files;  // what was written, relative to DIR/NAME, links included
-    bool ok() const { return error.isEmpty(); }
+    Result<void, CursorProblem> written;  // or the problem, which names the file or folder that failed
+    std::vector<QString> notes;           // files of the source left out and roles without a cursor
+    std::vector<QString> files;           // what was written, relative to DIR/NAME, links included
+    bool ok() const { return written.ok(); }
 };
 
 // The most files of the source folder that a theme reads together, in bytes.
@@ -41,7 +44,7 @@ ThemeResult write_cursor_theme(const ThemeRequest& request);
 // roles only) hold the file names in `files` (empty: the slot keeps Windows' own cursor).
 QByteArray windows_scheme_inf(const QString& name, const std::vector<QString>& files);
 
-// Why `name` cannot name a theme; empty when it can.
-QString theme_name_problem(const QString& name);
+// Nothing when `name` can name a theme, else why it cannot.
+Result<void, CursorProblem> check_theme_name(const QString& name);
 
 }  // namespace glimmer

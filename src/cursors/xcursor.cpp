@@ -66,25 +66,19 @@ struct CommentsDeleter {
     void operator()(XcursorComments* comments) const { XcursorCommentsDestroy(comments); }
 };
 
-QString damaged(const QString& what) {
-    return QStringLiteral("The cursor file is damaged: %1.").arg(what);
-}
+using Kind = CursorProblem::Kind;
 
 // The table of contents and every image chunk's header, against the bytes the file holds.
-bool check_bounds(const QByteArray& data, QString* error) {
+Result<void, CursorProblem> check_bounds(const QByteArray& data) {
     const ByteView v(data);
     quint32 header_size = 0, count = 0;
     v.u32(xcursor::header::kHeaderSize, &header_size);
     v.u32(xcursor::header::kTocCount, &count);
     if (count > quint32(MAX_XCURSOR_IMAGES)) {
-        *error = QStringLiteral("The cursor file lists %1 images; at most %2 can be read.")
-                     .arg(count)
-                     .arg(MAX_XCURSOR_IMAGES);
-        return false;
+        return CursorProblem::counted(Kind::TooManyImages, 0, count);
     }
     if (!v.has(header_size, qint64(count) * xcursor::toc::kSize)) {
-        *error = damaged(QStringLiteral("its table of %1 images runs past the end of the file").arg(count));
-        return false;
+        return CursorProblem::counted(Kind::TableRunsPast, 0, count);
     }
     qint64 pixels = 0;
     int images = 0;
@@ -99,52 +93,34 @@ bool check_bounds(const QByteArray& data, QString* error) {
         if (!v.u32(position + xcursor::image::kHeaderSize, &chunk_header) ||
             !v.u32(position + xcursor::image::kWidth, &width) || !v.u32(position + xcursor::image::kHeight, &height) ||
             !v.has(position, xcursor::image::kSize)) {
-            *error = damaged(
-                QStringLiteral("image %1 starts at byte %2, past the end of the file").arg(images).arg(position));
-            return false;
+            return CursorProblem::counted(Kind::ImageStartsPast, images, position);
         }
         if (width == 0 || height == 0 || width > xcursor::kMaxSide || height > xcursor::kMaxSide) {
-            *error = damaged(QStringLiteral("image %1 claims %2 × %3 pixels").arg(images).arg(width).arg(height));
-            return false;
+            return CursorProblem::image(Kind::ImageClaims, images, int(width), int(height));
         }
         const qint64 area = qint64(width) * height;
         if (!v.has(position + std::max<qint64>(chunk_header, xcursor::image::kSize), area * 4)) {
-            *error = damaged(
-                QStringLiteral("image %1 (%2 × %3) runs past the end of the file").arg(images).arg(width).arg(height));
-            return false;
+            return CursorProblem::image(Kind::ImageRunsPast, images, int(width), int(height));
         }
         pixels += area;
         if (pixels > MAX_DECODED_PIXELS) {
-            *error =
-                QStringLiteral("The cursor file is too large to open: its images hold more than %1 pixels together.")
-                    .arg(MAX_DECODED_PIXELS);
-            return false;
+            return CursorProblem::of(Kind::TooManyPixels);
         }
     }
-    if (images == 0) {
-        *error = QStringLiteral("The cursor file contains no images.");
-        return false;
-    }
-    return true;
+    if (images == 0) return CursorProblem::of(Kind::NoImages);
+    return {};
 }
 
 }  // namespace
 
-bool read_xcursor(const QByteArray& data, std::vector<XcursorFrame>* frames, QString* error) {
-    frames->clear();
-    if (!starts_like_xcursor(data)) {
-        *error = QStringLiteral("The file is not an X11 cursor file.");
-        return false;
-    }
-    if (!check_bounds(data, error)) return false;
+Result<std::vector<XcursorFrame>, CursorProblem> read_xcursor(const QByteArray& data) {
+    if (!starts_like_xcursor(data)) return CursorProblem::of(Kind::NotXcursor);
+    if (const Result<void, CursorProblem> bounds = check_bounds(data); !bounds) return bounds.problem();
     MemoryFile m;
     m.bytes = data;
     open_memory(&m);
     const std::unique_ptr<XcursorImages, ImagesDeleter> images(XcursorXcFileLoadAllImages(&m.file));
-    if (!images || images->nimage <= 0) {
-        *error = damaged(QStringLiteral("libXcursor cannot read it"));
-        return false;
-    }
+    if (!images || images->nimage <= 0) return CursorProblem::of(Kind::LibraryCannotRead);
     std::vector<XcursorFrame> out;
     for (int i = 0; i < images->nimage; ++i) {
         const XcursorImage* x = images->images[i];
@@ -157,36 +133,24 @@ bool read_xcursor(const QByteArray& data, std::vector<XcursorFrame>* frames, QSt
         f.delay_ms = x->delay;
         out.push_back(std::move(f));
     }
-    *frames = std::move(out);
-    return true;
+    return out;
 }
 
-QByteArray encode_xcursor(const std::vector<XcursorFrame>& frames, QString* error) {
-    if (frames.empty() || frames.size() > size_t(MAX_XCURSOR_IMAGES)) {
-        *error = QStringLiteral("An X11 cursor file holds from 1 to %1 images.").arg(MAX_XCURSOR_IMAGES);
-        return {};
-    }
+Result<QByteArray, CursorProblem> encode_xcursor(const std::vector<XcursorFrame>& frames) {
+    if (frames.empty() || frames.size() > size_t(MAX_XCURSOR_IMAGES))
+        return CursorProblem::of(Kind::ImageCountOutOfRange);
     const std::unique_ptr<XcursorImages, ImagesDeleter> images(XcursorImagesCreate(int(frames.size())));
-    if (!images) {
-        *error = QStringLiteral("There is not enough memory for the cursor.");
-        return {};
-    }
+    if (!images) return CursorProblem::of(Kind::NotEnoughMemory);
     for (const XcursorFrame& f : frames) {
         const int w = f.image.width(), h = f.image.height();
         if (f.image.isNull() || w > int(xcursor::kMaxSide) || h > int(xcursor::kMaxSide) ||
             !QRect(0, 0, w, h).contains(f.hotspot)) {
-            *error = QStringLiteral("An image of %1 × %2 with its hotspot at %3,%4 cannot be an X11 cursor.")
-                         .arg(w)
-                         .arg(h)
-                         .arg(f.hotspot.x())
-                         .arg(f.hotspot.y());
-            return {};
+            CursorProblem problem = CursorProblem::image(Kind::NotAnXcursorImage, 0, w, h);
+            problem.hotspot = f.hotspot;
+            return problem;
         }
         XcursorImage* x = XcursorImageCreate(w, h);
-        if (!x) {
-            *error = QStringLiteral("There is not enough memory for the cursor.");
-            return {};
-        }
+        if (!x) return CursorProblem::of(Kind::NotEnoughMemory);
         images->images[images->nimage++] = x;
         x->size = XcursorDim(f.size);
         x->xhot = XcursorDim(f.hotspot.x());
@@ -199,10 +163,8 @@ QByteArray encode_xcursor(const std::vector<XcursorFrame>& frames, QString* erro
     const std::unique_ptr<XcursorComments, CommentsDeleter> comments(XcursorCommentsCreate(0));
     MemoryFile m;
     open_memory(&m);
-    if (!comments || !XcursorXcFileSave(&m.file, comments.get(), images.get())) {
-        *error = QStringLiteral("libXcursor could not make the cursor file.");
-        return {};
-    }
+    if (!comments || !XcursorXcFileSave(&m.file, comments.get(), images.get()))
+        return CursorProblem::of(Kind::LibraryCannotWrite);
     return m.bytes;
 }
 

@@ -14,6 +14,9 @@
 #include <QString>
 #include <vector>
 
+#include "cursors/cursor_problem.h"
+#include "result/result.h"
+
 namespace glimmer {
 
 // The most images an Xcursor file may list (libXcursor's own limit on its table).
@@ -28,14 +31,14 @@ struct XcursorFrame {
     quint32 delay_ms = 0;  // until the next image of its size
 };
 
-// Every image of the Xcursor file `data`, in file order. False with `error` set when the data
-// is no Xcursor file, an image lies outside it, there are too many or too large images, or
+// Every image of the Xcursor file `data`, in file order; the problem when the data is no
+// Xcursor file, an image lies outside it, there are too many or too large images, or
 // libXcursor cannot read it.
-bool read_xcursor(const QByteArray& data, std::vector<XcursorFrame>* frames, QString* error);
+Result<std::vector<XcursorFrame>, CursorProblem> read_xcursor(const QByteArray& data);
 
-// The Xcursor file holding `frames` in the given order, made by libXcursor; empty with
-// `error` set when there are none, an image is null or beyond libXcursor's sides, or a hotspot
-// lies outside its image.
-QByteArray encode_xcursor(const std::vector<XcursorFrame>& frames, QString* error);
+// The Xcursor file holding `frames` in the given order, made by libXcursor; the problem when
+// there are none, an image is null or beyond libXcursor's sides, or a hotspot lies outside its
+// image.
+Result<QByteArray, CursorProblem> encode_xcursor(const std::vector<XcursorFrame>& frames);
 
 }  // namespace glimmer

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <tuple>
 
 #include "export/export.h"
 #include "export/export_art.h"
@@ -30,29 +29,40 @@ public:
 
 private:
     struct Made {
-        std::once_flag composed, encoded;
+        std::once_flag composed, encoded, encoded_rgb;
         QImage image;
-        QByteArray png;
+        QByteArray png, png_rgb;
     };
+    // The image as made: its view the canonical one (canonical_key), so that two images of one
+    // picture are made once.
+    ExportImage canonical(const ExportImage& image) const;
     Made& made(const ExportImage& image);
     const QImage& image(const ExportImage& image);
-    const QByteArray& png(const ExportImage& image);
+    const QByteArray& png(const ExportImage& image, bool rgb = false);
     QImage display_p3_image(const ExportImage& image) const;
+    // A symbolic icon of the Mono appearance.
+    QByteArray symbolic_svg(const ExportFile& file);
 
     const ExportSource& source_;
     const ExportRequest& request_;
     const ExportArt& art_;
+    const LayerStack stack_;
     const ExportArt* display_p3_;
     // One entry for every image of the plan, made before any thread asks: only the entries'
     // contents change afterwards, each once.
-    std::map<std::tuple<int, int, bool>, std::unique_ptr<Made>> made_;
+    std::map<ExportImage, std::unique_ptr<Made>> made_;
+    bool has_web_svg_ = false;
 };
+
+// The side of an Icon Composer bundle's canvas, in points and in its pictures' pixels.
+inline constexpr int ICON_COMPOSER_SIDE = 1024;
 
 // site.webmanifest: what a browser needs to install the site as an app: its name (also the
 // short name), where it starts and its identity (the site's root, where the set's files are
 // linked from), the standalone display, its icons (192 and 512 for any use, the maskable 512
 // listed on its own), and the background colour as the theme's and the splash screen's.
-QByteArray web_manifest(const QString& name, const QColor& background);
+// With `monochrome`, the monochrome 512 too (a silhouette the platform tints).
+QByteArray web_manifest(const QString& name, const QColor& background, bool monochrome = true);
 
 // favicon.html: the <link> lines that current browsers read, favicon.ico first. With `has_svg`
 // the SVG one too, unless sides of favicon.ico were drawn by hand (`drawn`, smallest first)

@@ -217,17 +217,17 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
         if (destination.exists) remove_stale_staging(QFileInfo(destination.path).absolutePath());
     }
 
-    const ExportArt art = make_art(source, plan, cancel);
+    const ExportArt art = make_art(source, request, plan, cancel);
     if (!art.ok()) return failed(art.error);
     // The files that keep Display P3 take their art from the source's frames as its picture held them.
     ExportArt display_p3;
     if (request.keep_display_p3 && !source.display_p3.empty()) {
         ExportSource wide;
         wide.frames = source.display_p3;
-        display_p3 = make_art(wide, plan, cancel);
+        display_p3 = make_art(wide, request, plan, cancel);
         if (!display_p3.ok()) return failed(display_p3.error);
     }
-    ExportFileMaker maker(source, request, plan, art, display_p3.art.empty() ? nullptr : &display_p3);
+    ExportFileMaker maker(source, request, plan, art, display_p3.pictures.empty() ? nullptr : &display_p3);
     const int total = int(plan.files.size());
     auto report = [&](int done, const QString& path) {
         if (progress) progress(done, total, path);

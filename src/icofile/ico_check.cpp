@@ -25,7 +25,8 @@ namespace {
 
 // The sides Windows asks an icon for across its scale factors and views, and 128 (cursors
 // at large pointer sizes, and our own default set).
-constexpr int kWindowsSides[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+// The sizes Windows 11 asks an icon for across its scale factors and views, and 128.
+constexpr int kWindowsSides[] = {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 128, 256};
 
 // What makes two entries the same for Windows: size, bits per pixel, PNG or not.
 using EntryKey = std::tuple<qint64, qint64, int, bool>;
@@ -137,8 +138,8 @@ public:
                 std::find(std::begin(kWindowsSides), std::end(kWindowsSides), side) == std::end(kWindowsSides))
                 findings_.warning(kUnusedSize, [&] {
                     return QStringLiteral(
-                               "%1 is %2x%3, a size Windows does not use (it uses 16, 20, 24, 32, 40, 48, 64, 96, 128 "
-                               "and 256)")
+                               "%1 is %2x%3, a size Windows does not use (it uses 16, 20, 24, 30, 32, 36, 40, 48, 60, "
+                               "64, 72, 80, 96, 128 and 256)")
                         .arg(label())
                         .arg(e.dir_width)
                         .arg(e.dir_height);

@@ -24,8 +24,9 @@ namespace glimmer {
 // hotspot outside its image. Warnings: a 32-bit image whose AND mask is all zero under its
 // transparent pixels, or whose alpha is 0 everywhere over an empty mask (Windows draws an
 // opaque square); an image repeating an earlier one (size, bits, PNG or not); no 16, 32 or 48
-// image; a size Windows does not use at its scale factors (16, 20, 24, 32, 40, 48, 64, 96, 128,
-// 256); bytes after the last image. Every read is bounds-checked: any bytes may be given.
+// image; a size Windows does not use at its scale factors (16, 20, 24, 30, 32, 36, 40, 48, 60,
+// 64, 72, 80, 96, 128, 256); bytes after the last image. Every read is bounds-checked: any bytes
+// may be given.
 //
 // `read` is what read_ico found in `data` (an open has it already); without it the checker
 // reads the file itself.

@@ -4,7 +4,7 @@
 #include "codecs/byte_view.h"
 #include "codecs/ico_format.h"
 #include "codecs/png_encoder.h"
-#include "icofile/ico_palette.h"
+#include "codecs/palette.h"
 #include "icofile/ico_storage.h"
 
 namespace glimmer {

@@ -62,10 +62,9 @@ void make_thumbnails(const ProgramResources& resources, size_t index, qint64* pi
         return;
     }
     *pixels_left -= pixels;
-    QString error;
-    const QByteArray file = icon_group_file(resources, index, made, &error);
-    if (file.isEmpty()) return;
-    const IcoContents ico = read_ico(file, needed);
+    const Result<QByteArray, GroupFileProblem> file = icon_group_file(resources, index, made);
+    if (!file) return;
+    const IcoContents ico = read_ico(*file, needed);
     if (!ico.ok() || ico.entries.size() != found.size()) return;
     choice->thumb32 = thumbnail_of(ico.entries[for32].image, 32);
     choice->thumb48 = thumbnail_of(ico.entries[for48].image, 48);
@@ -157,10 +156,9 @@ OpenResult open_program_group(const OpenedProgram& program, size_t index, FrameS
         return result;
     }
     qint64 made = 0;
-    QString error;
-    const QByteArray file = icon_group_file(program.resources, index, &made, &error);
-    if (file.isEmpty()) {
-        result.error = error;
+    const Result<QByteArray, GroupFileProblem> file = icon_group_file(program.resources, index, &made);
+    if (!file) {
+        result.error = file.problem().describe();
         return result;
     }
     if (!is_openable(program.resources.groups[index])) {
@@ -168,7 +166,7 @@ OpenResult open_program_group(const OpenedProgram& program, size_t index, FrameS
                            .arg(icon_group_label(program.resources, index));
         return result;
     }
-    result = open_frames_from_data(file, scope);
+    result = open_frames_from_data(*file, scope);
     if (!result.ok())
         result.error =
             QStringLiteral("The %1 cannot be opened: %2").arg(icon_group_label(program.resources, index), result.error);

@@ -342,28 +342,39 @@ ProgramResources read_program_resources(const QByteArray& data) {
     return out;
 }
 
-QByteArray icon_group_file(const ProgramResources& resources, size_t index, qint64* made, QString* error) {
-    if (index >= resources.groups.size()) {
-        *error = QStringLiteral("There is no such group.");
-        return {};
+QString GroupFileProblem::describe() const {
+    switch (kind) {
+        case Kind::NoSuchGroup:
+            return QStringLiteral("There is no such group.");
+        case Kind::NoImages:
+            return QStringLiteral("The %1 group %2 holds no images.").arg(icon_group_kind_name(group), name);
+        case Kind::ImagesMissing:
+            return QStringLiteral("None of the images of the %1 group %2 is in the file.")
+                .arg(icon_group_kind_name(group), name);
+        case Kind::EmptyAnimation:
+            return QStringLiteral("The %1 %2 is empty.").arg(icon_group_kind_name(group), name);
+        case Kind::TooLarge:
+            return QStringLiteral(
+                       "The groups' files would grow beyond %1 MB: the file names the same images too often.")
+                .arg(budget / (1024 * 1024));
     }
+    return {};
+}
+
+Result<QByteArray, GroupFileProblem> icon_group_file(const ProgramResources& resources, size_t index, qint64* made) {
+    using Kind = GroupFileProblem::Kind;
+    if (index >= resources.groups.size()) return GroupFileProblem{};
     const IconGroup& g = resources.groups[index];
     if (!g.usable()) {
-        *error =
-            g.images.empty() && (g.kind == IconGroupKind::Icon || g.kind == IconGroupKind::Cursor)
-                ? QStringLiteral("The %1 group %2 holds no images.").arg(icon_group_kind_name(g.kind), g.name.text())
-                : QStringLiteral("None of the images of the %1 group %2 is in the file.")
-                      .arg(icon_group_kind_name(g.kind), g.name.text());
+        GroupFileProblem problem{Kind::ImagesMissing, g.kind, g.name.text()};
+        if (g.images.empty() && (g.kind == IconGroupKind::Icon || g.kind == IconGroupKind::Cursor))
+            problem.kind = Kind::NoImages;
         if (g.kind == IconGroupKind::AnimatedCursor || g.kind == IconGroupKind::AnimatedIcon)
-            *error = QStringLiteral("The %1 %2 is empty.").arg(icon_group_kind_name(g.kind), g.name.text());
-        return {};
+            problem.kind = Kind::EmptyAnimation;
+        return problem;
     }
     const qint64 budget = 2 * qint64(resources.data.size()) + kGroupFilesAllowance;
-    if (g.file_bytes > budget - *made) {
-        *error = QStringLiteral("The groups' files would grow beyond %1 MB: the file names the same images too often.")
-                     .arg(budget / (1024 * 1024));
-        return {};
-    }
+    if (g.file_bytes > budget - *made) return GroupFileProblem{Kind::TooLarge, g.kind, {}, budget};
     *made += g.file_bytes;
     QByteArray out;
     out.reserve(g.file_bytes);

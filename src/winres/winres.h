@@ -23,6 +23,8 @@
 
 #include "codecs/byte_view.h"
 
+#include "result/result.h"
+
 namespace glimmer {
 
 // The most entries of a file's resource directories together, of an NE file's resource table,
@@ -119,11 +121,29 @@ struct ProgramResources {
 // found; a file without any group is no failure (groups is empty).
 ProgramResources read_program_resources(const QByteArray& data);
 
-// The ICO, CUR or ANI file of `resources.groups[index]`; empty, with `error` set, when the group
-// is not usable or the groups' files made so far from `resources` would grow beyond their
-// budget (twice the program's bytes and kGroupFilesAllowance). `made` counts the bytes of the
-// files made so far; callers that make several groups' files pass the same counter.
-QByteArray icon_group_file(const ProgramResources& resources, size_t index, qint64* made, QString* error);
+// Why a group's file was not made, as a kind and the facts its sentence needs; describe() is
+// the one place that words it.
+struct GroupFileProblem {
+    enum class Kind {
+        NoSuchGroup,     // the index names no group
+        NoImages,        // the icon or cursor group `name` lists no image
+        ImagesMissing,   // none of the images the group `name` lists is in the file
+        EmptyAnimation,  // the animated cursor or icon `name` has no bytes
+        TooLarge,        // the groups' files would grow beyond `budget` bytes
+    };
+    Kind kind = Kind::NoSuchGroup;
+    IconGroupKind group = IconGroupKind::Icon;
+    QString name;
+    qint64 budget = 0;
+
+    QString describe() const;
+};
+
+// The ICO, CUR or ANI file of `resources.groups[index]`; the problem when the group is not
+// usable or the groups' files made so far from `resources` would grow beyond their budget
+// (twice the program's bytes and kGroupFilesAllowance). `made` counts the bytes of the files
+// made so far; callers that make several groups' files pass the same counter.
+Result<QByteArray, GroupFileProblem> icon_group_file(const ProgramResources& resources, size_t index, qint64* made);
 
 // The groups that `--group ID` names: those whose name's text is `id` (an id matches the number
 // it writes, a name its text, in any case), of `language` when given. "icon:ID" and "cursor:ID"

@@ -122,10 +122,9 @@ TEST(Ani, AnUnchangedCursorIsWrittenBackByteForByte) {
         SCOPED_TRACE(c.name);
         const AniContents read = read_ani(c.file);
         ASSERT_TRUE(read.ok()) << read.error.toStdString();
-        QString error;
-        const QByteArray written = encode_ani(read.cursor, &error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(SameBytes(written, c.file));
+        const Result<QByteArray, ani::Fault> written = encode_ani(read.cursor);
+        ASSERT_TRUE(written.ok()) << ani::describe(written.problem()).toStdString();
+        EXPECT_TRUE(SameBytes(*written, c.file));
     }
 }
 
@@ -137,8 +136,9 @@ TEST(Ani, AWrongRiffSizeIsReadAndWrittenRight) {
     set_le32(wrong, 4, get_le32(right, 4) + 2);  // claims two bytes beyond the file
     const AniContents read = read_ani(wrong);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    QString error;
-    EXPECT_EQ(encode_ani(read.cursor, &error), right);
+    const Result<QByteArray, ani::Fault> written = encode_ani(read.cursor);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, right);
 }
 
 // What a change to the cursor writes: the chunk it concerns, made anew, and the others as read.
@@ -202,12 +202,11 @@ TEST(Ani, AChangeRewritesOnlyWhatItConcerns) {
         SCOPED_TRACE(c.name);
         AniCursor changed = read;
         c.change(changed);
-        QString error;
-        const QByteArray written = encode_ani(changed, &error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(SameBytes(written, c.expected));
+        const Result<QByteArray, ani::Fault> written = encode_ani(changed);
+        ASSERT_TRUE(written.ok()) << ani::describe(written.problem()).toStdString();
+        EXPECT_TRUE(SameBytes(*written, c.expected));
         // And it reads back as what was written.
-        const AniContents again = read_ani(written);
+        const AniContents again = read_ani(*written);
         ASSERT_TRUE(again.ok()) << again.error.toStdString();
         EXPECT_EQ(again.cursor.steps, changed.steps);
         EXPECT_EQ(again.cursor.frames, changed.frames);
@@ -222,15 +221,17 @@ TEST(Ani, ANewCursorGetsTheUsualOrder) {
     c.steps = {{0, 6}, {1, 6}, {2, 10}, {1, 6}};
     c.title = "Busy";
     c.author = "Glimmerdraw";
-    QString error;
-    const QByteArray written = encode_ani(c, &error);
-    EXPECT_EQ(written, typical_ani(c.frames, {0, 1, 2, 1}, {6, 6, 10, 6}, "Busy", "Glimmerdraw"));
+    const Result<QByteArray, ani::Fault> written = encode_ani(c);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, typical_ani(c.frames, {0, 1, 2, 1}, {6, 6, 10, 6}, "Busy", "Glimmerdraw"));
 
     AniCursor plain;
     plain.frames = {c.frames[0]};
     plain.steps = AniCursor::plain_steps(1, kDefaultAniRate);
     AniHeader h;
-    EXPECT_EQ(encode_ani(plain, &error), ani_file({anih(h), frame_list(plain.frames)}));
+    const Result<QByteArray, ani::Fault> one = encode_ani(plain);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(*one, ani_file({anih(h), frame_list(plain.frames)}));
 }
 
 TEST(Ani, TheWriterRefusesWhatNoFileCanHold) {
@@ -262,8 +263,9 @@ TEST(Ani, TheWriterRefusesWhatNoFileCanHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
-        EXPECT_TRUE(encode_ani(c.cursor, &error).isEmpty());
+        const Result<QByteArray, ani::Fault> written = encode_ani(c.cursor);
+        ASSERT_FALSE(written.ok());
+        const QString error = ani::describe(written.problem());
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
     }
 }
@@ -371,9 +373,9 @@ TEST(Ani, HostileFilesAreRefusedWithinTheWholeFileBudgets) {
 TEST(Ani, FramesDecodeWithTheirHotspotsWithinOneBudget) {
     const AniCursor c = read_ani(typical_ani(three_frames(), {0, 1, 2}, {6, 6, 6})).cursor;
     qint64 budget = MAX_DECODED_PIXELS;
-    CursorFrameImages images;
-    QString error;
-    ASSERT_TRUE(decode_ani_frame(c.frames[1], &images, &budget, &error)) << error.toStdString();
+    const Result<CursorFrameImages, ani::Fault> decoded = decode_ani_frame(c.frames[1], &budget);
+    ASSERT_TRUE(decoded.ok()) << ani::describe(decoded.problem()).toStdString();
+    const CursorFrameImages& images = *decoded;
     ASSERT_EQ(images.size(), 2u);
     EXPECT_TRUE(SameRgba(images.at(32).image, cursor_frame_picture(32, 20)));
     EXPECT_EQ(images.at(32).hotspot, QPoint(5, 7));
@@ -382,14 +384,17 @@ TEST(Ani, FramesDecodeWithTheirHotspotsWithinOneBudget) {
 
     // An icon frame points with its centre.
     const QByteArray icon = make_ico({Entry{png_bytes(patterned(24, 20, 4, true)), 24, 20}});
-    ASSERT_TRUE(decode_ani_frame(icon, &images, &budget, &error));
-    EXPECT_EQ(images.at(24).hotspot, QPoint(12, 10));
+    const Result<CursorFrameImages, ani::Fault> from_icon = decode_ani_frame(icon, &budget);
+    ASSERT_TRUE(from_icon.ok());
+    EXPECT_EQ(from_icon->at(24).hotspot, QPoint(12, 10));
 
     // The budget is the whole file's: what one frame used, the next cannot.
     budget = 32 * 32 + 16 * 16 + 100;
-    ASSERT_TRUE(decode_ani_frame(c.frames[0], &images, &budget, &error));
-    EXPECT_FALSE(decode_ani_frame(c.frames[1], &images, &budget, &error));
-    EXPECT_TRUE(error.contains("pixels together")) << error.toStdString();
+    ASSERT_TRUE(decode_ani_frame(c.frames[0], &budget).ok());
+    const Result<CursorFrameImages, ani::Fault> over = decode_ani_frame(c.frames[1], &budget);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.problem().kind, ani::Fault::Kind::TooManyPixels);
+    EXPECT_TRUE(ani::describe(over.problem()).contains("pixels together"));
 }
 
 TEST(Ani, AFrameMadeOfImagesIsACursorOfEachSide) {
@@ -397,10 +402,10 @@ TEST(Ani, AFrameMadeOfImagesIsACursorOfEachSide) {
     images[48] = {patterned(48, 48, 4, true, 3), QPoint(47, 0)};
     images[32] = {patterned(32, 32, 4, true, 4), QPoint(3, 31)};
     const QByteArray frame = encode_cursor_frame(images);
-    CursorFrameImages back;
     qint64 budget = MAX_DECODED_PIXELS;
-    QString error;
-    ASSERT_TRUE(decode_ani_frame(frame, &back, &budget, &error)) << error.toStdString();
+    const Result<CursorFrameImages, ani::Fault> decoded = decode_ani_frame(frame, &budget);
+    ASSERT_TRUE(decoded.ok()) << ani::describe(decoded.problem()).toStdString();
+    const CursorFrameImages& back = *decoded;
     ASSERT_EQ(back.size(), 2u);
     for (const auto& [side, picture] : images) {
         EXPECT_TRUE(SameRgba(back.at(side).image, picture.image));
@@ -412,9 +417,9 @@ TEST(Ani, AFrameMadeOfImagesIsACursorOfEachSide) {
 
 TEST(Ani, TheListingHasEveryFrameEntryAndStep) {
     const QByteArray file = typical_ani(three_frames(), {0, 2, 1}, {6, 60, 6}, "Spin", "Me");
-    AniInfo info;
-    QString error;
-    ASSERT_TRUE(list_ani(file, &info, &error)) << error.toStdString();
+    const Result<AniInfo, ani::Fault> listed = list_ani(file);
+    ASSERT_TRUE(listed.ok()) << ani::describe(listed.problem()).toStdString();
+    const AniInfo& info = *listed;
     EXPECT_EQ(info.title, "Spin");
     EXPECT_TRUE(info.has_rate && info.has_sequence);
     ASSERT_EQ(info.frames.size(), 3u);
@@ -424,7 +429,9 @@ TEST(Ani, TheListingHasEveryFrameEntryAndStep) {
     EXPECT_EQ(info.frames[2].entries[0].hotspot, QPoint(31, 0));
     const std::vector<AniStep> steps{{0, 6}, {2, 60}, {1, 6}};
     EXPECT_EQ(info.steps, steps);
-    EXPECT_FALSE(list_ani(QByteArray("RIFF\4\0\0\0ACOX", 12), &info, &error));
+    const Result<AniInfo, ani::Fault> refused = list_ani(QByteArray("RIFF\4\0\0\0ACOX", 12));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(ani::describe(refused.problem()), "The file is not an animated cursor.");
 }
 
 TEST(Ani, JiffiesAndMilliseconds) {

@@ -118,7 +118,7 @@ TEST_F(CursorTheme, AFolderOfRolesBecomesAnX11ThemeAndAWindowsSet) {
     put("Crosshair.cur", cursor_frame({32}, 5, {16, 16}));  // a Windows slot's name
     put("notes.txt", "not a cursor");
     const ThemeResult result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     const QString root = out + "/Test";
     const std::set<QString> expected{
         "index.theme",
@@ -155,11 +155,12 @@ TEST_F(CursorTheme, AFolderOfRolesBecomesAnX11ThemeAndAWindowsSet) {
     EXPECT_EQ(read_all(root + "/windows/wait.ani"), spinner());
     EXPECT_EQ(read_all(root + "/index.theme"), "[Icon Theme]\nName=Test\nComment=Test cursors\n");
     // The X11 cursors hold every size and step.
-    std::vector<XcursorFrame> frames;
-    QString error;
-    ASSERT_TRUE(read_xcursor(read_all(root + "/cursors/watch"), &frames, &error)) << error.toStdString();
-    EXPECT_EQ(frames.size(), 6u);  // two sizes of three steps
-    ASSERT_TRUE(read_xcursor(read_all(root + "/cursors/left_ptr"), &frames, &error));
+    const Result<std::vector<XcursorFrame>, CursorProblem> watch = read_xcursor(read_all(root + "/cursors/watch"));
+    ASSERT_TRUE(watch.ok()) << watch.problem().describe().toStdString();
+    EXPECT_EQ(watch->size(), 6u);  // two sizes of three steps
+    const Result<std::vector<XcursorFrame>, CursorProblem> pointer = read_xcursor(read_all(root + "/cursors/left_ptr"));
+    ASSERT_TRUE(pointer.ok());
+    const std::vector<XcursorFrame>& frames = *pointer;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].size, 24);
     EXPECT_EQ(frames[0].hotspot, QPoint(2, 1));
@@ -210,7 +211,7 @@ TEST_F(CursorTheme, OfSeveralFilesForOneRoleTheBestNamedIsTaken) {
     put("left_ptr", cursor_frame({32}, 8));
     put("arrow.cur", cursor_frame({32}, 9));
     const ThemeResult result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     EXPECT_EQ(read_all(out + "/Test/windows/default.cur"), chosen);
     ASSERT_EQ(result.notes.size(), 2u);
     EXPECT_TRUE(result.notes[0].contains("“left_ptr” is left out: “default.cur” stands for the same role (default)"))
@@ -227,17 +228,53 @@ TEST_F(CursorTheme, ANewThemeReplacesTheOldOnlyWhenItIsComplete) {
     put("pointer.cur", cursor_frame({32}, 2).left(50));
     ThemeResult result = make();
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains("pointer.cur")) << result.error.toStdString();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.written.problem().kind, CursorProblem::Kind::InCursor);
+    EXPECT_TRUE(result.written.problem().describe().contains("pointer.cur"))
+        << result.written.problem().describe().toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + "/Test/cursors/stale"));
     // A good one: the theme is replaced whole, and nothing else in the folder is touched.
     put("pointer.cur", cursor_frame({32}, 2));
     result = make();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    ASSERT_TRUE(result.ok()) << result.written.problem().describe().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + "/Test/cursors/stale"));
     EXPECT_TRUE(QFileInfo::exists(out + "/Test/cursors/hand2"));
     EXPECT_EQ(read_all(out + "/keep.txt"), "not the theme's");
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               QStringList({"Test", "keep.txt"}));
+}
+
+// A folder that cannot be read or written is named in the refusal, with the system's reason,
+// and nothing is left behind.
+TEST_F(CursorTheme, PlacesThatCannotBeUsedAreNamed) {
+    put("default.cur", cursor_frame({16}, 1));
+    ASSERT_TRUE(write_file(dir.filePath("a-file"), "not a folder"));
+    struct Case {
+        const char* name;
+        QString source, destination;
+        CursorProblem::Kind kind;
+        QString error;
+    };
+    const QString missing_parent = dir.filePath("missing/out");
+    const QString plain_file = dir.filePath("a-file");
+    const Case cases[] = {
+        {"a source that is no folder", plain_file, out, CursorProblem::Kind::NotCursorFolder,
+         QString("“%1” is not a folder of cursors.").arg(plain_file)},
+        {"a destination whose parent is missing", source, missing_parent, CursorProblem::Kind::CannotWrite,
+         QString("Cannot write “%1”: No such file or directory.").arg(missing_parent)},
+        {"a destination that is a file", source, plain_file, CursorProblem::Kind::CannotWrite,
+         QString("Cannot write “%1”: Not a directory.").arg(plain_file)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ThemeResult result = write_cursor_theme({c.source, c.destination, "Test"});
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.written.problem().kind, c.kind);
+        EXPECT_EQ(result.written.problem().describe(), c.error);
+        EXPECT_TRUE(result.files.empty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing_parent));
+    EXPECT_EQ(read_all(plain_file), "not a folder");
 }
 
 TEST_F(CursorTheme, RefusedRequests) {
@@ -260,8 +297,9 @@ TEST_F(CursorTheme, RefusedRequests) {
         QFile::remove(source + "/default.cur");
         if (c.with_cursor) put("default.cur", cursor_frame({16}, 1));
         const ThemeResult result = make(c.theme);
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.contains(c.error)) << result.error.toStdString();
+        ASSERT_FALSE(result.ok());
+        const QString error = result.written.problem().describe();
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));  // not even the destination folder was made
     }
 }
@@ -334,9 +372,8 @@ TEST_F(CursorCli, TheCursorTargets) {
     ASSERT_TRUE(write_file(path("busy.ani"), spinner()));
     CliRun run = cli_run({path("busy.ani"), "--target", "xcursor", "-o", path("x11")});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-    std::vector<XcursorFrame> frames;
-    QString error;
-    EXPECT_TRUE(read_xcursor(read_all(path("x11/busy")), &frames, &error)) << error.toStdString();
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(read_all(path("x11/busy")));
+    EXPECT_TRUE(frames.ok()) << frames.problem().describe().toStdString();
     run = cli_run({path("busy.ani"), "--target", "xcursor", "-o", path("one.xcursor")});
     ASSERT_EQ(run.status, kCliOk);
     EXPECT_EQ(read_all(path("one.xcursor")), read_all(path("x11/busy")));

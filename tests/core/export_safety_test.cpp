@@ -192,13 +192,20 @@ TEST(ExportLayout, NoTwoTargetsEverWriteOnePathWhateverTheName) {
     const QStringList names = names_the_targets_use(source);
     ASSERT_TRUE(names.contains("favicon"));
     ASSERT_TRUE(names.contains("icon"));
+    ASSERT_TRUE(names.contains("AppIcon"));
+    // Each target alone (its files in the destination itself), each pair (two targets' files
+    // side by side: a path of one can only meet a path of another) and all of them.
+    std::vector<std::set<ExportTarget>> sets;
+    const size_t n = ALL_EXPORT_TARGETS.size();
+    for (size_t i = 0; i < n; ++i) {
+        sets.push_back({ALL_EXPORT_TARGETS[i]});
+        for (size_t j = i + 1; j < n; ++j) sets.push_back({ALL_EXPORT_TARGETS[i], ALL_EXPORT_TARGETS[j]});
+    }
+    sets.push_back(all_targets());
     int plans = 0;
-    for (unsigned mask = 1; mask < (1u << ALL_EXPORT_TARGETS.size()); ++mask) {
-        std::set<ExportTarget> targets;
-        for (size_t i = 0; i < ALL_EXPORT_TARGETS.size(); ++i)
-            if (mask & (1u << i)) targets.insert(ALL_EXPORT_TARGETS[i]);
+    for (const std::set<ExportTarget>& targets : sets) {
         for (const QString& name : names) {
-            SCOPED_TRACE(QString("targets %1, name %2").arg(mask).arg(name).toStdString());
+            SCOPED_TRACE(QString("%1 targets, name %2").arg(targets.size()).arg(name).toStdString());
             ExportRequest asked = request_for(targets, "out", name);
             asked.iconset = true;
             const ExportPlan plan = plan_export(source, asked);
@@ -219,7 +226,7 @@ TEST(ExportLayout, NoTwoTargetsEverWriteOnePathWhateverTheName) {
                     EXPECT_FALSE(folded.count(path.left(slash))) << path.toStdString();
         }
     }
-    EXPECT_EQ(plans, 31 * names.size());
+    EXPECT_EQ(plans, int((n + n * (n - 1) / 2 + 1) * size_t(names.size())));
 }
 
 // The plan's own check, which refuses what a target's table could still get wrong.
@@ -282,13 +289,15 @@ TEST(ExportLayout, FaviconAndIconAsTheNameOfEveryTarget) {
             ASSERT_TRUE(plan.ok()) << plan.error.toStdString();
             const ExportResult result = write_export(source, asked, plan);
             ASSERT_TRUE(result.ok()) << result.error.toStdString();
-            const QStringList files = names_in(tree_of(out)).filter(QRegularExpression("\\.[a-z]+$"));
+            QStringList files;
+            for (const auto& [path, entry] : tree_of(out))
+                if (entry.type == 'f') files << path;
             EXPECT_EQ(files.size(), int(plan.files.size()) + 1 + (held ? 2 : 0)) << files.join(' ').toStdString();
             std::set<int> windows, web;
             for (const QImage& image : decode_ico(read_all(out + "/windows/" + name + ".ico")).images)
                 windows.insert(image.width());
             for (const QImage& image : decode_ico(read_all(out + "/web/favicon.ico")).images) web.insert(image.width());
-            EXPECT_EQ(windows, (std::set<int>{16, 20, 24, 32, 40, 48, 64, 96, 128, 180, 192, 256}));
+            EXPECT_EQ(windows, (std::set<int>{16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 128, 180, 192, 256}));
             EXPECT_EQ(web, (std::set<int>{16, 32, 48}));
             EXPECT_EQ(QImage(out + "/png/" + name + "-512.png").width(), 512);
             EXPECT_EQ(QImage(out + "/web/icon-512.png").width(), 512);

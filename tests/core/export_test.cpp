@@ -108,7 +108,7 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
     };
     const std::vector<int> none;
     const std::vector<Case> cases = {
-        {ExportTarget::Windows, {{"app.ico", {256, 128, 100, 96, 64, 48, 40, 32, 24, 20, 16}}}},
+        {ExportTarget::Windows, {{"app.ico", {256, 128, 100, 96, 80, 72, 64, 60, 48, 40, 36, 32, 30, 24, 20, 16}}}},
         {ExportTarget::MacOS,
          {{"app.icns", {1024, 512, 256, 128, 64, 32, 16}},
           {"app.iconset/icon_16x16.png", {16}},
@@ -120,13 +120,27 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
           {"app.iconset/icon_256x256.png", {256}},
           {"app.iconset/icon_256x256@2x.png", {512}},
           {"app.iconset/icon_512x512.png", {512}},
-          {"app.iconset/icon_512x512@2x.png", {1024}}}},
+          {"app.iconset/icon_512x512@2x.png", {1024}},
+          {"AppIcon.appiconset/icon_16x16.png", {16}},
+          {"AppIcon.appiconset/icon_16x16@2x.png", {32}},
+          {"AppIcon.appiconset/icon_32x32.png", {32}},
+          {"AppIcon.appiconset/icon_32x32@2x.png", {64}},
+          {"AppIcon.appiconset/icon_128x128.png", {128}},
+          {"AppIcon.appiconset/icon_128x128@2x.png", {256}},
+          {"AppIcon.appiconset/icon_256x256.png", {256}},
+          {"AppIcon.appiconset/icon_256x256@2x.png", {512}},
+          {"AppIcon.appiconset/icon_512x512.png", {512}},
+          {"AppIcon.appiconset/icon_512x512@2x.png", {1024}},
+          {"AppIcon.appiconset/Contents.json", none},
+          {"app.icon/Assets/layer-1.png", {1024}},
+          {"app.icon/icon.json", none}}},
         {ExportTarget::Web,
          {{"favicon.ico", {48, 32, 16}},
           {"apple-touch-icon.png", {180}},
           {"icon-192.png", {192}},
           {"icon-512.png", {512}},
           {"icon-maskable-512.png", {512}},
+          {"icon-monochrome-512.png", {512}},
           {"site.webmanifest", none},
           {"favicon.html", none}}},
         {ExportTarget::Linux,
@@ -138,7 +152,8 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
           {"hicolor/32x32/apps/app.png", {32}},
           {"hicolor/24x24/apps/app.png", {24}},
           {"hicolor/22x22/apps/app.png", {22}},
-          {"hicolor/16x16/apps/app.png", {16}}}},
+          {"hicolor/16x16/apps/app.png", {16}},
+          {"hicolor/symbolic/apps/app-symbolic.svg", {16}}}},
         {ExportTarget::Png,
          {{"app-256.png", {256}},
           {"app-128.png", {128}},
@@ -158,7 +173,7 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
             EXPECT_EQ(file.target, c.target);
             std::vector<int> sides;
             for (const ExportImage& image : file.images) {
-                if (!image.on_background) {
+                if (!image.on_background && !image.on_plate) {
                     EXPECT_EQ(image.art, image.side) << file.path.toStdString();
                 }
                 sides.push_back(image.side);
@@ -171,7 +186,8 @@ TEST(ExportPlan, EachTargetsFilesAndSizes) {
 
     // Where each size comes from: the frames as they are, the rest made smaller or larger from
     // the largest; from an SVG, rendered.
-    ExportRequest all = request({ALL_EXPORT_TARGETS.begin(), ALL_EXPORT_TARGETS.end()}, "out");
+    ExportRequest all = request(
+        {ExportTarget::Windows, ExportTarget::MacOS, ExportTarget::Web, ExportTarget::Linux, ExportTarget::Png}, "out");
     const ExportPlan plan = plan_export(source, all);
     ASSERT_TRUE(plan.ok());
     EXPECT_EQ(plan.art.at(16), SizeOrigin::Frame);
@@ -266,9 +282,9 @@ TEST(ExportSet, WritesEveryFileOfThePlanAndNothingElse) {
         if (file.content == ExportContent::Png) {
             const QByteArray bytes = read_all(path);
             ASSERT_GT(bytes.size(), 26);
-            EXPECT_EQ(int(uchar(bytes[24])), 8);  // IHDR bit depth
-            EXPECT_EQ(int(uchar(bytes[25])), 6);  // IHDR colour type: RGBA
-            EXPECT_EQ(read_png(path).size(), QSize(file.images.front().side, file.images.front().side));
+            EXPECT_EQ(int(uchar(bytes[24])), 8);                        // IHDR bit depth
+            EXPECT_EQ(int(uchar(bytes[25])), file.opaque_rgb ? 2 : 6);  // IHDR colour type: RGB or RGBA
+            EXPECT_EQ(read_png(path).size(), QSize(file.images.front().picture_width(), file.images.front().side));
         } else if (file.content == ExportContent::Ico || file.content == ExportContent::Icns) {
             std::set<int> sides;
             for (const auto& [side, image] : icon_images(path)) sides.insert(side);
@@ -340,7 +356,7 @@ TEST(ExportWeb, ManifestAndLinksNameFilesThatExistAtTheirSizes) {
     EXPECT_EQ(manifest["id"].toString(), "/");
     EXPECT_EQ(manifest["display"].toString(), "standalone");
     const QJsonArray icons = manifest["icons"].toArray();
-    ASSERT_EQ(icons.size(), 3);
+    ASSERT_EQ(icons.size(), 4);
     QStringList purposes;
     for (const QJsonValue& icon : icons) {
         const QString src = icon["src"].toString();
@@ -351,7 +367,7 @@ TEST(ExportWeb, ManifestAndLinksNameFilesThatExistAtTheirSizes) {
         EXPECT_EQ(read_png(out + src).size(), QSize(sides[0].toInt(), sides[1].toInt()));
         purposes << icon["purpose"].toString();
     }
-    EXPECT_EQ(purposes, (QStringList{"any", "any", "maskable"}));
+    EXPECT_EQ(purposes, (QStringList{"any", "any", "maskable", "monochrome"}));
 
     // Every link names a file of the set; the SVG is the document's own.
     const QString html = QString::fromUtf8(read_all(out + "/favicon.html"));
@@ -571,7 +587,7 @@ TEST(ExportSet, AnExistingFolderKeepsItsOtherFilesAndGetsTheNewSet) {
     ASSERT_TRUE(write_export(source, asked, plan_export(source, asked)).ok());
     EXPECT_EQ(read_all(out + "/README"), "mine");
     EXPECT_TRUE(SameRgba(read_png(out + "/hicolor/16x16/apps/app.png"), source.frames.at(16)));
-    EXPECT_EQ(files_under(out).size(), 11);  // the README, nine PNGs and the list of sets
+    EXPECT_EQ(files_under(out).size(), 12);  // the README, nine PNGs, the symbolic icon and the list of sets
 }
 
 // ---- The command line --------------------------------------------------------------------------
@@ -597,11 +613,17 @@ TEST_F(CliTargets, ExportsEveryTargetIntoAFolderOrOneFile) {
     const CliRun run =
         cli_run({logo, "--target", "windows,web,linux,png", "-o", dir.filePath("icons"), "--background", "#102030"});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-    // 512 is larger than the largest frame: said on standard error.
-    EXPECT_EQ(messages(run), QString("glimmerdraw-ico: %1: %2 and 512 are larger than its largest image (256 × 256): "
-                                     "made by enlarging it")
-                                 .arg(logo)
-                                 .arg(maskable_art_side(gradient_pattern(256, 256, 2), 512)));
+    // 512 is larger than the largest frame: said on standard error, after what the targets
+    // derive (Mono, for the web's monochrome icon and the symbolic icon) and the name that is
+    // no application id.
+    const QStringList said = messages(run).split('\n');
+    ASSERT_EQ(said.size(), 3) << run.err.toStdString();
+    EXPECT_TRUE(said[0].startsWith("glimmerdraw-ico: Mono is derived from the art")) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith("glimmerdraw-ico: “logo” is not an application id")) << said[1].toStdString();
+    EXPECT_EQ(said[2], QString("glimmerdraw-ico: %1: %2 and 512 are larger than its largest image (256 × 256): "
+                               "made by enlarging it")
+                           .arg(logo)
+                           .arg(maskable_art_side(gradient_pattern(256, 256, 2), 512)));
     const QStringList files = files_under(dir.filePath("icons"));
     for (const char* file : {"windows/logo.ico", "web/favicon.ico", "linux/hicolor/22x22/apps/logo.png",
                              "png/logo-256.png", "web/site.webmanifest"})
@@ -614,7 +636,7 @@ TEST_F(CliTargets, ExportsEveryTargetIntoAFolderOrOneFile) {
 
     const CliRun ico = cli_run({logo, "--target", "windows", "-o", dir.filePath("one.ico")});
     ASSERT_EQ(ico.status, kCliOk) << ico.err.toStdString();
-    EXPECT_EQ(icon_images(dir.filePath("one.ico")).size(), 10u);  // the nine sizes and the 128 frame
+    EXPECT_EQ(icon_images(dir.filePath("one.ico")).size(), 15u);  // the fourteen sizes and the 128 frame
     const CliRun png = cli_run({logo, "--target", "png", "-o", dir.filePath("one.png")});
     ASSERT_EQ(png.status, kCliOk);
     EXPECT_TRUE(SameRgba(read_png(dir.filePath("one.png")), gradient_pattern(256, 256, 2)));
@@ -636,21 +658,32 @@ TEST_F(CliTargets, ASmallPictureSaysOnceThatItWasEnlargedNamingItsOwnSize) {
         {{small, "-o", dir.filePath("a.icns")}, "64, 128 and 256 are" + larger.arg(48)},
         {{small, "-o", dir.filePath("b.ico"), "--sizes", "16,32"}, ""},
         {{small, "-o", dir.filePath("c.ico"), "--sizes", "16,64"}, "64 is" + larger.arg(48)},
-        {{small, "--target", "windows", "-o", dir.filePath("d.ico")}, "64, 96, 128 and 256 are" + larger.arg(48)},
-        {{small, "--target", "all", "-o", dir.filePath("e")},
-         QString("64, 96, 128, 180, 192, 256, %1, 512 and 1024 are")
+        {{small, "--target", "windows", "-o", dir.filePath("d.ico")},
+         "60, 64, 72, 80, 96, 128 and 256 are" + larger.arg(48)},
+        {{small, "--target", "windows,macos,web,linux,png", "-o", dir.filePath("e")},
+         QString("60, 64, 72, 80, 96, 128, 180, 192, 256, %1, 512 and 1024 are")
                  .arg(maskable_art_side(resize_lanczos(gradient_pattern(48, 48, 3), 256, 256), 512)) +
              larger.arg(48)},
-        {{big, "--target", "all", "-o", dir.filePath("f")}, "512 and 1024 are" + larger.arg(300)},
+        {{big, "--target", "windows,macos,web,linux,png", "-o", dir.filePath("f")},
+         "512 and 1024 are" + larger.arg(300)},
         {{full, "-o", dir.filePath("g.ico")}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const CliRun run = cli_run(c.args);
         ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-        EXPECT_EQ(messages(run),
+        // What the targets derive is said on lines of its own, before.
+        QStringList enlarged = messages(run).split('\n');
+        enlarged.removeIf([](const QString& line) { return !line.contains("larger than its largest image"); });
+        EXPECT_EQ(enlarged.join('\n'),
                   c.said.isEmpty() ? QString() : QString("glimmerdraw-ico: %1: %2").arg(c.args.front(), c.said));
     }
+    // Every target: still one line, naming the picture's own size.
+    const CliRun all = cli_run({small, "--target", "all", "-o", dir.filePath("h")});
+    ASSERT_EQ(all.status, kCliOk) << all.err.toStdString();
+    const QStringList lines = messages(all).split('\n').filter("larger than its largest image");
+    ASSERT_EQ(lines.size(), 1) << all.err.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("1024 are" + larger.arg(48))) << lines[0].toStdString();
 }
 
 TEST_F(CliTargets, WrongCommandLinesAndRefusedNames) {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "codecs/png_encoder.h"
-#include "icofile/ico_palette.h"
+#include "codecs/palette.h"
 #include "icofile/ico_presets.h"
 #include "icofile/ico_storage.h"
 #include "support/entry_bytes.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QImage>
-#include <QtEndian>
 
 #include "core/resources_test_env.h"
+#include "support/bytes.h"
 #include "mint_badge/mint_badge.h"
 
 using glimmer::Platform;
@@ -15,16 +15,8 @@ using glimmer::testing::read_all;
 using glimmer::testing::write_file;
 namespace mb = glimmer::mint_badge;
 
-namespace {
-
-quint16 le16(const QByteArray& d, int at) {
-    return qFromLittleEndian<quint16>(d.constData() + at);
-}
-quint32 le32(const QByteArray& d, int at) {
-    return qFromLittleEndian<quint32>(d.constData() + at);
-}
-
-}  // namespace
+using glimmer::fixtures::get_le16;
+using glimmer::fixtures::get_le32;
 
 TEST(MintBadge, Constants) {
     EXPECT_STREQ(mb::VERSION, "0.5.3");
@@ -42,29 +34,29 @@ TEST(MintBadge, CarriedIcoHasTheExactLayout) {
     const QByteArray ico = carried_icon();
     ASSERT_EQ(ico.size(), 67646);
     // Directory.
-    EXPECT_EQ(le16(ico, 0), 0);
-    EXPECT_EQ(le16(ico, 2), 1);
-    EXPECT_EQ(le16(ico, 4), 1);
+    EXPECT_EQ(get_le16(ico, 0), 0);
+    EXPECT_EQ(get_le16(ico, 2), 1);
+    EXPECT_EQ(get_le16(ico, 4), 1);
     EXPECT_EQ(quint8(ico[6]), 128);
     EXPECT_EQ(quint8(ico[7]), 128);
     EXPECT_EQ(quint8(ico[8]), 0);
     EXPECT_EQ(quint8(ico[9]), 0);
-    EXPECT_EQ(le16(ico, 10), 1);
-    EXPECT_EQ(le16(ico, 12), 32);
-    EXPECT_EQ(le32(ico, 14), 67624u);
-    EXPECT_EQ(le32(ico, 18), 22u);
+    EXPECT_EQ(get_le16(ico, 10), 1);
+    EXPECT_EQ(get_le16(ico, 12), 32);
+    EXPECT_EQ(get_le32(ico, 14), 67624u);
+    EXPECT_EQ(get_le32(ico, 18), 22u);
     // BITMAPINFOHEADER.
-    EXPECT_EQ(le32(ico, 22), 40u);
-    EXPECT_EQ(le32(ico, 26), 128u);
-    EXPECT_EQ(le32(ico, 30), 256u);
-    EXPECT_EQ(le16(ico, 34), 1);
-    EXPECT_EQ(le16(ico, 36), 32);
-    EXPECT_EQ(le32(ico, 38), 0u);
-    EXPECT_EQ(le32(ico, 42), 65536u);
-    EXPECT_EQ(le32(ico, 46), 3779u);
-    EXPECT_EQ(le32(ico, 50), 3779u);
-    EXPECT_EQ(le32(ico, 54), 0u);
-    EXPECT_EQ(le32(ico, 58), 0u);
+    EXPECT_EQ(get_le32(ico, 22), 40u);
+    EXPECT_EQ(get_le32(ico, 26), 128u);
+    EXPECT_EQ(get_le32(ico, 30), 256u);
+    EXPECT_EQ(get_le16(ico, 34), 1);
+    EXPECT_EQ(get_le16(ico, 36), 32);
+    EXPECT_EQ(get_le32(ico, 38), 0u);
+    EXPECT_EQ(get_le32(ico, 42), 65536u);
+    EXPECT_EQ(get_le32(ico, 46), 3779u);
+    EXPECT_EQ(get_le32(ico, 50), 3779u);
+    EXPECT_EQ(get_le32(ico, 54), 0u);
+    EXPECT_EQ(get_le32(ico, 58), 0u);
 
     // Pixels bottom row first; the AND mask has a bit set exactly where alpha is 0.
     int clear = 0, opaque = 0;

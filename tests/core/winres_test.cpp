@@ -39,8 +39,8 @@ const ProgramContainer kProgramContainers[] = {
 
 QByteArray group_file_of(const ProgramResources& resources, size_t index) {
     qint64 made = 0;
-    QString error;
-    return icon_group_file(resources, index, &made, &error);
+    const Result<QByteArray, GroupFileProblem> file = icon_group_file(resources, index, &made);
+    return file ? *file : QByteArray();
 }
 
 TEST(ProgramResources, EveryContainerGivesItsGroupsAsTheFilesTheyStandFor) {
@@ -89,9 +89,10 @@ TEST(ProgramResources, GroupsThatNameAbsentImagesKeepTheImagesThatArePresent) {
     EXPECT_EQ(group_file_of(r, 0), make_ico({{s.icon16, 16, 16, 32}}));
     EXPECT_FALSE(r.groups[1].usable());
     qint64 made = 0;
-    QString error;
-    EXPECT_TRUE(icon_group_file(r, 1, &made, &error).isEmpty());
-    EXPECT_EQ(error, QStringLiteral("None of the images of the icon group 2 is in the file."));
+    const Result<QByteArray, GroupFileProblem> missing = icon_group_file(r, 1, &made);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.problem().describe(), QStringLiteral("None of the images of the icon group 2 is in the file."));
+    EXPECT_EQ(made, 0);
     EXPECT_EQ(group_file_of(r, 2), make_ico({{s.arrow, 32, 32, 2, 1}}, 2));
 }
 
@@ -376,8 +377,13 @@ TEST(ProgramResources, GroupsThatNameOneImageOverAndOverStayWithinTheirBudget) {
     qint64 made = 0;
     QString error;
     size_t written = 0;
-    for (size_t i = 0; i < r.groups.size(); ++i)
-        if (!icon_group_file(r, i, &made, &error).isEmpty()) ++written;
+    for (size_t i = 0; i < r.groups.size(); ++i) {
+        const Result<QByteArray, GroupFileProblem> file = icon_group_file(r, i, &made);
+        if (file)
+            ++written;
+        else
+            error = file.problem().describe();
+    }
     EXPECT_LE(made, 2 * qint64(r.data.size()) + kGroupFilesAllowance);
     EXPECT_EQ(written, 0u);  // a group alone is 60 MB: more than the budget of this file
     EXPECT_TRUE(error.startsWith(QStringLiteral("The groups' files would grow beyond"))) << error.toStdString();

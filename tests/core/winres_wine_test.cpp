@@ -75,9 +75,9 @@ TEST(WineProgramsTest, EveryIconAndCursorGroupIsWhatWrestoolExtracts) {
                 r, (type == QLatin1String("12") ? QStringLiteral("cursor:") : QStringLiteral("icon:")) + id, language);
             ASSERT_EQ(found.size(), 1u);
             qint64 made = 0;
-            QString error;
-            EXPECT_EQ(icon_group_file(r, found[0], &made, &error),
-                      stand_alone_from_wrestool(read_all(out + '/' + name)));
+            const Result<QByteArray, GroupFileProblem> file = icon_group_file(r, found[0], &made);
+            ASSERT_TRUE(file.ok()) << file.problem().describe().toStdString();
+            EXPECT_EQ(*file, stand_alone_from_wrestool(read_all(out + '/' + name)));
         }
     }
     // And no group of wrestool's is missing from ours: it lists as many in all the files.

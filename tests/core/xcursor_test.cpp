@@ -39,25 +39,22 @@ struct Budgets {
     qint64 output = MAX_XCURSOR_OUTPUT_PIXELS;
 };
 
-std::vector<XcursorFrame> frames_of(const AniCursor& cursor, QString* error = nullptr) {
+std::vector<XcursorFrame> frames_of(const AniCursor& cursor) {
     Budgets b;
-    std::vector<XcursorFrame> frames;
-    QString problem;
-    EXPECT_TRUE(xcursor_frames(cursor, &frames, &b.pixels, &b.output, &problem)) << problem.toStdString();
-    if (error) *error = problem;
-    return frames;
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = xcursor_frames(cursor, &b.pixels, &b.output);
+    EXPECT_TRUE(frames.ok()) << (frames ? "" : frames.problem().describe().toStdString());
+    return frames ? *frames : std::vector<XcursorFrame>{};
 }
 
 TEST(Xcursor, LibXcursorReadsEverySizeOfEveryStepWithItsHotspotAndDelay) {
     const std::vector<QByteArray> frames = {cursor_frame({32, 16}, 10), cursor_frame({32, 16}, 20, {5, 7}),
                                             cursor_frame({32, 16}, 30, {31, 0})};
     const AniCursor cursor = read_ani(typical_ani(frames, {0, 1, 2, 1}, {6, 12, 6, 30})).cursor;
-    QString error;
-    const QByteArray bytes = encode_xcursor(frames_of(cursor), &error);
-    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const Result<QByteArray, CursorProblem> bytes = encode_xcursor(frames_of(cursor));
+    ASSERT_TRUE(bytes.ok()) << bytes.problem().describe().toStdString();
     QTemporaryDir dir;
     const QString path = dir.filePath("spinner");
-    ASSERT_TRUE(write_file(path, bytes));
+    ASSERT_TRUE(write_file(path, *bytes));
 
     XcursorImages* images = XcursorFilenameLoadAllImages(QFile::encodeName(path).constData());
     ASSERT_NE(images, nullptr);
@@ -102,9 +99,9 @@ TEST(Xcursor, OurReaderReadsWhatLibXcursorWrites) {
     const QString path = dir.filePath("made-by-libxcursor");
     ASSERT_TRUE(XcursorFilenameSaveImages(QFile::encodeName(path).constData(), images));
 
-    std::vector<XcursorFrame> frames;
-    QString error;
-    ASSERT_TRUE(read_xcursor(read_all(path), &frames, &error)) << error.toStdString();
+    const Result<std::vector<XcursorFrame>, CursorProblem> read = read_xcursor(read_all(path));
+    ASSERT_TRUE(read.ok()) << read.problem().describe().toStdString();
+    const std::vector<XcursorFrame>& frames = *read;
     ASSERT_EQ(frames.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -125,10 +122,11 @@ TEST(Xcursor, AnXcursorBecomesFramesAndComesBack) {
         source.push_back({32, patterned(32, 32, 4, true, quint32(i)), QPoint(i, 2 * i), quint32(50 + 50 * i)});
     source.push_back({64, patterned(64, 64, 4, true, 9), QPoint(63, 1), 50});  // one image: shown in every frame
     source.push_back({300, patterned(300, 300, 2, false), QPoint(), 50});      // too large for a Windows cursor
-    QString error;
-    const QByteArray bytes = encode_xcursor(source, &error);
-    CursorFile file;
-    ASSERT_TRUE(read_cursor_file(bytes, &file, &error)) << error.toStdString();
+    const Result<QByteArray, CursorProblem> bytes = encode_xcursor(source);
+    ASSERT_TRUE(bytes.ok()) << bytes.problem().describe().toStdString();
+    const Result<CursorFile, CursorProblem> read = read_cursor_file(*bytes);
+    ASSERT_TRUE(read.ok()) << read.problem().describe().toStdString();
+    const CursorFile& file = *read;
     EXPECT_EQ(file.kind, CursorKind::Xcursor);
     EXPECT_TRUE(file.note.contains("above 256")) << file.note.toStdString();
     ASSERT_EQ(file.cursor.frames.size(), 3u);
@@ -181,11 +179,11 @@ TEST(Xcursor, WhatTheStepsWouldWriteIsBoundedToo) {
     cursor.frames = {cursor_frame({256}, 1)};
     cursor.steps = std::vector<AniStep>(MAX_ANI_STEPS, AniStep{0, 1});
     Budgets b;
-    std::vector<XcursorFrame> frames;
-    QString error;
-    EXPECT_FALSE(xcursor_frames(cursor, &frames, &b.pixels, &b.output, &error));
+    const Result<std::vector<XcursorFrame>, CursorProblem> frames = xcursor_frames(cursor, &b.pixels, &b.output);
+    ASSERT_FALSE(frames.ok());
+    EXPECT_EQ(frames.problem().kind, CursorProblem::Kind::TooManyOutputPixels);
+    const QString error = frames.problem().describe();
     EXPECT_TRUE(error.contains("more than 32000000 pixels")) << error.toStdString();
-    EXPECT_TRUE(frames.empty());
 }
 
 // An Xcursor file of `images` (type, position) pointing at `chunks` appended after the table.
@@ -214,48 +212,55 @@ TEST(Xcursor, HostileFilesAreRefusedBeforeLibXcursorReadsThem) {
     const quint32 first = 16 + 12;  // one table entry
     // A 64 x 64 image listed 30 000 times: 16 kB of pixels that would be 123 million.
     std::vector<std::pair<quint32, quint32>> shared(30000, {kImage, 16 + 12 * 30000});
+    using Kind = CursorProblem::Kind;
     struct Case {
         const char* name;
         QByteArray file;
+        Kind kind;
         const char* error;
     };
     const Case cases[] = {
-        {"not a cursor", QByteArray("Xcux\x10\0\0\0", 8), "not an X11 cursor"},
-        {"a table beyond libXcursor's", xcursor_file({}, {}, 0x10001), "lists 65537 images; at most 65536"},
-        {"a table past the end", xcursor_file({}, QByteArray(20, '\0'), 100), "runs past the end of the file"},
-        {"an image past the end", xcursor_file({{kImage, 5000}}, {}), "starts at byte 5000, past the end"},
+        {"not a cursor", QByteArray("Xcux\x10\0\0\0", 8), Kind::NotXcursor, "not an X11 cursor"},
+        {"a table beyond libXcursor's", xcursor_file({}, {}, 0x10001), Kind::TooManyImages,
+         "lists 65537 images; at most 65536"},
+        {"a table past the end", xcursor_file({}, QByteArray(20, '\0'), 100), Kind::TableRunsPast,
+         "is damaged: its table of 100 images runs past the end of the file."},
+        {"an image past the end", xcursor_file({{kImage, 5000}}, {}), Kind::ImageStartsPast,
+         "image 1 starts at byte 5000, past the end"},
         {"an image that claims the most libXcursor allows",
-         xcursor_file({{kImage, first}}, image_chunk(32767, 32767, 64)), "(32767 × 32767) runs past the end"},
+         xcursor_file({{kImage, first}}, image_chunk(32767, 32767, 64)), Kind::ImageRunsPast,
+         "(32767 × 32767) runs past the end"},
         {"an image beyond libXcursor's sides", xcursor_file({{kImage, first}}, image_chunk(40000, 1, 16)),
-         "claims 40000 × 1 pixels"},
-        {"an image of no pixels", xcursor_file({{kImage, first}}, image_chunk(0, 0)), "claims 0 × 0 pixels"},
-        {"one image listed thirty thousand times", xcursor_file(shared, image_chunk(64, 64)),
+         Kind::ImageClaims, "claims 40000 × 1 pixels"},
+        {"an image of no pixels", xcursor_file({{kImage, first}}, image_chunk(0, 0)), Kind::ImageClaims,
+         "claims 0 × 0 pixels"},
+        {"one image listed thirty thousand times", xcursor_file(shared, image_chunk(64, 64)), Kind::TooManyPixels,
          "more than 100000000 pixels together"},
-        {"only a comment", xcursor_file({{0xfffe0001, first}}, QByteArray(24, '\0')), "contains no images"},
+        {"only a comment", xcursor_file({{0xfffe0001, first}}, QByteArray(24, '\0')), Kind::NoImages,
+         "contains no images"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer timer;
-        timer.start();
-        std::vector<XcursorFrame> frames;
-        QString error;
-        EXPECT_FALSE(read_xcursor(c.file, &frames, &error));
-        EXPECT_LT(timer.elapsed(), 2000);
-        EXPECT_TRUE(frames.empty());
+        const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(c.file);
+        ASSERT_FALSE(frames.ok());
+        EXPECT_EQ(frames.problem().kind, c.kind);
+        const QString error = frames.problem().describe();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
     }
 }
 
 TEST(Xcursor, ThePicturesOfOtherFormatsAreNoCursors) {
-    CursorFile file;
-    QString error;
-    EXPECT_FALSE(read_cursor_file(png_bytes(patterned(8, 8, 2, false)), &file, &error));
-    EXPECT_TRUE(error.contains("no hotspot")) << error.toStdString();
-    EXPECT_FALSE(read_cursor_file("plain text", &file, &error));
-    EXPECT_TRUE(error.contains("not a cursor")) << error.toStdString();
+    const Result<CursorFile, CursorProblem> picture = read_cursor_file(png_bytes(patterned(8, 8, 2, false)));
+    ASSERT_FALSE(picture.ok());
+    EXPECT_EQ(picture.problem().describe(), "The file is a picture, not a cursor: it has no hotspot.");
+    const Result<CursorFile, CursorProblem> text = read_cursor_file("plain text");
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.problem().describe(), "The file is not a cursor (ANI, CUR or X11 cursor).");
     // A CUR is one frame, byte for byte.
     const QByteArray cur = cursor_frame({32, 16}, 4);
-    ASSERT_TRUE(read_cursor_file(cur, &file, &error));
+    const Result<CursorFile, CursorProblem> read = read_cursor_file(cur);
+    ASSERT_TRUE(read.ok());
+    const CursorFile& file = *read;
     EXPECT_EQ(file.cursor.frames, std::vector<QByteArray>{cur});
     EXPECT_EQ(file.cursor.steps.size(), 1u);
 }

@@ -30,7 +30,9 @@ pattern(16, 9).save("hand16.png")
 PY
 
 env -u DISPLAY "$bin" logo.png --target all --iconset -o out 2>err.txt || fail "export failed: $(cat err.txt)"
-[ ! -s err.txt ] || fail "unexpected stderr: $(cat err.txt)"
+# What the targets derive of a plain picture is said, and nothing else.
+! grep -v -e "no plate" -e "no Dark appearance" -e "Mono is derived" -e "tinted icon is derived" \
+    -e "is not an application id" err.txt || fail "unexpected stderr: $(cat err.txt)"
 "$bin" logo.png --target macos -o single.icns || fail "a single .icns failed"
 cmp -s single.icns out/macos/logo.icns || fail "the single .icns differs from the set's"
 
@@ -53,7 +55,12 @@ for (w, h, scale) in icns.info["sizes"]:
 assert read == set(names), read
 for png in glob.glob("out/**/*.png", recursive=True):
     im = Image.open(png)
-    assert im.mode == "RGBA", (png, im.mode)
+    # The Play Store's icon is opaque, 24-bit; every other PNG 8-bit RGBA.
+    assert im.mode == ("RGB" if png.endswith("play-store-512.png") else "RGBA"), (png, im.mode)
+for ico in ("out/windows/logo.ico", "out/tray/logo-tray.ico"):
+    icon = Image.open(ico)
+    for size in icon.info["sizes"]:
+        assert icon.ico.getimage(size).size == size, (ico, size)
 favicon = Image.open("out/web/favicon.ico")
 assert sorted(favicon.info["sizes"]) == [(16, 16), (32, 32), (48, 48)], favicon.info["sizes"]
 manifest = json.load(open("out/web/site.webmanifest"))

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The web kit as a browser reads it: glimmerdraw-ico --target web of a logo that is not square,
-# served on 127.0.0.1 with its favicon.html in a page's head, and opened in headless Chromium
-# (Debian's chromium) through the DevTools protocol: the page is installable as an app
-# (Page.getInstallabilityErrors is empty), the manifest reads without errors, and icon.svg is
-# drawn square. Usage: web_installable.sh BUILD_DIR SOURCE_DIR
+# and of a vector document of layers with a Dark appearance, each served on 127.0.0.1 with its
+# favicon.html in a page's head and opened in headless Chromium (Debian's chromium) through the
+# DevTools protocol: the page is installable as an app (Page.getInstallabilityErrors is empty),
+# the manifest reads without errors, every icon it lists decodes at the size it declares and
+# every link of favicon.html loads, and icon.svg is drawn square; the document's icon.svg shows
+# its plate's Default colour, and its Dark colour where the page prefers a dark scheme.
+# Usage: web_installable.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 chromium="$(command -v chromium || true)"
@@ -18,28 +21,33 @@ cat >"$work/logo.svg" <<'SVG'
 SVG
 "$build/glimmerdraw-ico" "$work/logo.svg" --target web -o "$work/site" --name "Glimmer Test" \
     --background '#1e2a38' 2>"$work/err.txt" || { echo "FAIL: the export failed: $(cat "$work/err.txt")"; exit 1; }
-{
-    echo '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Glimmer Test</title>'
-    echo '<meta name="viewport" content="width=device-width, initial-scale=1">'
-    cat "$work/site/favicon.html"
-    echo '</head><body><p>Glimmer Test</p></body></html>'
-} >"$work/site/index.html"
+"$build/layered_logo" "$work/layers.glimmer" vector
+"$build/glimmerdraw-ico" "$work/layers.glimmer" --target web -o "$work/layers" --name "Glimmer Layers" \
+    2>"$work/err.txt" || { echo "FAIL: the export failed: $(cat "$work/err.txt")"; exit 1; }
+for site in "$work/site" "$work/layers"; do
+    {
+        echo '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Glimmer Test</title>'
+        echo '<meta name="viewport" content="width=device-width, initial-scale=1">'
+        cat "$site/favicon.html"
+        echo '</head><body><p>Glimmer Test</p></body></html>'
+    } >"$site/index.html"
+done
 
 sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
-"$py" - "$chromium" "$work/site" "$work/profile" "${sandbox[@]}" <<'PY'
+"$py" - "$chromium" "$work/profile" "$work/site" "$work/layers" "${sandbox[@]}" <<'PY'
 import functools, http.server, json, os, select, subprocess, sys, threading, time
 
-chromium, site, profile, *extra = sys.argv[1:]
+chromium, profile, plain_site, layers_site, *extra = sys.argv[1:]
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
 
-handler = functools.partial(Quiet, directory=site)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-url = f"http://127.0.0.1:{server.server_address[1]}/"
+def serve(site):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 # The DevTools protocol over a pipe: Chromium reads commands on fd 3 and answers on fd 4,
 # each message JSON ended by a NUL.
@@ -98,33 +106,84 @@ def wait_for(method):
         events.append(receive())
 
 
+def evaluate(session, expression):
+    answer = call("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True},
+                  session=session)
+    if "exceptionDetails" in answer:
+        raise SystemExit(f"FAIL: {answer['exceptionDetails']}")
+    return answer["result"].get("value")
+
+
+# An image's natural size, or "error".
+NATURAL = """(src) => new Promise((done) => { const img = new Image(); img.onload = () =>
+    done(img.naturalWidth + 'x' + img.naturalHeight); img.onerror = () => done('error'); img.src = src; })"""
+# The colour of the pixel (4, 4) of an image drawn on a canvas of its size.
+CORNER = """(src) => new Promise((done, failed) => { const img = new Image(); img.onload = () => {
+    const c = document.createElement('canvas'); c.width = img.naturalWidth; c.height = img.naturalHeight;
+    const g = c.getContext('2d'); g.drawImage(img, 0, 0); done(Array.from(g.getImageData(4, 4, 1, 1).data)); };
+    img.onerror = failed; img.src = src; })"""
+
+
+def check_site(site, dark_colours=None):
+    server, url = serve(site)
+    try:
+        target = call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        call("Page.enable", session=session)
+        call("Page.navigate", {"url": url}, session=session)
+        wait_for("Page.loadEventFired")
+        manifest = call("Page.getAppManifest", session=session)
+        if manifest.get("errors"):
+            raise SystemExit(f"FAIL: the manifest has errors: {manifest['errors']}")
+        if not manifest.get("url", "").endswith("/site.webmanifest"):
+            raise SystemExit(f"FAIL: the page names no manifest: {manifest}")
+        errors = call("Page.getInstallabilityErrors", session=session)["installabilityErrors"]
+        if errors:
+            raise SystemExit(f"FAIL: not installable: {[e['errorId'] for e in errors]}")
+        # Every icon of the manifest at the size it declares; every link of favicon.html loads.
+        icons = json.loads(manifest["data"])["icons"]
+        purposes = set()
+        for icon in icons:
+            shape = evaluate(session, f"({NATURAL})({json.dumps(icon['src'])})")
+            if shape != icon["sizes"]:
+                raise SystemExit(f"FAIL: {icon['src']} decodes as {shape}, the manifest says {icon['sizes']}")
+            purposes.add(icon["purpose"])
+        if purposes != {"any", "maskable", "monochrome"}:
+            raise SystemExit(f"FAIL: the manifest's icons are for {purposes}")
+        links = evaluate(session, "Array.from(document.querySelectorAll('link[href]')).map(l => l.getAttribute('href'))")
+        for href in links:
+            if href.endswith(".webmanifest"):
+                continue
+            if evaluate(session, f"({NATURAL})({json.dumps(href)})") in ("error", "0x0"):
+                raise SystemExit(f"FAIL: {href} of favicon.html does not load")
+        shape = evaluate(session, f"({NATURAL})('/icon.svg')")
+        width, height = (shape or "0x1").split("x")
+        if width != height or width == "0":
+            raise SystemExit(f"FAIL: icon.svg is drawn {shape}, not square")
+        said = f"{os.path.basename(site)}: installable, {len(icons)} icons at their sizes, icon.svg {shape}"
+        if dark_colours:
+            # The plate's colour as the page prefers a light scheme, then a dark one.
+            seen = []
+            for scheme in ("light", "dark"):
+                call("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": scheme}]},
+                     session=session)
+                seen.append(evaluate(session, f"({CORNER})('/icon.svg?{scheme}')")[:3])
+            if seen != dark_colours:
+                raise SystemExit(f"FAIL: icon.svg shows {seen} in the light and dark schemes, not {dark_colours}")
+            said += f", its plate {seen[0]} light and {seen[1]} dark"
+        print(said)
+        call("Target.closeTarget", {"targetId": target})
+    finally:
+        server.shutdown()
+
+
 try:
-    target = call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-    call("Page.enable", session=session)
-    call("Page.navigate", {"url": url}, session=session)
-    wait_for("Page.loadEventFired")
-    manifest = call("Page.getAppManifest", session=session)
-    if manifest.get("errors"):
-        raise SystemExit(f"FAIL: the manifest has errors: {manifest['errors']}")
-    if not manifest.get("url", "").endswith("/site.webmanifest"):
-        raise SystemExit(f"FAIL: the page names no manifest: {manifest}")
-    errors = call("Page.getInstallabilityErrors", session=session)["installabilityErrors"]
-    if errors:
-        raise SystemExit(f"FAIL: not installable: {[e['errorId'] for e in errors]}")
-    shape = call("Runtime.evaluate", {"expression": """
-        new Promise((done, failed) => { const img = new Image(); img.onload = () =>
-        done(img.naturalWidth + 'x' + img.naturalHeight); img.onerror = failed; img.src = '/icon.svg'; })""",
-        "awaitPromise": True, "returnByValue": True}, session=session)["result"].get("value")
-    width, height = (shape or "0x1").split("x")
-    if width != height or width == "0":
-        raise SystemExit(f"FAIL: icon.svg is drawn {shape}, not square")
-    print(f"web kit: installable, icon.svg {shape}")
+    check_site(plain_site)
+    check_site(layers_site, dark_colours=[[255, 255, 255], [0x1f, 0x1f, 0x1f]])
 finally:
     try:
         os.write(to_browser_w, json.dumps({"id": 0, "method": "Browser.close"}).encode() + b"\0")
         browser.wait(timeout=10)
     except Exception:
         browser.kill()
-    server.shutdown()
 PY

@@ -69,8 +69,10 @@ TEST_F(ExportDialogTest, ShowsThePreviewOfEveryChangeAndGivesBackTheChoice) {
     dialog.folder_field->setText(home.path());
     QTest::mouseClick(dialog.inset_box, Qt::LeftButton);
     QTest::mouseClick(dialog.svg_favicon_box, Qt::LeftButton);
+    QTest::mouseClick(dialog.tray_mono_box, Qt::LeftButton);
     const ExportChoice chosen = dialog.choice();
     EXPECT_TRUE(chosen.svg_favicon);
+    EXPECT_TRUE(chosen.tray_from_mono);
     EXPECT_EQ(chosen.targets, QStringList{"linux"});
     EXPECT_EQ(chosen.name, "logo");
     EXPECT_TRUE(chosen.macos_inset);
@@ -86,7 +88,7 @@ TEST_F(ExportDialogTest, ShowsThePreviewOfEveryChangeAndGivesBackTheChoice) {
 TEST_F(ExportDialogTest, RemembersTheLastChoice) {
     const ExportChoice defaults = ExportChoice::remembered();
     EXPECT_EQ(defaults, ExportChoice{});
-    EXPECT_EQ(defaults.targets, (QStringList{"windows", "macos", "web", "linux"}));
+    EXPECT_EQ(defaults.targets, (QStringList{"windows", "msix", "android", "ios", "macos", "web", "linux", "tray"}));
     EXPECT_EQ(defaults.background, QColor(Qt::white));
 
     ExportChoice chosen;
@@ -97,6 +99,7 @@ TEST_F(ExportDialogTest, RemembersTheLastChoice) {
     chosen.macos_inset = true;
     chosen.iconset = true;
     chosen.svg_favicon = true;
+    chosen.tray_from_mono = true;
     chosen.remember();
     EXPECT_EQ(ExportChoice::remembered(), chosen);
 

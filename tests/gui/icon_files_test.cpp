@@ -255,12 +255,12 @@ TEST_F(IconFiles, ExportWritesTheChosenTargetsAndRemembersTheChoice) {
     const QStringList preview = script.export_preview.text.split('\n');
     EXPECT_EQ(preview.value(0), "6 files.");
     EXPECT_TRUE(preview.contains("From frames: 256, 128, 64, 32, 16")) << preview.join('|').toStdString();
-    EXPECT_TRUE(preview.contains("Made smaller from the 256 frame: 96, 48, 40, 24, 20"))
+    EXPECT_TRUE(preview.contains("Made smaller from the 256 frame: 96, 80, 72, 60, 48, 40, 36, 30, 24, 20"))
         << preview.join('|').toStdString();
     QStringList sides;
     for (const DirectoryEntry& e : read_ico_directory(read_all(home.filePath("out/windows/app.ico"))))
         sides << QString::number(e.width);
-    EXPECT_EQ(sides.join(','), "256,128,96,64,48,40,32,24,20,16");  // Windows' sizes and every frame
+    EXPECT_EQ(sides.join(','), "256,128,96,80,72,64,60,48,40,36,32,30,24,20,16");  // Windows' sizes and every frame
     for (int side : {256, 128, 64, 32, 16}) {
         SCOPED_TRACE(side);
         expect_rgba_png(read_all(home.filePath(QStringLiteral("out/png/app-%1.png").arg(side))), frame(side));
@@ -303,7 +303,10 @@ TEST_F(IconFiles, ExportWritesTheChosenTargetsAndRemembersTheChoice) {
     EXPECT_FALSE(QFile::exists(home.filePath("out/windows")));
     EXPECT_FALSE(QFile::exists(home.filePath("out/png/app-16.png")));
     EXPECT_EQ(read_all(home.filePath("out/png/notes.txt")), "mine");
-    EXPECT_EQ(root->statusBar()->currentMessage(), "1 file written to out/ (6 files of the earlier export removed)");
+    // The .icns, the asset catalog (ten sizes and its Contents.json), the Icon Composer bundle.
+    EXPECT_TRUE(QFile::exists(home.filePath("out/AppIcon.appiconset/Contents.json")));
+    EXPECT_TRUE(QFile::exists(home.filePath("out/app.icon/icon.json")));
+    EXPECT_EQ(root->statusBar()->currentMessage(), "14 files written to out/ (6 files of the earlier export removed)");
     EXPECT_TRUE(script.errors.empty());
 
     // A folder that cannot be made: "Export Error", nothing written.
@@ -313,4 +316,37 @@ TEST_F(IconFiles, ExportWritesTheChosenTargetsAndRemembersTheChoice) {
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_EQ(script.errors[0].first, "Export Error");
     EXPECT_FALSE(QFileInfo::exists(home.filePath("missing")));
+}
+
+// The platforms' new targets from the editor: the dialog's preview says what they derive from
+// a document of one layer (a plate of the background colour, Dark as Default, Mono of the
+// art's silhouette) and the export writes every file of each.
+TEST_F(IconFiles, ExportWritesTheStoreMobileAndTrayTargetsAndSaysWhatTheyDerive) {
+    ExportChoice choice;
+    choice.targets = {"msix", "android", "ios", "tray"};
+    choice.folder = home.filePath("apps");
+    choice.name = "org.example.App";
+    choice.background = QColor("#204060");
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    const QString preview = script.export_preview.text;
+    EXPECT_TRUE(
+        preview.contains("The document has no plate: msix's plated icons and tiles, android's background "
+                         "layer and Play Store icon and ios's 1024 lie on the background colour #204060."))
+        << preview.toStdString();
+    EXPECT_TRUE(preview.contains("The document has no Dark appearance")) << preview.toStdString();
+    EXPECT_TRUE(preview.contains("Mono is derived from the art")) << preview.toStdString();
+    EXPECT_FALSE(preview.contains("not an application id")) << preview.toStdString();
+    for (const char* file :
+         {"msix/Assets/AppList.targetsize-24_altform-unplated.png", "msix/msix-assets.xml",
+          "android/res/mipmap-anydpi-v26/ic_launcher.xml", "android/res/mipmap-xxxhdpi/ic_launcher_monochrome.png",
+          "android/play-store-512.png", "ios/AppIcon.appiconset/Contents.json",
+          "tray/menu-bar-18pt/org.example.AppTemplate@2x.png", "tray/org.example.App-tray.ico"})
+        EXPECT_TRUE(QFile::exists(home.filePath("apps/") + file)) << file;
+    // The Android background is the background colour, the iOS icon opaque on it.
+    const QImage background(home.filePath("apps/android/res/mipmap-mdpi/ic_launcher_background.png"));
+    EXPECT_EQ(background.pixelColor(50, 50), QColor("#204060"));
+    const QImage ios(home.filePath("apps/ios/AppIcon.appiconset/AppIcon.png"));
+    EXPECT_EQ(ios.size(), QSize(1024, 1024));
+    EXPECT_FALSE(ios.hasAlphaChannel() && ios.pixelColor(0, 0).alpha() < 255);
 }

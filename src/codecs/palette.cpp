@@ -1,6 +1,6 @@
 // Colour tables: the Windows palette, libimagequant's optimal palettes, and our own mapping of
 // pixels onto a palette (nearest colour, optional Floyd-Steinberg).
-#include "icofile/ico_palette.h"
+#include "codecs/palette.h"
 
 #include <libimagequant.h>
 
