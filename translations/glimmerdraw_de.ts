@@ -662,26 +662,6 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
     <context>
         <name>glimmer::ExportDialog</name>
         <message>
-            <source>Windows</source>
-            <translation>Windows</translation>
-        </message>
-        <message>
-            <source>macOS</source>
-            <translation>macOS</translation>
-        </message>
-        <message>
-            <source>Web</source>
-            <translation>Web</translation>
-        </message>
-        <message>
-            <source>Linux</source>
-            <translation>Linux</translation>
-        </message>
-        <message>
-            <source>PNG</source>
-            <translation>PNG</translation>
-        </message>
-        <message>
             <source>Export</source>
             <translation>Exportieren</translation>
         </message>
@@ -734,16 +714,28 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
             <translation>Browser, die SVG-Symbole lesen, zeigen dann icon.svg statt der von Hand gezeichneten kleinen Größen.</translation>
         </message>
         <message>
-            <source>Web:</source>
-            <translation>Web:</translation>
-        </message>
-        <message>
             <source>Choose at least one target.</source>
             <translation>Mindestens ein Ziel wählen.</translation>
         </message>
         <message>
             <source>Choose a folder.</source>
             <translation>Einen Ordner wählen.</translation>
+        </message>
+        <message>
+            <source>Web:</source>
+            <translation>Web:</translation>
+        </message>
+        <message>
+            <source>Make the Windows notification-area icon of Mono</source>
+            <translation>Das Symbol im Infobereich von Windows aus Mono machen</translation>
+        </message>
+        <message>
+            <source>Otherwise of the art, in colour. The menu-bar templates are always Mono.</source>
+            <translation>Sonst aus dem Motiv, in Farbe. Die Vorlagen der Menüleiste sind immer Mono.</translation>
+        </message>
+        <message>
+            <source>Tray:</source>
+            <translation>Infobereich:</translation>
         </message>
     </context>
     <context>

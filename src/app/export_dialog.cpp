@@ -125,12 +125,13 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
         "glimmer::ExportDialog",
         "Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes."));
     svg_favicon_box->setChecked(initial.svg_favicon);
-    form->addRow(QStringLiteral("Web:"), svg_favicon_box);
-    tray_mono_box = new QCheckBox(QStringLiteral("Make the Windows notification-area icon of Mono"));
-    tray_mono_box->setToolTip(
-        QStringLiteral("Otherwise of the art, in colour. The menu-bar templates are always Mono."));
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Web:"), svg_favicon_box);
+    tray_mono_box = new QCheckBox(
+        QCoreApplication::translate("glimmer::ExportDialog", "Make the Windows notification-area icon of Mono"));
+    tray_mono_box->setToolTip(QCoreApplication::translate(
+        "glimmer::ExportDialog", "Otherwise of the art, in colour. The menu-bar templates are always Mono."));
     tray_mono_box->setChecked(initial.tray_from_mono);
-    form->addRow(QStringLiteral("Tray:"), tray_mono_box);
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Tray:"), tray_mono_box);
     layout->addLayout(form);
     for (QLineEdit* field : {folder_field, name_field})
         connect(field, &QLineEdit::textChanged, this, [this] { update_preview(); });
