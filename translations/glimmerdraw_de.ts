@@ -739,6 +739,45 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::ExportTarget</name>
+        <message>
+            <source>Windows</source>
+            <translation>Windows</translation>
+        </message>
+        <message>
+            <source>Microsoft Store (MSIX)</source>
+            <translation>Microsoft Store (MSIX)</translation>
+        </message>
+        <message>
+            <source>Android</source>
+            <translation>Android</translation>
+        </message>
+        <message>
+            <source>iOS</source>
+            <translation>iOS</translation>
+        </message>
+        <message>
+            <source>macOS</source>
+            <translation>macOS</translation>
+        </message>
+        <message>
+            <source>Web</source>
+            <translation>Web</translation>
+        </message>
+        <message>
+            <source>Linux</source>
+            <translation>Linux</translation>
+        </message>
+        <message>
+            <source>Tray</source>
+            <translation>Infobereich</translation>
+        </message>
+        <message>
+            <source>PNG</source>
+            <translation>PNG</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::FileIo</name>
         <message>
             <source>Cannot write “%1”: %2.</source>

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <set>
 
+#include "app/export_dialog.h"
 #include "editing/backdrop.h"
 #include "editor_fixture.h"
 #include "language/language.h"
@@ -350,6 +351,17 @@ TEST_F(GermanWindow, NoEnglishTextIsLeftOnTheRealWidgets) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) check(where, b->text());
         if (auto* l = qobject_cast<QLabel*>(w)) check(where, l->text());
     }
+    // The Export dialog's own texts, every target's label among them.
+    ExportDialog export_dialog(root.get(), ExportChoice::remembered(), [](const ExportChoice&) {
+        return ExportPreview{QString(), true};
+    });
+    for (QWidget* w : export_dialog.findChildren<QWidget*>()) {
+        const QString where = QStringLiteral("Export dialog ") + w->metaObject()->className();
+        check(where + " tooltip", w->toolTip());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) check(where, b->text());
+        if (auto* l = qobject_cast<QLabel*>(w)) check(where, l->text());
+    }
+    check("Export dialog title", export_dialog.windowTitle());
     // What the status bar, the canvas and Help say.
     editor->status->show_view(frame(256), 2);
     check("status view", editor->status->status_view->text());
