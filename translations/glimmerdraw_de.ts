@@ -1209,6 +1209,105 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::ani::Fault</name>
+        <message>
+            <source>The file is damaged: %1.</source>
+            <translation>Die Datei ist beschädigt: %1.</translation>
+        </message>
+        <message>
+            <source>The file is not an animated cursor.</source>
+            <translation>Die Datei ist kein animierter Mauszeiger.</translation>
+        </message>
+        <message>
+            <source>the chunk “%1” at byte %2 claims %3 bytes, past the end of %4 (byte %5)</source>
+            <translation>der Abschnitt „%1“ bei Byte %2 gibt %3 Byte an, über das Ende von %4 (Byte %5) hinaus</translation>
+        </message>
+        <message>
+            <source>it holds a second “%1” chunk, at byte %2</source>
+            <translation>sie enthält einen zweiten Abschnitt „%1“, bei Byte %2</translation>
+        </message>
+        <message>
+            <source>it has no animation header (“anih”)</source>
+            <translation>sie hat keinen Animationskopf („anih“)</translation>
+        </message>
+        <message>
+            <source>it has no list of frames (“LIST fram”)</source>
+            <translation>sie hat keine Liste der Einzelbilder („LIST fram“)</translation>
+        </message>
+        <message>
+            <source>its animation header holds %1 bytes, fewer than %2</source>
+            <translation>ihr Animationskopf enthält %1 Byte, weniger als %2</translation>
+        </message>
+        <message>
+            <source>The animated cursor stores its frames as raw bitmaps rather than as icons or cursors; such files cannot be read.</source>
+            <translation>Der animierte Mauszeiger speichert seine Einzelbilder als rohe Bitmaps statt als Symbole oder Mauszeiger; solche Dateien lassen sich nicht lesen.</translation>
+        </message>
+        <message>
+            <source>The animated cursor holds %1 frames; at most %2 can be read.</source>
+            <translation>Der animierte Mauszeiger enthält %1 Einzelbilder; höchstens %2 lassen sich lesen.</translation>
+        </message>
+        <message>
+            <source>The animated cursor holds %1 steps; at most %2 can be read.</source>
+            <translation>Der animierte Mauszeiger enthält %1 Schritte; höchstens %2 lassen sich lesen.</translation>
+        </message>
+        <message>
+            <source>its header states %1 frames but its list holds %2</source>
+            <translation>ihr Kopf gibt %1 Einzelbilder an, ihre Liste enthält aber %2</translation>
+        </message>
+        <message>
+            <source>The file contains no frames.</source>
+            <translation>Die Datei enthält keine Einzelbilder.</translation>
+        </message>
+        <message>
+            <source>its header states no steps</source>
+            <translation>ihr Kopf gibt keine Schritte an</translation>
+        </message>
+        <message>
+            <source>its “%1” chunk holds %2 entries for %3 steps</source>
+            <translation>ihr Abschnitt „%1“ enthält %2 Einträge für %3 Schritte</translation>
+        </message>
+        <message>
+            <source>step %1 shows frame %2, but there are %3 frames</source>
+            <translation>Schritt %1 zeigt Einzelbild %2, es gibt aber %3 Einzelbilder</translation>
+        </message>
+        <message>
+            <source>its list of frames holds a “%1” chunk, which is no frame</source>
+            <translation>ihre Liste der Einzelbilder enthält einen Abschnitt „%1“, der kein Einzelbild ist</translation>
+        </message>
+        <message>
+            <source>frame %1 of %2 is not an icon or cursor</source>
+            <translation>Einzelbild %1 von %2 ist kein Symbol und kein Mauszeiger</translation>
+        </message>
+        <message>
+            <source>Frame %1 of %2: %3</source>
+            <translation>Einzelbild %1 von %2: %3</translation>
+        </message>
+        <message>
+            <source>The file is too large to open: its frames hold more than %1 pixels together.</source>
+            <translation>Die Datei ist zu groß zum Öffnen: ihre Einzelbilder enthalten zusammen mehr als %1 Pixel.</translation>
+        </message>
+        <message>
+            <source>The file is damaged: an image cannot be read.</source>
+            <translation>Die Datei ist beschädigt: ein Bild lässt sich nicht lesen.</translation>
+        </message>
+        <message>
+            <source>An animated cursor needs at least one frame and one step.</source>
+            <translation>Ein animierter Mauszeiger braucht mindestens ein Einzelbild und einen Schritt.</translation>
+        </message>
+        <message>
+            <source>An animated cursor holds at most %1 frames and %2 steps.</source>
+            <translation>Ein animierter Mauszeiger enthält höchstens %1 Einzelbilder und %2 Schritte.</translation>
+        </message>
+        <message>
+            <source>Frame %1 of %2 is not an icon or cursor.</source>
+            <translation>Einzelbild %1 von %2 ist kein Symbol und kein Mauszeiger.</translation>
+        </message>
+        <message>
+            <source>Step %1 shows frame %2, but there are %3 frames.</source>
+            <translation>Schritt %1 zeigt Einzelbild %2, es gibt aber %3 Einzelbilder.</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::recent_files</name>
         <message>
             <source>No Recent Files</source>
