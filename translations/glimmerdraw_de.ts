@@ -559,6 +559,141 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::CursorProblem</name>
+        <message>
+            <source>The cursor file is damaged: %1.</source>
+            <translation>Die Mauszeigerdatei ist beschädigt: %1.</translation>
+        </message>
+        <message>
+            <source>The file is not an X11 cursor file.</source>
+            <translation>Die Datei ist keine X11-Mauszeigerdatei.</translation>
+        </message>
+        <message>
+            <source>The cursor file lists %1 images; at most %2 can be read.</source>
+            <translation>Die Mauszeigerdatei führt %1 Bilder auf; höchstens %2 lassen sich lesen.</translation>
+        </message>
+        <message>
+            <source>its table of %1 images runs past the end of the file</source>
+            <translation>ihre Tabelle von %1 Bildern reicht über das Ende der Datei hinaus</translation>
+        </message>
+        <message>
+            <source>image %1 starts at byte %2, past the end of the file</source>
+            <translation>Bild %1 beginnt bei Byte %2, hinter dem Ende der Datei</translation>
+        </message>
+        <message>
+            <source>image %1 claims %2 × %3 pixels</source>
+            <translation>Bild %1 gibt %2 × %3 Pixel an</translation>
+        </message>
+        <message>
+            <source>image %1 (%2 × %3) runs past the end of the file</source>
+            <translation>Bild %1 (%2 × %3) reicht über das Ende der Datei hinaus</translation>
+        </message>
+        <message>
+            <source>The cursor file is too large to open: its images hold more than %1 pixels together.</source>
+            <translation>Die Mauszeigerdatei ist zu groß zum Öffnen: ihre Bilder enthalten zusammen mehr als %1 Pixel.</translation>
+        </message>
+        <message>
+            <source>The cursor file contains no images.</source>
+            <translation>Die Mauszeigerdatei enthält keine Bilder.</translation>
+        </message>
+        <message>
+            <source>libXcursor cannot read it</source>
+            <translation>libXcursor kann sie nicht lesen</translation>
+        </message>
+        <message>
+            <source>An X11 cursor file holds from 1 to %1 images.</source>
+            <translation>Eine X11-Mauszeigerdatei enthält 1 bis %1 Bilder.</translation>
+        </message>
+        <message>
+            <source>There is not enough memory for the cursor.</source>
+            <translation>Es ist nicht genug Speicher für den Mauszeiger frei.</translation>
+        </message>
+        <message>
+            <source>An image of %1 × %2 with its hotspot at %3,%4 cannot be an X11 cursor.</source>
+            <translation>Ein Bild von %1 × %2 mit dem Hotspot bei %3,%4 kann kein X11-Mauszeiger sein.</translation>
+        </message>
+        <message>
+            <source>libXcursor could not make the cursor file.</source>
+            <translation>libXcursor konnte die Mauszeigerdatei nicht erzeugen.</translation>
+        </message>
+        <message>
+            <source>The cursor file holds no image of 256 pixels or fewer.</source>
+            <translation>Die Mauszeigerdatei enthält kein Bild von 256 Pixeln oder weniger.</translation>
+        </message>
+        <message>
+            <source>The cursor file holds %1 frames; at most %2 can be read.</source>
+            <translation>Die Mauszeigerdatei enthält %1 Einzelbilder; höchstens %2 lassen sich lesen.</translation>
+        </message>
+        <message>
+            <source>The file is damaged: an image cannot be read.</source>
+            <translation>Die Datei ist beschädigt: ein Bild lässt sich nicht lesen.</translation>
+        </message>
+        <message>
+            <source>The file is a picture, not a cursor: it has no hotspot.</source>
+            <translation>Die Datei ist ein Bild, kein Mauszeiger: sie hat keinen Hotspot.</translation>
+        </message>
+        <message>
+            <source>The file is not a cursor (ANI, CUR or X11 cursor).</source>
+            <translation>Die Datei ist kein Mauszeiger (ANI, CUR oder X11-Mauszeiger).</translation>
+        </message>
+        <message>
+            <source>Frame %1 of %2: %3</source>
+            <translation>Einzelbild %1 von %2: %3</translation>
+        </message>
+        <message>
+            <source>Frame %1 of %2 holds no image.</source>
+            <translation>Einzelbild %1 von %2 enthält kein Bild.</translation>
+        </message>
+        <message>
+            <source>The cursor holds no image of 256 pixels or fewer.</source>
+            <translation>Der Mauszeiger enthält kein Bild von 256 Pixeln oder weniger.</translation>
+        </message>
+        <message>
+            <source>An X11 cursor holds at most %1 images: %2 sizes of %3 steps are too many.</source>
+            <translation>Ein X11-Mauszeiger enthält höchstens %1 Bilder: %2 Größen zu %3 Schritten sind zu viele.</translation>
+        </message>
+        <message>
+            <source>The X11 cursors would hold more than %1 pixels together: every step of an animation is an image of its own there.</source>
+            <translation>Die X11-Mauszeiger enthielten zusammen mehr als %1 Pixel: jeder Schritt einer Animation ist dort ein eigenes Bild.</translation>
+        </message>
+        <message>
+            <source>The frame holds no image a cursor can hold.</source>
+            <translation>Das Einzelbild enthält kein Bild, das ein Mauszeiger enthalten kann.</translation>
+        </message>
+        <message>
+            <source>The theme's name is empty.</source>
+            <translation>Der Name des Themas ist leer.</translation>
+        </message>
+        <message>
+            <source>The theme's name “%1” cannot name a folder.</source>
+            <translation>Der Name „%1“ des Themas kann keinen Ordner benennen.</translation>
+        </message>
+        <message>
+            <source>The theme's name must be a folder name on Linux and on Windows: none of &lt; &gt; : " / \ | ? * and no control characters.</source>
+            <translation>Der Name des Themas muss unter Linux und unter Windows ein Ordnername sein: keines von &lt; &gt; : " / \ | ? * und keine Steuerzeichen.</translation>
+        </message>
+        <message>
+            <source>“%1” is not a folder of cursors.</source>
+            <translation>„%1“ ist kein Ordner mit Mauszeigern.</translation>
+        </message>
+        <message>
+            <source>“%1” holds no cursor named by a role (default, pointer, text, wait, ...).</source>
+            <translation>„%1“ enthält keinen Mauszeiger, der nach einer Rolle benannt ist (default, pointer, text, wait, ...).</translation>
+        </message>
+        <message>
+            <source>The cursors of “%1” hold more than %2 bytes together.</source>
+            <translation>Die Mauszeiger in „%1“ umfassen zusammen mehr als %2 Byte.</translation>
+        </message>
+        <message>
+            <source>Cannot write “%1”: %2.</source>
+            <translation>„%1“ lässt sich nicht schreiben: %2.</translation>
+        </message>
+        <message>
+            <source>“%1”: %2</source>
+            <translation>„%1“: %2</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::DecodeProblem</name>
         <message>
             <source>Unknown error</source>
