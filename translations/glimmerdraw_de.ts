@@ -1057,6 +1057,156 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
     </context>
     <context>
+        <name>glimmer::IcnsCheck</name>
+        <message>
+            <source>the file is not an ICNS file</source>
+            <translation>die Datei ist keine ICNS-Datei</translation>
+        </message>
+        <message>
+            <source>the header states a length of %1 bytes, but the file holds %2</source>
+            <translation>der Kopf gibt eine Länge von %1 Byte an, die Datei enthält aber %2</translation>
+        </message>
+        <message>
+            <source>the element %1 appears more than once: readers keep one of them</source>
+            <translation>das Element %1 kommt mehrfach vor: Leser behalten eines davon</translation>
+        </message>
+        <message>
+            <source>the element %1 holds a PNG image: Finder's list view shows nothing for it (PNG belongs in the ic elements)</source>
+            <translation>das Element %1 enthält ein PNG-Bild: die Listenansicht des Finders zeigt dafür nichts (PNG gehört in die ic-Elemente)</translation>
+        </message>
+        <message>
+            <source>the element %1 has no mask %2: its %3x%3 image shows without transparency</source>
+            <translation>das Element %1 hat keine Maske %2: sein Bild %3x%3 erscheint ohne Transparenz</translation>
+        </message>
+        <message>
+            <source>the TOC does not list the elements that follow it: %1 bytes of entries for %2 elements</source>
+            <translation>das Inhaltsverzeichnis (TOC) führt die folgenden Elemente nicht auf: %1 Byte Einträge für %2 Elemente</translation>
+        </message>
+        <message>
+            <source>the TOC's entry %1 says %2 of %3 bytes, but the element there is %4 of %5 bytes</source>
+            <translation>Eintrag %1 des Inhaltsverzeichnisses (TOC) nennt %2 mit %3 Byte, das Element dort ist aber %4 mit %5 Byte</translation>
+        </message>
+        <message>
+            <source>the header states a length of %1 bytes, but the file holds %2: readers stop there and miss the elements in its last %3 bytes</source>
+            <translation>der Kopf gibt eine Länge von %1 Byte an, die Datei enthält aber %2: Leser hören dort auf und übersehen die Elemente in ihren letzten %3 Byte</translation>
+        </message>
+        <message>
+            <source>%1 bytes after the last element</source>
+            <translation>%1 Byte nach dem letzten Element</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::IcoCheck</name>
+        <message>
+            <source>… and %1 more of the same kind</source>
+            <translation>… und %1 weitere derselben Art</translation>
+        </message>
+        <message>
+            <source>%1 lies outside the file: it takes bytes %2 to %3 of a file of %4 bytes</source>
+            <translation>%1 liegt außerhalb der Datei: er belegt die Bytes %2 bis %3 einer Datei von %4 Byte</translation>
+        </message>
+        <message>
+            <source>%1 overlaps the directory: it starts at byte %2, the directory ends at %3</source>
+            <translation>%1 überlappt das Verzeichnis: er beginnt bei Byte %2, das Verzeichnis endet bei %3</translation>
+        </message>
+        <message>
+            <source>%1 is %2x%3, a size Windows does not use (it uses 16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 128 and 256)</source>
+            <translation>%1 ist %2x%3, eine Größe, die Windows nicht nutzt (es nutzt 16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 128 und 256)</translation>
+        </message>
+        <message>
+            <source>%1 repeats image %2: both are %3x%4 at %5 bits per pixel</source>
+            <translation>%1 wiederholt Eintrag %2: beide sind %3x%4 mit %5 Bit pro Pixel</translation>
+        </message>
+        <message>
+            <source>no 16x16, 32x32 or 48x48 image: Windows reduces a larger one for its small icons</source>
+            <translation>kein Bild 16x16, 32x32 oder 48x48: Windows verkleinert für seine kleinen Symbole ein größeres</translation>
+        </message>
+        <message>
+            <source>%1 is %2x%3 but the directory says %4x%5: 256 is stored as 0, not 255</source>
+            <translation>%1 ist %2x%3, das Verzeichnis sagt aber %4x%5: 256 wird als 0 gespeichert, nicht als 255</translation>
+        </message>
+        <message>
+            <source>%1: the directory says %2x%3, the image's own header %4x%5</source>
+            <translation>%1: das Verzeichnis sagt %2x%3, der eigene Kopf des Bildes %4x%5</translation>
+        </message>
+        <message>
+            <source>%1: the directory says %2 bits per pixel, the image's own header %3</source>
+            <translation>%1: das Verzeichnis sagt %2 Bit pro Pixel, der eigene Kopf des Bildes %3</translation>
+        </message>
+        <message>
+            <source>%1 has its hotspot at %2,%3, outside its %4x%5 image</source>
+            <translation>%1 hat seinen Hotspot bei %2,%3, außerhalb seines Bildes %4x%5</translation>
+        </message>
+        <message>
+            <source>%1 is a 32-bit bitmap whose AND mask is all zero under its transparent pixels</source>
+            <translation>%1 ist eine 32-Bit-Bitmap, deren AND-Maske unter ihren transparenten Pixeln ganz null ist</translation>
+        </message>
+        <message>
+            <source>%1 is a 32-bit bitmap whose alpha is 0 everywhere and whose AND mask is empty: Windows then ignores the alpha channel and draws it through the mask, as an opaque square</source>
+            <translation>%1 ist eine 32-Bit-Bitmap, deren Alpha überall 0 und deren AND-Maske leer ist: Windows übergeht dann den Alphakanal und zeichnet sie durch die Maske, als deckendes Quadrat</translation>
+        </message>
+        <message>
+            <source>%1 overlaps image %2</source>
+            <translation>%1 überlappt Eintrag %2</translation>
+        </message>
+        <message>
+            <source>%1 bytes after the last image</source>
+            <translation>%1 Byte nach dem letzten Bild</translation>
+        </message>
+        <message>
+            <source>%1 is %2 × %3 pixels, more than an icon file holds (256 × 256).</source>
+            <translation>%1 ist %2 × %3 Pixel groß, mehr als eine Symboldatei enthält (256 × 256).</translation>
+        </message>
+        <message>
+            <source>%1 cannot be stored again.</source>
+            <translation>%1 lässt sich nicht wieder speichern.</translation>
+        </message>
+        <message>
+            <source>No image of the file can be read.</source>
+            <translation>Kein Bild der Datei lässt sich lesen.</translation>
+        </message>
+        <message>
+            <source>The file is truncated: its directory lists %1 images but the file ends inside it.</source>
+            <translation>Die Datei ist abgeschnitten: ihr Verzeichnis führt %1 Bilder auf, die Datei endet aber darin.</translation>
+        </message>
+        <message>
+            <source>%1 is a PNG image without a header</source>
+            <translation>%1 ist ein PNG-Bild ohne Kopf</translation>
+        </message>
+        <message>
+            <source>%1 is a PNG image of %2 bits per pixel: Windows reads only 8-bit RGBA (32)</source>
+            <translation>%1 ist ein PNG-Bild mit %2 Bit pro Pixel: Windows liest nur 8-Bit-RGBA (32)</translation>
+        </message>
+        <message>
+            <source>%1 is a bitmap whose header states a width or height of 0: readers that go by the header find no picture in it</source>
+            <translation>%1 ist eine Bitmap, deren Kopf eine Breite oder Höhe von 0 angibt: Leser, die sich nach dem Kopf richten, finden darin kein Bild</translation>
+        </message>
+        <message>
+            <source>%1 is a bitmap whose height (%2) is not doubled for its mask: it should be %3</source>
+            <translation>%1 ist eine Bitmap, deren Höhe (%2) für ihre Maske nicht verdoppelt ist: sie sollte %3 sein</translation>
+        </message>
+        <message>
+            <source>%1 states %2 colours for its colour table, more than %3 bits per pixel hold (%4)</source>
+            <translation>%1 gibt %2 Farben für seine Farbtabelle an, mehr als %3 Bit pro Pixel fassen (%4)</translation>
+        </message>
+        <message>
+            <source>%1 is 256 at %2 bits per pixel: Windows reads a 256 image only as PNG or a 32-bit bitmap</source>
+            <translation>%1 ist 256 mit %2 Bit pro Pixel: Windows liest ein Bild von 256 nur als PNG oder als 32-Bit-Bitmap</translation>
+        </message>
+        <message>
+            <source>%1 ends inside its AND mask: the file stops %2 bytes short of it</source>
+            <translation>%1 endet in seiner AND-Maske: der Datei fehlen %2 Byte bis zu ihrem Ende</translation>
+        </message>
+        <message>
+            <source>The file is damaged: %1 starts at byte %2, past the end of the file (%3 bytes).</source>
+            <translation>Die Datei ist beschädigt: %1 beginnt bei Byte %2, hinter dem Ende der Datei (%3 Byte).</translation>
+        </message>
+        <message>
+            <source>image %1 of %2</source>
+            <translation>Eintrag %1 von %2</translation>
+        </message>
+    </context>
+    <context>
         <name>glimmer::OpenFrames</name>
         <message>
             <source>Cannot open “%1”: %2</source>
