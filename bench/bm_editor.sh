@@ -10,6 +10,11 @@
 #   Pencil jump of 64 pixels    BM_PencilJump <= 300 us
 #   Shape preview               BM_ShapePreview/0 (line), /1 (rectangle), /2 (ellipse) <= 100 us
 #   History after 50 strokes    BM_HistoryMemory/1024 <= 4 MiB
+#   An animated cursor of 30 frames of 48 and 32 pixels (bench/bm_animation.cpp):
+#     pencil event at scale 8   BM_AnimationPencilEvent <= 50 us
+#     another frame's cell      BM_AnimationSelectFrame <= 5 ms
+#     undo on another frame     BM_AnimationUndo <= 5 ms
+#     history after 50 strokes  BM_AnimationHistoryMemory <= 4 MiB
 # Usage: bench/bm_editor.sh [BUILD_DIR] [REPETITIONS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,7 +25,7 @@ bench="$build/glimmerdraw_bench"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
-filter='BM_(EditorFill|EditorUndo|RegenerateAfterStroke|PencilEvent|PencilJump|ShapePreview|HistoryMemory)/?'
+filter='BM_(EditorFill|EditorUndo|RegenerateAfterStroke|PencilEvent|PencilJump|ShapePreview|HistoryMemory|AnimationPencilEvent|AnimationSelectFrame|AnimationUndo|AnimationHistoryMemory)(/|$)'
 QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json >/dev/null 2>&1 ||
     { echo "the benchmarks did not run" >&2; exit 2; }
@@ -43,8 +48,11 @@ goals = {
     "BM_ShapePreview/0": (100, "us"),
     "BM_ShapePreview/1": (100, "us"),
     "BM_ShapePreview/2": (100, "us"),
+    "BM_AnimationPencilEvent": (50, "us"),
+    "BM_AnimationSelectFrame": (5, "ms"),
+    "BM_AnimationUndo": (5, "ms"),
 }
-memory_goals = {"BM_HistoryMemory/1024": 4.0}  # MiB
+memory_goals = {"BM_HistoryMemory/1024": 4.0, "BM_AnimationHistoryMemory": 4.0}  # MiB
 to_seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 runs = json.load(open(sys.argv[1]))["benchmarks"]

@@ -17,6 +17,25 @@ def png(w, h, rgba_rows):
             + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
+def apng(w, h, parts):
+    """An animated PNG: each part (width, height, x, y, dispose, blend), the first the IDAT."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    out += chunk(b"acTL", struct.pack(">II", len(parts), 0))
+    seq = 0
+    for i, (pw, ph, x, y, dispose, blend) in enumerate(parts):
+        out += chunk(b"fcTL", struct.pack(">IIIIIHHBB", seq, pw, ph, x, y, 1, 10, dispose, blend))
+        seq += 1
+        data = zlib.compress(b"".join(b"\0" + row for row in pixels(pw, ph, i + 1)))
+        if i == 0:
+            out += chunk(b"IDAT", data)
+        else:
+            out += chunk(b"fdAT", struct.pack(">I", seq) + data)
+            seq += 1
+    return out + chunk(b"IEND", b"")
+
+
 def pixels(w, h, seed):
     """RGBA rows, top-down, with a few transparent and half-transparent pixels."""
     rows = []
@@ -111,6 +130,8 @@ def main():
     seeds["ico-empty"] = struct.pack("<HHH", 0, 1, 0)
     seeds["ico-offset-past-end"] = ico([(4, 4, bitmap(4, 4, 32))])[:22] + struct.pack("<I", 99999)
     seeds["png-rgba"] = png(5, 3, pixels(5, 3, 9))
+    seeds["apng-two-frames"] = apng(4, 4, [(4, 4, 0, 0, 0, 0), (2, 2, 1, 1, 1, 1)])
+    seeds["apng-frame-outside"] = apng(4, 4, [(4, 4, 0, 0, 0, 0), (3, 3, 2, 2, 2, 0)])
     seeds["gif-two-frames"] = bytes.fromhex(
         "474946383961010001008000" "00ffffff000000"
         "21f90400000000002c000000000100010000" "0202440100"

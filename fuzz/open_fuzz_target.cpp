@@ -25,15 +25,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const DecodeBudget budget = fuzz_budget();
     const OpenResult result = open_frames_from_data(bytes, FrameScope::All, {}, {}, false, budget);
     if (result.ok()) {
-        // A successful open ends with at least one frame: an icon's own sizes, a picture's
-        // five standard sizes among its frames; every frame square, 1 to 256 pixels wide,
-        // RGBA8888; only frames can be locked, and only an icon's sizes have a storage record.
+        // A successful open ends with at least one frame: an icon's or a cursor's own sizes, a
+        // picture's five standard sizes among its frames; every frame square, 1 to 256 pixels
+        // wide, RGBA8888; only frames can be locked, and only an icon's (or an animated
+        // cursor's) sizes have a storage record.
         if (result.frames.empty()) std::abort();
-        if (!result.is_ico)
+        if (!result.is_ico && !result.is_cursor)
             for (int s : ALL_SIZES)
                 if (!result.frames.count(s)) std::abort();
         for (const auto& [size, record] : result.storage)
-            if (!result.frames.count(size) || !result.is_ico) std::abort();
+            if (!result.frames.count(size) || !(result.is_ico || result.is_ani)) std::abort();
+        // An animation: at most MAX_ANIMATION_FRAMES frames, each of the first one's sizes, with
+        // a duration, its locks and hotspots among its sizes.
+        if (result.animation.size() > size_t(MAX_ANIMATION_FRAMES)) std::abort();
+        for (const AnimationFrame& f : result.animation) {
+            if (f.frames.size() != result.frames.size() || f.duration_ms < 1 || f.duration_ms > kMaxFrameMs)
+                std::abort();
+            for (const auto& [size, image] : f.frames)
+                if (!result.frames.count(size) || image.size() != QSize(size, size) ||
+                    image.format() != QImage::Format_RGBA8888)
+                    std::abort();
+            for (int size : f.locked_frames)
+                if (!f.frames.count(size)) std::abort();
+            for (const auto& [size, at] : f.hotspots)
+                if (!f.frames.count(size) || !QRect(0, 0, size, size).contains(at)) std::abort();
+        }
         for (const auto& [size, image] : result.frames) {
             if (size < 1 || size > MAX_FRAME_SIDE || image.width() != size || image.height() != size ||
                 image.format() != QImage::Format_RGBA8888)

@@ -3,6 +3,7 @@
 #include "app/glimmerdraw.h"
 #include "open_save/frame_regenerator.h"
 #include "panels/preview_strip.h"
+#include "panels/timeline_strip.h"
 
 using glimmer::DocumentChange;
 
@@ -12,7 +13,10 @@ using glimmer::DocumentChange;
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
     // A selection belongs to its frame.
-    if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet)) _forget_selection();
+    if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet | DocumentChange::Animation))
+        _forget_selection();
+    // Another animation frame, or another size of them: the onion skin under the canvas follows.
+    if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet | DocumentChange::Animation)) _show_timeline();
     const int active = document.active_frame();
     if ((flags & DocumentChange::FrameSet) && (flags & DocumentChange::File)) _forget_frame_views();  // New, Open
     if (flags & DocumentChange::FrameSet) {
@@ -58,6 +62,7 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
         _update_file_status();
         _update_title();
     }
+    _timeline()->document_changed(change);
     if (flags & DocumentChange::Regenerate) regenerator->request(document.frames(), document.locked_frames());
 }
 

@@ -8,6 +8,7 @@
 #include "app/modal_wait.h"
 #include "app/recent_files.h"
 #include "icnsfile/icns.h"
+#include "open_save/animation_save.h"
 #include "open_save/open_save.h"
 #include "open_save/open_worker.h"
 #include "panels/findings_bar.h"
@@ -17,21 +18,23 @@ namespace {
 QString open_filters() {
     return QCoreApplication::translate(
         "Glimmerdraw",
-        "All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl "
+        "All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl "
         "*.scr "
         "*.mun *.res);;"
-        "Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+        "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
         "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)");
 }
 QString save_filters() {
-    return QCoreApplication::translate(
-        "Glimmerdraw", "Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)");
+    return QCoreApplication::translate("Glimmerdraw",
+                                       "Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;Windows "
+                                       "Animated Cursor (*.ani);;All Files (*)");
 }
 
 // A name ending in .icns saves the document as ICNS, one ending in .cur as a cursor; every other
 // name as ICO.
 glimmer::FileKind save_kind(const QString& path) {
     if (path.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) return glimmer::FileKind::Icns;
+    if (path.endsWith(QLatin1String(".ani"), Qt::CaseInsensitive)) return glimmer::FileKind::AnimatedCursor;
     return glimmer::is_cursor_name(path) ? glimmer::FileKind::Cursor : glimmer::FileKind::Icon;
 }
 
@@ -88,6 +91,9 @@ QString saved_message(const QString& path, const std::vector<int>& out, glimmer:
 // data, so for that it asks for a name.
 glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
     if (result.is_vector) return glimmer::FileKind::Vector;
+    if (result.is_ani) return glimmer::FileKind::AnimatedCursor;
+    // An X11 cursor is saved under a new name, as a picture is.
+    if (!result.animation.empty()) return glimmer::FileKind::Picture;
     if (result.is_cursor) return glimmer::FileKind::Cursor;
     if (result.is_ico) return glimmer::FileKind::Icon;
     if (result.is_icns) return glimmer::FileKind::Icns;
@@ -134,6 +140,9 @@ void Glimmerdraw::_apply_open_result(const QString& path, glimmer::OpenResult re
     // (Every frame rendered from an SVG counts as held by it.)
     if (!result.note.isEmpty()) root->statusBar()->showMessage(result.note);
     glimmer::recent_files::add(path);
+    if (!result.animation.empty())
+        return document.replace_from_open_animation(std::move(result.animation), path, file_kind(result),
+                                                    std::move(result.animation_source));
     document.replace_from_open(std::move(result.frames), std::move(result.locked), path, file_kind(result),
                                std::move(result.storage), std::move(result.hotspots), std::move(result.vector));
 }
@@ -196,7 +205,9 @@ bool Glimmerdraw::save_icon() {
     // an ICNS file is written again in its own format, where it is.
     const glimmer::FileKind kind = document.file_kind();
     if (document.file_path().isEmpty() ||
-        (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor && kind != glimmer::FileKind::Icns))
+        (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor && kind != glimmer::FileKind::Icns &&
+         kind != glimmer::FileKind::AnimatedCursor) ||
+        (kind != glimmer::FileKind::AnimatedCursor && document.animation_count() > 1))
         return save_as_icon();
     return _save_multi_res_ico(document.file_path(), kind);
 }
@@ -205,12 +216,14 @@ bool Glimmerdraw::save_as_icon() {
     // The document's name with the ending of what Save writes: an icon, a cursor and an ICNS
     // file keep theirs; a picture or an SVG becomes an icon (logo.svg -> logo.ico).
     const glimmer::FileKind kind = document.file_kind();
-    const QString ending = kind == glimmer::FileKind::Cursor ? QStringLiteral("cur")
-                           : kind == glimmer::FileKind::Icns ? QStringLiteral("icns")
-                                                             : QStringLiteral("ico");
-    const QString path =
-        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(),
-                          QStringLiteral("ico"), glimmer::recent_files::proposed_path(_document_file(), ending));
+    // An animation becomes an animated cursor.
+    const QString ending = kind == glimmer::FileKind::AnimatedCursor || document.animation_count() > 1
+                               ? QStringLiteral("ani")
+                           : kind == glimmer::FileKind::Cursor ? QStringLiteral("cur")
+                           : kind == glimmer::FileKind::Icns   ? QStringLiteral("icns")
+                                                               : QStringLiteral("ico");
+    const QString path = dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(), QStringLiteral("ico"),
+                                           glimmer::recent_files::proposed_path(_document_file(), ending));
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
@@ -224,6 +237,16 @@ bool Glimmerdraw::save_as_icon() {
 }
 
 bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kind) {
+    if (kind == glimmer::FileKind::AnimatedCursor) return _save_animation(path);
+    // Another file holds one frame of an animation: the others would be lost.
+    if (document.animation_count() > 1) {
+        _show_problem(glimmer::Problem::of(
+            glimmer::Problem::Kind::SaveFailed,
+            QStringLiteral("An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an icon or "
+                           "cursor file would keep only one of them.")
+                .arg(document.animation_count())));
+        return false;
+    }
     // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
     // once the file is safely written.
     FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
@@ -250,6 +273,24 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
         _show_message(saved_message(path, out, written_kind));
     else
         root->statusBar()->showMessage(saved_message(path, out, written_kind));
+    return true;
+}
+
+// Every animation frame regenerated as Save regenerates a document's frames, then the ANI file.
+bool Glimmerdraw::_save_animation(const QString& path) {
+    const std::vector<glimmer::AnimationFrame> frames = glimmer::frames_to_save(document);
+    std::vector<FrameMap> written;
+    for (const glimmer::AnimationFrame& f : frames) written.push_back(f.frames);
+    QString error;
+    const QByteArray bytes = glimmer::encode_animation_ani(frames, document.animation_source(), save_encoding, &error);
+    if (bytes.isEmpty() || !glimmer::write_file_atomically(path, bytes, &error)) {
+        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));
+        return false;
+    }
+    document.mark_saved_animation(path, std::move(written), glimmer::FileKind::AnimatedCursor, bytes);
+    glimmer::recent_files::add(path);
+    _show_message(saved_message(path, left_out(document.frames(), glimmer::FileKind::AnimatedCursor),
+                                glimmer::FileKind::AnimatedCursor));
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "panels/findings_bar.h"
 #include "panels/preview_strip.h"
 #include "panels/shortcut_filter.h"
+#include "panels/timeline_strip.h"
 #include "panels/tools_menu.h"
 #include "resample/resample.h"
 #include "resources/app_dir.h"
@@ -182,6 +183,16 @@ void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     findings_bar = new glimmer::FindingsBar;
     column->addWidget(findings_bar);
     column->addWidget(canvas, 1);
+    // Under the canvas, the animation frames.
+    auto* timeline = new glimmer::TimelineStrip(document);
+    timeline->set_backdrop(backdrop);
+    timeline->on_problem = [this](const glimmer::Problem& problem) { _show_problem(problem); };
+    timeline->on_onion_skin = [this](bool) {
+        _show_timeline();
+        update_canvas();
+    };
+    timeline->hide();
+    column->addWidget(timeline);
     split->addWidget(canvas_column);
     split->addWidget(preview_scroll);
     split->setStretchFactor(0, 1);
@@ -261,6 +272,18 @@ void Glimmerdraw::_choose_color() {
                       static_cast<uchar>(chosen->blue()), static_cast<uchar>(chosen->alpha())};
     _set_color(picked);
     sidebar->remember_color(picked);
+}
+
+// The canvas's column holds it beside the canvas and the findings bar: a look among three.
+glimmer::TimelineStrip* Glimmerdraw::_timeline() const {
+    return canvas->parentWidget()->findChild<glimmer::TimelineStrip*>(QStringLiteral("timeline"),
+                                                                      Qt::FindDirectChildrenOnly);
+}
+
+void Glimmerdraw::_show_timeline() {
+    glimmer::TimelineStrip* timeline = _timeline();
+    timeline->setVisible(timeline->wanted || document.animation_count() > 1);
+    canvas->set_underlay(timeline->onion_picture());
 }
 
 void Glimmerdraw::update_canvas() {

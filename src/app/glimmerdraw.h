@@ -32,6 +32,7 @@ class QObject;
 
 namespace glimmer {
 class PreviewStrip;
+class TimelineStrip;
 class ShortcutFilter;
 class FileDropFilter;
 class FindingsBar;
@@ -106,6 +107,11 @@ public:
     QImage _frame_as_shown() const;
     // Every frame at 1x and 2x under the canvas; a click on one selects it.
     glimmer::PreviewStrip* preview_strip = nullptr;
+    // The timeline of animation frames under the canvas (found by its object name, "timeline",
+    // in the canvas's column).
+    glimmer::TimelineStrip* _timeline() const;
+    // The strip shows for an animation, or when asked for; the canvas shows the onion skin.
+    void _show_timeline();
     // Above the canvas: what the checker found in the icon file last opened, until closed.
     glimmer::FindingsBar* findings_bar = nullptr;
     // What shows through transparent pixels everywhere; remembered between runs.
@@ -162,6 +168,7 @@ public:
     bool save_as_icon();
     // Writes the document to `path` as an ICO file, or as an ICNS file when `kind` is Icns.
     bool _save_multi_res_ico(const QString& path, glimmer::FileKind kind);
+    bool _save_animation(const QString& path);
     // File › Export... (export_commands.cpp): the Export dialog, starting from the last choice
     // (the document's name and, at first, its folder), with the plan of every choice shown in
     // it; then every file of the chosen targets, written as one set. True when written; a

@@ -9,6 +9,7 @@
 #include "glimmer_version.h"
 #include "panels/command_keys.h"
 #include "panels/preview_strip.h"
+#include "panels/timeline_strip.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ void Glimmerdraw::_setup_view_menu() {
     grid->setCheckable(true);
     grid->setChecked(true);
     QObject::connect(grid, &QAction::toggled, [this](bool on) { _set_grid_shown(on); });
+
+    // The animation frames: the strip (always there for an animation) and the previous frame
+    // faint under the canvas.
+    view_menu->addSeparator();
+    QAction* timeline = add(view_menu, QStringLiteral("Timeline"), {}, [] {});
+    timeline->setObjectName(QStringLiteral("view_timeline"));
+    timeline->setCheckable(true);
+    QObject::connect(timeline, &QAction::toggled, [this](bool on) {
+        _timeline()->wanted = on;
+        _show_timeline();
+    });
+    QAction* onion = add(view_menu, QStringLiteral("Onion Skin"), {}, [] {});
+    onion->setObjectName(QStringLiteral("view_onion_skin"));
+    onion->setCheckable(true);
+    QObject::connect(onion, &QAction::toggled, [this](bool on) { _timeline()->set_onion_skin(on); });
 }
 
 void Glimmerdraw::_show_backdrop_choice() {
@@ -91,6 +107,7 @@ void Glimmerdraw::_set_backdrop(const glimmer::Backdrop& chosen) {
     view_settings().setValue(kBackdropKey, backdrop.to_text());
     canvas->set_backdrop(backdrop);
     preview_strip->set_backdrop(backdrop);
+    _timeline()->set_backdrop(backdrop);
     sidebar->set_backdrop(backdrop);
     frame_manager->forget_thumbnails();  // every thumbnail is made again
     _refresh_thumbnails();

@@ -29,10 +29,13 @@ struct DocumentChange {
         Regenerate = 0x40,
         Storage = 0x80,    // how sizes are stored: storage(), variants()
         Hotspots = 0x100,  // a cursor's hotspots
+        // The animation frames: their sequence, their durations, or which one is edited (then
+        // every picture, lock, storage and hotspot shown is another frame's).
+        Animation = 0x200,
     };
     Q_DECLARE_FLAGS(Flags, Flag)
     static constexpr Flags everything() {
-        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots};
+        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots | Animation};
     }
 
     Flags flags;

@@ -6,13 +6,17 @@
 namespace glimmer {
 
 QImage* DocumentState::picture(PictureKey key) {
-    const auto found = frames.find(key.size);
-    return found == frames.end() ? nullptr : &found->second;
+    if (key.animation < 0 || key.animation >= int(animation.size())) return nullptr;
+    FrameMap& in = frames_of(key.animation);
+    const auto found = in.find(key.size);
+    return found == in.end() ? nullptr : &found->second;
 }
 
 const QImage* DocumentState::picture(PictureKey key) const {
-    const auto found = frames.find(key.size);
-    return found == frames.end() ? nullptr : &found->second;
+    if (key.animation < 0 || key.animation >= int(animation.size())) return nullptr;
+    const FrameMap& in = frames_of(key.animation);
+    const auto found = in.find(key.size);
+    return found == in.end() ? nullptr : &found->second;
 }
 
 // ---- TileSet -------------------------------------------------------------------------------
@@ -234,7 +238,7 @@ bool HistoryStep::settle(DocumentState& state) {
     if (master_size_ && *master_size_ == state.master_size) master_size_.reset();
     if (!locked_) pictures_.clear();  // kept for an unlock alone
     const bool changes = !pixels_.empty() || locked_ || storage_ || hotspots_ || master_size_ || !frames_in_.empty() ||
-                         !frames_out_.empty();
+                         !frames_out_.empty() || sequence_;
     if (!changes && drawn_) state.drawn = *drawn_;
     if (!changes || (drawn_ && *drawn_ == state.drawn)) drawn_.reset();
     return changes;
@@ -265,6 +269,12 @@ void HistoryStep::drop_derived() {
 
 StepReport HistoryStep::apply(DocumentState& state) {
     StepReport report;
+    if (sequence_) {
+        const bool sizes = sequence_->kind == SequenceEdit::Kind::Slots;
+        sequence_ = apply_sequence_edit(state, std::move(*sequence_));
+        report.flags |= DocumentChange::Animation | DocumentChange::Pixels;
+        if (!sizes) report.flags |= DocumentChange::Locks | DocumentChange::Storage | DocumentChange::Hotspots;
+    }
     std::optional<FrameMap> derived;
     if (has_derived_) {
         derived = std::move(derived_);
@@ -295,7 +305,7 @@ StepReport HistoryStep::apply(DocumentState& state) {
         report.areas.push_back({key.size, set.bounds()});
     }
     for (auto& [size, picture] : pictures_) {
-        QImage* now = state.picture({size});
+        QImage* now = state.picture({size, state.current});
         if (!now) continue;
         const QRect changed = changed_rect(*now, picture);
         std::swap(*now, picture);
@@ -303,7 +313,8 @@ StepReport HistoryStep::apply(DocumentState& state) {
         report.flags |= DocumentChange::Pixels;
         report.areas.push_back({size, changed});
     }
-    if (report.flags & DocumentChange::FrameSet) report.areas.clear();  // every view starts again
+    // every view starts again
+    if (report.flags & (DocumentChange::FrameSet | DocumentChange::Animation)) report.areas.clear();
     auto trade = [&](auto& kept, auto& now, DocumentChange::Flag flag) {
         if (!kept) return;
         if (*kept != now) report.flags |= flag;
@@ -345,6 +356,13 @@ qsizetype HistoryStep::bytes() const {
             for (const StoredEntry& v : record.variants) total += v.bytes.size();
         }
     if (hotspots_) total += qsizetype(hotspots_->size() * sizeof(QPoint));
+    if (sequence_) {
+        // A removed frame's pictures are the step's alone; the waiting frames of a change of sizes share
+        // theirs with the document but for the size they add or remove.
+        for (const auto& [size, picture] : sequence_->frame.frames) total += picture.sizeInBytes();
+        total += qsizetype(sequence_->durations.size() * sizeof(int));
+        total += qsizetype(sequence_->waiting.size() * sizeof(AnimationFrame));
+    }
     return total;
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "document/animation.h"
 #include "document/document_change.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
@@ -20,11 +21,12 @@ namespace glimmer {
 // of a picture are cut to it).
 inline constexpr int kTileSide = 64;
 
-// Which picture of the document some pixels belong to: today the frame of one size. With
-// layers and animation frames the key names the layer and the animation frame as well, and a
-// step keeps the tiles of each picture it wrote, as it does now.
+// Which picture of the document some pixels belong to: the frame of one size in one animation
+// frame (its index in the sequence). With layers the key names the layer as well, and a step
+// keeps the tiles of each picture it wrote, as it does now.
 struct PictureKey {
     int size = 0;
+    int animation = 0;
     friend auto operator<=>(const PictureKey&, const PictureKey&) = default;
 };
 
@@ -39,11 +41,35 @@ struct DocumentState {
     HotspotMap hotspots;
     int master_size = 256;
     std::set<int> drawn;
+    // The animation frames in order (animation.h). The one at `current` is being edited: its
+    // pictures, locks, storage, hotspots and drawn sizes are the fields above, and its slot
+    // holds its duration alone. A document of one animation frame has one slot.
+    std::vector<AnimationFrame> animation = std::vector<AnimationFrame>(1);
+    int current = 0;
 
     // The picture of `key`; nullptr when the document has none.
     QImage* picture(PictureKey key);
     const QImage* picture(PictureKey key) const;
+
+    // ---- Animation frames (animation.cpp) ----
+    // The frames of animation frame `index`, wherever it is kept.
+    const FrameMap& frames_of(int index) const;
+    FrameMap& frames_of(int index);
+    const std::set<int>& locks_of(int index) const;
+    const HotspotMap& hotspots_of(int index) const;
+    const StorageMap& storage_of(int index) const;
+    // Animation frame `index` becomes the one edited: the current one goes to its slot.
+    void make_current(int index);
+    // The current frame goes to its slot too (park) and comes out again (unpark).
+    void park();
+    void unpark();
 };
+
+// Applies `edit` to `state` and returns the edit that takes it back.
+SequenceEdit apply_sequence_edit(DocumentState& state, SequenceEdit edit);
+
+// Both states hold the same animation frames: pictures, locks, storage, hotspots and durations.
+bool same_animation(const DocumentState& a, const DocumentState& b);
 
 // Tiles of one picture, each with its pixels at one moment. A tile of one colour keeps that
 // colour alone.
@@ -107,6 +133,15 @@ public:
     // ---- Recording, while the step is the newest and its edit goes on ----
     // The tiles of `key`'s picture (of `size`), to keep before its pixels are written.
     TileSet& tiles(PictureKey key, QSize size);
+    // The animation frame that the step's edit is on: applying the step makes it the one
+    // edited first. A step that changes the sequence (keep_sequence) sets it itself.
+    void set_animation(int index) { animation_ = index; }
+    int animation() const { return animation_; }
+    // The change that takes back the step's change of the sequence of animation frames.
+    void keep_sequence(SequenceEdit undo) { sequence_ = std::move(undo); }
+    // The step adds, removes or moves animation frames or sets durations (a change of the sizes
+    // of every frame is no change of their order).
+    bool changes_order() const { return sequence_ && sequence_->kind != SequenceEdit::Kind::Slots; }
     // The first call of each wins: the state before the step.
     void keep_locks(const std::set<int>& locked);
     void keep_drawn(const std::set<int>& drawn);
@@ -152,6 +187,8 @@ private:
     FrameMap pictures_;  // see keep_picture
     bool has_derived_ = false;
     FrameMap derived_;
+    int animation_ = 0;
+    std::optional<SequenceEdit> sequence_;
 };
 
 }  // namespace glimmer

@@ -28,6 +28,9 @@ void IconDocument::_init_frames(int master) {
 
 void IconDocument::new_document(int master) {
     _init_frames(master);
+    now_.animation.assign(1, {});
+    now_.current = 0;
+    animation_source_.clear();
     now_.storage.clear();
     now_.hotspots.clear();
     vector_.clear();
@@ -39,6 +42,9 @@ void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, cons
     now_.frames = std::move(frames);
     now_.storage = std::move(storage);
     now_.hotspots = std::move(hotspots);
+    now_.animation.assign(1, {});
+    now_.current = 0;
+    animation_source_.clear();
     vector_ = std::move(vector);
     now_.master_size = now_.frames.begin()->first;
     active_frame_ = now_.master_size;
@@ -78,7 +84,7 @@ qsizetype IconDocument::history_bytes() const {
 
 void IconDocument::begin_stroke() {
     settle_stroke();
-    undo_stack_.emplace_back();
+    undo_stack_.emplace_back().set_animation(now_.current);
     stroke_open_ = true;
     modified_before_stroke_ = modified_;
 }
@@ -127,7 +133,7 @@ void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba c
     const int w = frame.width();
     const int h = frame.height();
     TileSet* tiles = nullptr;
-    if (HistoryStep* step = open_step()) tiles = &step->tiles({size}, frame.size());
+    if (HistoryStep* step = open_step()) tiles = &step->tiles({size, now_.current}, frame.size());
     quint32 wanted;
     const uchar bytes[4] = {color.r, color.g, color.b, color.a};
     std::memcpy(&wanted, bytes, 4);
@@ -162,7 +168,7 @@ int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>&
     ChangedArea area{size, {}};
     if (step) {
         area.rect = before.drop_unchanged_and_bound(frame);
-        step->tiles({size}, frame.size()).merge(std::move(before));
+        step->tiles({size, now_.current}, frame.size()).merge(std::move(before));
     }
     DocumentChange::Flags flags = DocumentChange::Pixels;
     pixels_changed(size, flags);
@@ -187,6 +193,15 @@ Result<void> IconDocument::add_frame(int size, QImage image, bool locked) {
     step.note_added(size);
     now_.frames[size] = to_rgba(image);
     change_locks(size, locked, flags);
+    // Every other animation frame gets the size too: its master resized (the size is made
+    // again from the master, unless it is the master or locked).
+    change_waiting_frames(step, [&](AnimationFrame& f) {
+        const QImage& master = f.frames.begin()->second;
+        f.frames[size] = to_rgba(master.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (locked) f.locked_frames.insert(size);
+        if (!f.hotspots.empty()) f.hotspots = completed_hotspots(std::move(f.hotspots), {size});
+        if (size > old_master && f.drawn.count(old_master)) f.locked_frames.insert(old_master);
+    });
     if (size > old_master) {
         // The new frame is the master, from which the others are made; the old master keeps
         // what was drawn on it.
@@ -227,6 +242,12 @@ Result<void> IconDocument::remove_frame(int size) {
         step.keep_master_size(now_.master_size);
         now_.master_size = now_.frames.begin()->first;
     }
+    change_waiting_frames(step, [&](AnimationFrame& f) {
+        f.frames.erase(size);
+        f.storage.erase(size);
+        f.hotspots.erase(size);
+        f.drawn.erase(size);
+    });
     settle(flags);
     if (active_frame_ == size) {
         active_frame_ = now_.frames.begin()->first;
@@ -255,7 +276,7 @@ void IconDocument::set_locked(int size, bool locked) {
     // An unlocked frame is the master's to make again; undoing that brings back what it held.
     if (!locked) {
         flags |= DocumentChange::Regenerate;
-        if (const QImage* frame = now_.picture({size})) open_step()->keep_picture(size, *frame);
+        if (const QImage* frame = now_.picture({size, now_.current})) open_step()->keep_picture(size, *frame);
     }
     settle(flags);
     notify({flags});
@@ -283,9 +304,14 @@ void IconDocument::step_history(std::deque<HistoryStep>& from, std::deque<Histor
     if (!to.empty()) to.back().drop_derived();
     to.push_back(std::move(from.back()));
     from.pop_back();
-    const StepReport report = to.back().apply(now_);
+    // A step of one animation frame's pixels, locks, storage or hotspots is taken back (done
+    // again) on that frame, which the user then sees.
+    DocumentChange::Flags switched;
+    if (!to.back().changes_order()) switched = switch_animation(to.back().animation());
+    StepReport report = to.back().apply(now_);
+    if (switched) report.areas.clear();  // every view starts again
     // The frames made from the master follow from it and the locks again.
-    DocumentChange::Flags flags = report.flags | DocumentChange::Regenerate;
+    DocumentChange::Flags flags = report.flags | switched | DocumentChange::Regenerate;
     if (!now_.frames.count(active_frame_)) {
         active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
@@ -339,13 +365,15 @@ bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
     DocumentChange::Flags flags = DocumentChange::Pixels;
     if (modified_)
         update_modified(flags);  // a master painted back as it was saved brings the saved frames back
-    else
-        saved_.frames = now_.frames;  // what Save would have written from the saved state is that state still
+    else if (saved_.animation.size() == now_.animation.size())
+        saved_.frames_of(now_.current) =
+            now_.frames;  // what Save would have written from the saved state is that state still
     notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
     return true;
 }
 
 bool IconDocument::same_as_saved() const {
+    if (saved_.animation.size() > 1 || now_.animation.size() > 1) return same_animation(saved_, now_);
     return saved_.locked_frames == now_.locked_frames && saved_.hotspots == now_.hotspots &&
            saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames);
 }
@@ -372,6 +400,7 @@ bool IconDocument::size_unchanged(int size) const {
 bool IconDocument::record_step(DocumentChange::Flag flag, const std::function<bool()>& change) {
     settle_stroke();
     HistoryStep step;
+    step.set_animation(now_.current);
     step.keep_derived(now_);
     step.keep_storage(now_.storage);
     step.keep_hotspots(now_.hotspots);

@@ -22,7 +22,7 @@ namespace glimmer {
 // What the document's file is, as far as saving over it goes. None: the document is no
 // file's (at start and after New), whatever path is still remembered.
 // Icon: an ICO file; Icns: an ICNS file (Save writes each in its own format).
-enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector };
+enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector, AnimatedCursor };
 
 // How one size is to be stored: its frame's entry and the variants beside it.
 struct StorageChoice {
@@ -158,6 +158,42 @@ public:
     // The frame of `size`, when the document has one, becomes the one being edited.
     void set_active_frame(int size);
 
+    // ---- Animation frames (animation.cpp) ----
+    // A document holds one animation frame or more, in order, each with the document's sizes,
+    // its own pictures, locks, storage and hotspots, and a duration in milliseconds. Everything
+    // above works on the current one; a step of pixels, locks, storage or hotspots names its
+    // animation frame, and undoing or redoing it makes that frame current again. Adding,
+    // duplicating, removing and moving frames and setting durations are one undo step each.
+    int animation_count() const { return int(now_.animation.size()); }
+    int current_animation() const { return now_.current; }
+    int duration(int index) const;
+    const FrameMap& animation_frames(int index) const;
+    const HotspotMap& animation_hotspots(int index) const;
+    const std::set<int>& animation_locks(int index) const;
+    const StorageMap& animation_storage(int index) const;
+    const AnimationFrame& animation_slot(int index) const;
+    // Animation frame `index` becomes the one edited (no undo step); the frames made from its
+    // master are asked for again (Regenerate).
+    void set_current_animation(int index);
+    // A frame after the current one, blank (with the current one's hotspots) or a duplicate of
+    // it, with its duration; it becomes current.
+    Result<void> add_animation_frame(bool duplicate);
+    Result<void> remove_animation_frame(int index);
+    // Frame `from` goes to position `to`. False (nothing changes) when either is out of range
+    // or they are the same.
+    bool move_animation_frame(int from, int to);
+    // Durations are clamped to 1 to kMaxFrameMs. False when nothing would change.
+    bool set_duration(int index, int ms);
+    bool set_all_durations(int ms);
+    // Open of an animation: its frames (at least one, each of the same sizes), the first
+    // current, and `source`, the file's bytes, kept for a save that writes back what is unchanged.
+    void replace_from_open_animation(std::vector<AnimationFrame> frames, const QString& path, FileKind kind,
+                                     QByteArray source = {});
+    // The bytes of the animated file the document was opened from or last saved as (empty: none).
+    const QByteArray& animation_source() const { return animation_source_; }
+    // Saved as an animation: each frame's pictures as written, and the file's bytes.
+    void mark_saved_animation(const QString& path, std::vector<FrameMap> written, FileKind kind, QByteArray source);
+
     // The newest step of the undo (redo) stack is taken back (done again) and goes onto the
     // other stack; nothing when the stack is empty. A step may add or remove frames: the
     // active frame then moves to the largest when its own is gone. The frames made from the
@@ -214,12 +250,21 @@ private:
     // whether it changed anything; `flag` is what it reports.
     bool record_step(DocumentChange::Flag flag, const std::function<bool()>& change);
     void notify(const DocumentChange& change) const;
+    // The animation frame `index` becomes current; what that changed for the views.
+    DocumentChange::Flags switch_animation(int index);
+    // An undo step that changes the sequence of animation frames as `edit` says.
+    void record_sequence(SequenceEdit edit);
+    bool set_durations(std::vector<int> durations);
+    // A change of the document's sizes reaches every waiting animation frame: `change` edits
+    // a copy of their slots, and the step keeps them as they were.
+    void change_waiting_frames(HistoryStep& step, const std::function<void(AnimationFrame&)>& change);
 
     DocumentState now_;
     int active_frame_ = 256;
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
     QByteArray vector_;
+    QByteArray animation_source_;
     std::deque<HistoryStep> undo_stack_;
     std::deque<HistoryStep> redo_stack_;
     bool stroke_open_ = false;

@@ -79,6 +79,8 @@ void EditorCanvas::_show_canvas(std::optional<QPoint> anchor) {
     // A picture of its own: the tools write what they show into it, never into the frame.
     canvas_image = to_rgba(frame);
     canvas_image.detach();
+    if (underlay_.size() == canvas_image.size())
+        for (int y = 0; y < canvas_image.height(); ++y) over_underlay(0, y, canvas_image.width());
     stale_ = QRect();
     show_image(&canvas_image, scale_factor, anchor, scroll_to);
     selection_overlay->refresh();
@@ -148,9 +150,11 @@ void EditorCanvas::take_rows(const QRect& pixels) {
     const QImage& frame = document_.active_image();
     uchar* const bits = canvas_image.bits();
     const qsizetype stride = canvas_image.bytesPerLine();
-    for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
         std::memcpy(bits + y * stride + qsizetype(r.left()) * 4, frame.constScanLine(y) + qsizetype(r.left()) * 4,
                     size_t(r.width()) * 4);
+        over_underlay(r.left(), y, r.width());
+    }
     // What is left stale: the bounding box of the rest.
     if (r == stale_) {
         stale_ = QRect();
@@ -207,6 +211,26 @@ void EditorCanvas::show_pixel(PixelPos p, Rgba c) {
     // A tool's own colours go over the frame as it is now, all of it.
     if (!stale_.isEmpty()) take_rows(stale_);
     set_pixel(canvas_image, p.x, p.y, c);
+    over_underlay(p.x, p.y, 1);
+}
+
+void EditorCanvas::set_underlay(QImage picture) {
+    underlay_ = picture.isNull() ? QImage() : to_rgba(picture);
+}
+
+// "Source over" of straight alpha: the canvas pixel over the underlay's.
+void EditorCanvas::over_underlay(int x, int y, int n) {
+    if (underlay_.size() != canvas_image.size()) return;
+    uchar* d = canvas_image.scanLine(y) + 4 * x;
+    const uchar* u = underlay_.constScanLine(y) + 4 * x;
+    for (int i = 0; i < n; ++i, d += 4, u += 4) {
+        const int sa = d[3];
+        if (sa == 255 || u[3] == 0) continue;
+        const int ua = u[3];
+        const int oa = sa * 255 + ua * (255 - sa);
+        for (int c = 0; c < 3; ++c) d[c] = uchar((d[c] * sa * 255 + u[c] * ua * (255 - sa) + oa / 2) / oa);
+        d[3] = uchar((oa + 127) / 255);
+    }
 }
 
 void EditorCanvas::repaint_shown(std::vector<PixelPos>& pixels) {

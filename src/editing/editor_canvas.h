@@ -53,6 +53,10 @@ public:
     // The same for every pixel of a rectangle of the frame: at once where it is in view, the
     // rest when it is painted (or when a tool shows pixels of its own).
     bool take_frame_area(const QRect& area);
+    // A picture shown under the frame (the onion skin: the previous animation frame, faint),
+    // as large as the frame; a null one, or one of another size, shows nothing. The caller shows
+    // the canvas anew (update_canvas).
+    void set_underlay(QImage picture);
     // The image pixel under the pointer, while it is over the view (outside the frame too); the
     // keyboard cursor's when the keyboard moved it last.
     std::optional<PixelPos> pointer_pixel() const;
@@ -118,7 +122,10 @@ private:
     // The part of canvas_image that the frame has changed since, not yet taken from it: it is
     // out of view (prepare takes it when it is painted).
     QRect stale_;
+    QImage underlay_;  // Format_RGBA8888, see set_underlay
     void take_rows(const QRect& pixels);
+    // The pixels [x, x + n) of row y of canvas_image laid over the underlay, when there is one.
+    void over_underlay(int x, int y, int n);
 };
 
 }  // namespace glimmer

@@ -12,6 +12,7 @@
 #include "fileio/file_io.h"
 #include "icnsfile/icns_check.h"
 #include "icofile/ico.h"
+#include "open_save/animation_open.h"
 #include "open_save/open_program.h"
 #include "open_save/open_save.h"
 #include "resample/lanczos.h"
@@ -313,6 +314,9 @@ OpenResult open_frames_from_data(const QByteArray& data, FrameScope scope, const
     if (cancel.stop_requested()) return cancelled_open();
     if (format == ImageFormat::Svg) return open_vector(read_svg_input(data), vector_sizes, cancel);
     if (format == ImageFormat::Program) return open_program_choice(data, scope, cancel);
+    // The editor opens an animation as its frames; a save straight away takes its first picture.
+    if (scope == FrameScope::All && opens_as_animation(data, format))
+        return open_animation(data, format, cancel, budget);
     if (const PictureDecoder decode = picture_decoder(format))
         return open_picture(data, decode, scope, cancel, keep_display_p3, budget);
     if (format == ImageFormat::Ico) {
@@ -387,7 +391,9 @@ OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<
     if (!file.open(path, &result.error) || !sniff_input(file, &format, &result.error)) return result;
     // A PNG is decoded straight from the file; should that fail, the whole data is read and
     // decoded again below, so that the message names the fault as it always does.
-    if (format == ImageFormat::Png) {
+    // (An animated PNG is read whole, as its frames: its first bytes tell.)
+    if (format == ImageFormat::Png &&
+        !(scope == FrameScope::All && opens_as_animation(file.device().peek(64 * 1024), format))) {
         result = open_picture(file.device(), scope, cancel, keep_display_p3);
         if (result.error.isEmpty() || cancel.stop_requested()) return result;
         const QString streamed = result.error;

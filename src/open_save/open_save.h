@@ -11,6 +11,7 @@
 
 #include "codecs/image_decoders.h"
 #include "colour/colour.h"
+#include "document/animation.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
 #include "fileio/file_io.h"
@@ -74,7 +75,13 @@ struct OpenResult {
     // reader found), for an open of FrameScope::All; the frames are made as well as they can
     // be regardless.
     std::vector<IcoFinding> findings;
-    QString error;  // the description shown in "Open Error"; empty on success
+    // An animation's frames (an ANI or Xcursor file, an animated GIF or PNG, opened with
+    // FrameScope::All; animation_open.h), all of the same sizes; `frames`, `locked`, `storage` and
+    // `hotspots` are the first one's too. Empty for every other file.
+    std::vector<AnimationFrame> animation;
+    bool is_ani = false;          // the content was an ANI file
+    QByteArray animation_source;  // ... and its bytes, for a save that writes back what is unchanged
+    QString error;                // the description shown in "Open Error"; empty on success
     bool ok() const { return error.isEmpty(); }
     // A Windows program, library or resource file: its icon groups, of which one is to be chosen
     // and opened (open_program.h); `error` says so, and there are no frames.

@@ -11,18 +11,21 @@ namespace glimmer {
 // writer's) keep it in `detail` and show it as it is.
 struct Problem {
     enum class Kind {
-        OpenFailed,            // detail: the reader's description
-        SaveFailed,            // detail: the writer's description
-        ExportFailed,          // detail: the plan's or the writer's description
-        PngNotEncoded,         // the frame would not encode as PNG
-        NoPicture,             // the clipboard holds no picture
-        PasteFailed,           // detail: why the reader could not read the clipboard's picture
-        FrameExists,           // number: the side of a frame the document has already
-        NoSuchFrame,           // number: the side of a frame the document lacks
-        FrameSideOutOfRange,   // number: a side outside 1 to 1024
-        FramePictureMismatch,  // number: the side; the picture given for the frame is not that square
-        LastFrame,             // the one frame left cannot be removed
-        RecentFileMissing,     // detail: the path of a recent file that is no longer there
+        OpenFailed,              // detail: the reader's description
+        SaveFailed,              // detail: the writer's description
+        ExportFailed,            // detail: the plan's or the writer's description
+        PngNotEncoded,           // the frame would not encode as PNG
+        NoPicture,               // the clipboard holds no picture
+        PasteFailed,             // detail: why the reader could not read the clipboard's picture
+        FrameExists,             // number: the side of a frame the document has already
+        NoSuchFrame,             // number: the side of a frame the document lacks
+        FrameSideOutOfRange,     // number: a side outside 1 to 1024
+        FramePictureMismatch,    // number: the side; the picture given for the frame is not that square
+        LastFrame,               // the one frame left cannot be removed
+        LastAnimationFrame,      // the one animation frame left cannot be removed
+        NoSuchAnimationFrame,    // number: the position (from 1) of an animation frame the document lacks
+        TooManyAnimationFrames,  // number: the most animation frames a document holds
+        RecentFileMissing,       // detail: the path of a recent file that is no longer there
     };
 
     Kind kind;
@@ -62,6 +65,13 @@ struct Problem {
                     .arg(number);
             case Kind::LastFrame:
                 return QCoreApplication::translate("glimmer::Problem", "An icon keeps at least one frame.");
+            case Kind::LastAnimationFrame:
+                return QCoreApplication::translate("glimmer::Problem", "An animation keeps at least one frame.");
+            case Kind::NoSuchAnimationFrame:
+                return QCoreApplication::translate("glimmer::Problem", "The animation has no frame %1.").arg(number);
+            case Kind::TooManyAnimationFrames:
+                return QCoreApplication::translate("glimmer::Problem", "An animation holds at most %1 frames.")
+                    .arg(number);
             case Kind::RecentFileMissing:
                 return QCoreApplication::translate("glimmer::Problem",
                                                    "“%1” is no longer there; it is taken off Open Recent.")

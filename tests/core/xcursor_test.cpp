@@ -2,7 +2,6 @@
 // delays), libXcursor's as ours reads them, and the files refused before libXcursor sees them.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "anifile/ani.h"

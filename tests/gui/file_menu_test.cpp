@@ -549,14 +549,15 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
     EXPECT_EQ(open.filters,
-              (QStringList{"All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe "
-                           "*.dll *.icl *.cpl *.scr *.mun *.res)",
-                           "Icons (*.ico *.cur *.icns)", "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+              (QStringList{"All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz "
+                           "*.exe *.dll *.icl *.cpl *.scr *.mun *.res)",
+                           "Icons (*.ico *.cur *.icns)", "Cursors (*.cur *.ani)",
+                           "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
                            "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res)", "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
-    EXPECT_EQ(save.filters,
-              (QStringList{"Windows Icon (*.ico)", "macOS Icon (*.icns)", "Windows Cursor (*.cur)", "All Files (*)"}));
+    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "macOS Icon (*.icns)", "Windows Cursor (*.cur)",
+                                         "Windows Animated Cursor (*.ani)", "All Files (*)"}));
     EXPECT_EQ(save.default_suffix, "ico");
     EXPECT_EQ(save.suffix_for_second_filter, "icns");  // a name typed without an ending
     EXPECT_EQ(color.kind, "color");

@@ -8,12 +8,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "editor_fixture.h"
 #include "icofile/ico_presets.h"
+#include "panels/timeline_strip.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -119,6 +121,30 @@ TEST_P(Layout, EveryControlIsReachable) {
         expect_reachable(colors, recent, recent->objectName().toStdString());
 
     expect_rows_reachable();
+}
+
+// An animation shows the timeline under the canvas: the window keeps its size, the canvas its
+// least view, and the timeline's verbs, cells and preview are reached by scrolling it sideways.
+TEST_P(Layout, TheTimelineFitsWithTheCanvas) {
+    ASSERT_TRUE(editor->document.add_animation_frame(true).ok());
+    settle();
+    EXPECT_EQ(root->size(), GetParam().window);
+    EXPECT_LE(root->minimumSizeHint().height(), GetParam().window.height());
+    EXPECT_LE(root->minimumSizeHint().width(), GetParam().window.width());
+    TimelineStrip* timeline = editor->_timeline();
+    expect_in_window(timeline, "timeline");
+    expect_in_window(editor->canvas, "canvas");
+    EXPECT_GE(editor->canvas->viewport()->height(), 128 / 2);
+    auto* sideways = timeline->findChild<QScrollArea*>("timeline_scroll");
+    ASSERT_NE(sideways, nullptr);
+    const std::vector<QWidget*> parts{timeline->add_button,   timeline->duplicate_button, timeline->delete_button,
+                                      timeline->duration_box, timeline->all_button,       timeline->play_button,
+                                      timeline->preview_label};
+    for (QWidget* w : parts) expect_reachable(sideways, w, w->accessibleName().toStdString());
+    auto* cells = timeline->findChild<QScrollArea*>("timeline_cells");
+    ASSERT_NE(cells, nullptr);
+    expect_reachable(sideways, cells, "cells");
+    expect_reachable(cells, timeline->cells.back(), "the last cell");
 }
 
 // The longest storage lines ("32-bit, 8-bit, 4-bit"; "Not in .ico files") and the widest

@@ -233,8 +233,9 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
                                                        "Paste Ctrl+V", "Paste as New Frame Ctrl+Shift+V", "-",
                                                        "Delete Del", "Select All Ctrl+A", "Select None Ctrl+Shift+A"}));
     EXPECT_EQ(editor->view_menu->title(), "&View");
-    EXPECT_EQ(entries(editor->view_menu), (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0",
-                                                       "Actual Size Ctrl+1", "-", "Background", "Show Grid"}));
+    EXPECT_EQ(entries(editor->view_menu),
+              (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0", "Actual Size Ctrl+1", "-", "Background",
+                           "Show Grid", "-", "Timeline", "Onion Skin"}));
     EXPECT_EQ(entries(editor->background_menu), (QStringList{"Checkerboard", "White", "Black", "Custom Color..."}));
     EXPECT_TRUE(action_named(editor->background_menu, "Checkerboard")->isChecked());
 
