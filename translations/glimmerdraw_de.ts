@@ -90,14 +90,6 @@
             <translation>Das Bild %1 × %1 wurde nach %2 exportiert.</translation>
         </message>
         <message>
-            <source>All Supported Files (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Icons (*.ico *.cur *.icns);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
-            <translation>Alle unterstützten Dateien (*.ico *.cur *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Symbole (*.ico *.cur *.icns);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
-        </message>
-        <message>
-            <source>Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;All Files (*)</source>
-            <translation>Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Alle Dateien (*)</translation>
-        </message>
-        <message>
             <source>Saved “%1”</source>
             <translation>„%1“ gespeichert</translation>
         </message>
@@ -248,6 +240,26 @@
         <message>
             <source>Show Grid</source>
             <translation>Raster zeigen</translation>
+        </message>
+        <message>
+            <source>All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
+            <translation>Alle unterstützten Dateien (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Symbole (*.ico *.cur *.icns);;Mauszeiger (*.cur *.ani);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;Windows Animated Cursor (*.ani);;All Files (*)</source>
+            <translation>Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Animierter Windows-Mauszeiger (*.ani);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an icon or cursor file would keep only one of them.</source>
+            <translation>Eine Animation aus %1 Einzelbildern wird als animierter Windows-Mauszeiger (.ani) gespeichert: eine Symbol- oder Mauszeigerdatei behielte nur eines davon.</translation>
+        </message>
+        <message>
+            <source>Timeline</source>
+            <translation>Zeitleiste</translation>
+        </message>
+        <message>
+            <source>Onion Skin</source>
+            <translation>Zwiebelschale</translation>
         </message>
     </context>
     <context>
@@ -1311,6 +1323,18 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
             <source>Export Error</source>
             <translation>Fehler beim Exportieren</translation>
         </message>
+        <message>
+            <source>An animation keeps at least one frame.</source>
+            <translation>Eine Animation behält mindestens ein Einzelbild.</translation>
+        </message>
+        <message>
+            <source>The animation has no frame %1.</source>
+            <translation>Die Animation hat kein Einzelbild %1.</translation>
+        </message>
+        <message>
+            <source>An animation holds at most %1 frames.</source>
+            <translation>Eine Animation enthält höchstens %1 Einzelbilder.</translation>
+        </message>
     </context>
     <context>
         <name>glimmer::SelectTool</name>
@@ -1414,6 +1438,84 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         <message>
             <source>%1-bit Variant</source>
             <translation>Variante mit %1 Bit</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::TimelineStrip</name>
+        <message numerus="yes">
+            <source>%n jiffies</source>
+            <translation>
+                <numerusform>%n Jiffy</numerusform>
+                <numerusform>%n Jiffies</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Neu</translation>
+        </message>
+        <message>
+            <source>Add a blank frame after this one</source>
+            <translation>Ein leeres Einzelbild nach diesem hinzufügen</translation>
+        </message>
+        <message>
+            <source>Duplicate</source>
+            <translation>Duplizieren</translation>
+        </message>
+        <message>
+            <source>Duplicate this frame</source>
+            <translation>Dieses Einzelbild duplizieren</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Löschen</translation>
+        </message>
+        <message>
+            <source>Delete this frame</source>
+            <translation>Dieses Einzelbild löschen</translation>
+        </message>
+        <message>
+            <source>Move this frame earlier</source>
+            <translation>Dieses Einzelbild nach vorn schieben</translation>
+        </message>
+        <message>
+            <source>Move this frame later</source>
+            <translation>Dieses Einzelbild nach hinten schieben</translation>
+        </message>
+        <message>
+            <source>Duration of this frame</source>
+            <translation>Dauer dieses Einzelbilds</translation>
+        </message>
+        <message>
+            <source>For All</source>
+            <translation>Für alle</translation>
+        </message>
+        <message>
+            <source>Give every frame this duration</source>
+            <translation>Jedem Einzelbild diese Dauer geben</translation>
+        </message>
+        <message>
+            <source>Play</source>
+            <translation>Abspielen</translation>
+        </message>
+        <message>
+            <source>Play the animation</source>
+            <translation>Die Animation abspielen</translation>
+        </message>
+        <message>
+            <source>The animation at its true size</source>
+            <translation>Die Animation in echter Größe</translation>
+        </message>
+        <message>
+            <source>Frame %1: %2 ms (%3)</source>
+            <translation>Einzelbild %1: %2 ms (%3)</translation>
+        </message>
+        <message>
+            <source>Stop</source>
+            <translation>Anhalten</translation>
+        </message>
+        <message>
+            <source>Stop the animation</source>
+            <translation>Die Animation anhalten</translation>
         </message>
     </context>
     <context>

@@ -18,7 +18,8 @@ namespace {
 QString open_filters() {
     return QCoreApplication::translate(
         "Glimmerdraw",
-        "All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl "
+        "All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl "
+        "*.cpl "
         "*.scr "
         "*.mun *.res);;"
         "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
@@ -222,8 +223,9 @@ bool Glimmerdraw::save_as_icon() {
                            : kind == glimmer::FileKind::Cursor ? QStringLiteral("cur")
                            : kind == glimmer::FileKind::Icns   ? QStringLiteral("icns")
                                                                : QStringLiteral("ico");
-    const QString path = dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(), QStringLiteral("ico"),
-                                           glimmer::recent_files::proposed_path(_document_file(), ending));
+    const QString path =
+        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(),
+                          QStringLiteral("ico"), glimmer::recent_files::proposed_path(_document_file(), ending));
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
@@ -242,8 +244,9 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     if (document.animation_count() > 1) {
         _show_problem(glimmer::Problem::of(
             glimmer::Problem::Kind::SaveFailed,
-            QStringLiteral("An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an icon or "
-                           "cursor file would keep only one of them.")
+            QCoreApplication::translate("Glimmerdraw",
+                                        "An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an "
+                                        "icon or cursor file would keep only one of them.")
                 .arg(document.animation_count())));
         return false;
     }

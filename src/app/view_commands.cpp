@@ -84,14 +84,14 @@ void Glimmerdraw::_setup_view_menu() {
     // The animation frames: the strip (always there for an animation) and the previous frame
     // faint under the canvas.
     view_menu->addSeparator();
-    QAction* timeline = add(view_menu, QStringLiteral("Timeline"), {}, [] {});
+    QAction* timeline = add(view_menu, QCoreApplication::translate("Glimmerdraw", "Timeline"), {}, [] {});
     timeline->setObjectName(QStringLiteral("view_timeline"));
     timeline->setCheckable(true);
     QObject::connect(timeline, &QAction::toggled, [this](bool on) {
         _timeline()->wanted = on;
         _show_timeline();
     });
-    QAction* onion = add(view_menu, QStringLiteral("Onion Skin"), {}, [] {});
+    QAction* onion = add(view_menu, QCoreApplication::translate("Glimmerdraw", "Onion Skin"), {}, [] {});
     onion->setObjectName(QStringLiteral("view_onion_skin"));
     onion->setCheckable(true);
     QObject::connect(onion, &QAction::toggled, [this](bool on) { _timeline()->set_onion_skin(on); });
