@@ -29,14 +29,16 @@ qint64 resident_kib() {
 
 // The editor in a 1280 x 900 window with a document whose master is `master`: New's five
 // standard sizes, and for a master above 256 the sizes 512 and 1024 added up to it (Add Size,
-// made from the largest), its regeneration settled. The master is shown at scale 8 from its
-// top-left corner, where the strokes below are drawn.
+// made from the largest), its regeneration settled. With `layers` above 1, that many raster
+// layers ("Layer 1" and those added over it), the top one active: every edit paints one layer of
+// the stack, and every frame shown is their composite.
+// The master is shown at scale 8 from its top-left corner, where the strokes below are drawn.
 struct Editor {
     QTemporaryDir home;
     std::unique_ptr<QMainWindow> root;
     std::unique_ptr<Glimmerdraw> editor;
 
-    explicit Editor(int master = 256) {
+    explicit Editor(int master = 256, int layers = 1) {
         qputenv("XDG_DATA_HOME", home.filePath("xdg").toUtf8());
         qputenv("LOCALAPPDATA", home.filePath("local").toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
@@ -48,6 +50,8 @@ struct Editor {
         root->show();
         QApplication::processEvents();
         for (int side = 512; side <= master; side *= 2) editor->add_frame(side);
+        editor->wait_for_regeneration();
+        for (int i = 1; i < layers; ++i) editor->document.add_layer();
         editor->wait_for_regeneration();
         editor->_select_frame(editor->document.frames().begin()->first);
         editor->canvas->scale_factor = 8;
@@ -95,9 +99,9 @@ struct Editor {
 
 // One motion event with the left button held on the master at scale 8: the pixel write,
 // the synchronous repaint of its block, the strip and the thumbnail refresh. Black and red take
-// turns over an 80 x 80 square, so every event changes its pixel. Arg: the master's side.
+// turns over an 80 x 80 square, so every event changes its pixel. Args: the master's side, the layers.
 void BM_PencilEvent(benchmark::State& state) {
-    Editor e(static_cast<int>(state.range(0)));
+    Editor e(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     e.send(QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
     int i = 1;
     for (auto _ : state) {
@@ -112,8 +116,7 @@ void BM_PencilEvent(benchmark::State& state) {
     e.send(QEvent::MouseButtonRelease, {4, 4}, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_PencilEvent)
-    ->Arg(256)
-    ->Arg(1024)
+    ->ArgsProduct({{256, 1024}, {1, 3}})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -123,7 +126,7 @@ BENCHMARK(BM_PencilEvent)
 // short line (50 pixels) in a colour of its own, so that every frame changes. Arg: the
 // master's side.
 void BM_RegenerateAfterStroke(benchmark::State& state) {
-    Editor e(static_cast<int>(state.range(0)));
+    Editor e(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -141,8 +144,7 @@ void BM_RegenerateAfterStroke(benchmark::State& state) {
             state.SkipWithError("a thumbnail is not current");
 }
 BENCHMARK(BM_RegenerateAfterStroke)
-    ->Arg(256)
-    ->Arg(1024)
+    ->ArgsProduct({{256, 1024}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -213,7 +215,7 @@ BENCHMARK(BM_FillWholeFrame)->Unit(benchmark::kMicrosecond);
 // master blank again; the colour stays the same and the document modified. Arg: the master's
 // side.
 void BM_EditorFill(benchmark::State& state) {
-    Editor e(static_cast<int>(state.range(0)));
+    Editor e(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     e.modified();
     if (!e.editor->document.is_modified()) state.SkipWithError("the document is not modified");
     e.editor->_set_tool("fill");
@@ -229,8 +231,7 @@ void BM_EditorFill(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorFill)
-    ->Arg(256)
-    ->Arg(1024)
+    ->ArgsProduct({{256, 1024}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -239,9 +240,9 @@ BENCHMARK(BM_EditorFill)
 // back, the repaint of the canvas, the strip and the thumbnails, and then the arrival of the
 // smaller frames made from the master as it was. Forty fills of colours of their own are undone
 // in turn; when none is left, all are redone (not measured). The document stays modified.
-// Arg: the master's side.
+// Args: the master's side, the layers.
 void BM_EditorUndo(benchmark::State& state) {
-    Editor e(static_cast<int>(state.range(0)));
+    Editor e(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     e.modified();
     if (!e.editor->document.is_modified()) state.SkipWithError("the document is not modified");
     const size_t before = e.editor->document.undo_stack().size();
@@ -264,8 +265,7 @@ void BM_EditorUndo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorUndo)
-    ->Arg(256)
-    ->Arg(1024)
+    ->ArgsProduct({{256, 1024}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -317,7 +317,7 @@ BENCHMARK(BM_Redo)->Unit(benchmark::kMicrosecond);
 
 // What the history keeps after 50 one-pixel strokes on the master, each followed by the
 // arrival of the smaller frames made from it: the bytes of its steps, and the resident memory
-// that the strokes added to the process. Arg: the master's side.
+// that the strokes added to the process. Args: the master's side, the layers.
 void BM_HistoryMemory(benchmark::State& state) {
     qsizetype bytes = 0;
     double added_mib = 0;

@@ -7,6 +7,7 @@
 #   Undo                        BM_EditorUndo/256 and /1024 <= 5 ms
 #   Regeneration after a stroke BM_RegenerateAfterStroke/256 and /1024 <= 15 ms
 #   Pencil event at scale 8     BM_PencilEvent/256 <= 50 us, BM_PencilEvent/1024 <= 100 us
+# each for a document of one layer (/1) and of three (/3).
 #   Pencil jump of 64 pixels    BM_PencilJump <= 300 us
 #   Shape preview               BM_ShapePreview/0 (line), /1 (rectangle), /2 (ellipse) <= 100 us
 #   History after 50 strokes    BM_HistoryMemory/1024 <= 4 MiB
@@ -36,14 +37,6 @@ import sys
 
 # name -> (goal, unit of the goal); times are wall-clock medians.
 goals = {
-    "BM_EditorFill/256": (1, "ms"),
-    "BM_EditorFill/1024": (5, "ms"),
-    "BM_EditorUndo/256": (5, "ms"),
-    "BM_EditorUndo/1024": (5, "ms"),
-    "BM_RegenerateAfterStroke/256": (15, "ms"),
-    "BM_RegenerateAfterStroke/1024": (15, "ms"),
-    "BM_PencilEvent/256": (50, "us"),
-    "BM_PencilEvent/1024": (100, "us"),
     "BM_PencilJump": (300, "us"),
     "BM_ShapePreview/0": (100, "us"),
     "BM_ShapePreview/1": (100, "us"),
@@ -52,6 +45,18 @@ goals = {
     "BM_AnimationSelectFrame": (5, "ms"),
     "BM_AnimationUndo": (5, "ms"),
 }
+for layers in (1, 3):
+    for name, goal in {
+        "BM_EditorFill/256": (1, "ms"),
+        "BM_EditorFill/1024": (5, "ms"),
+        "BM_EditorUndo/256": (5, "ms"),
+        "BM_EditorUndo/1024": (5, "ms"),
+        "BM_RegenerateAfterStroke/256": (15, "ms"),
+        "BM_RegenerateAfterStroke/1024": (15, "ms"),
+        "BM_PencilEvent/256": (50, "us"),
+        "BM_PencilEvent/1024": (100, "us"),
+    }.items():
+        goals[f"{name}/{layers}"] = goal
 memory_goals = {"BM_HistoryMemory/1024": 4.0, "BM_AnimationHistoryMemory": 4.0}  # MiB
 to_seconds = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 

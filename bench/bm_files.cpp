@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "codecs/png_encoder.h"
 #include "icofile/ico.h"
 #include "open_save/open_save.h"
 
@@ -88,5 +89,32 @@ void BM_OpenSvgLogo(benchmark::State& state) {
     state.SetLabel("logos_skype.svg, five frames");
 }
 BENCHMARK(BM_OpenSvgLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG encoding that every export spends most of its time in: an SVG logo's 1024, 512 and
+// 256 frames (art with transparency and gradients, as the targets write them), each encoded
+// as a PNG stream. The label says how many bytes the three streams take.
+void BM_EncodePngLogo(benchmark::State& state) {
+    QString path;
+    for (const QString& dir :
+         {QStringLiteral(GLIMMER_SOURCE_DIR "/../shared/svg-corpus"), QStringLiteral("/work/shared/svg-corpus")})
+        if (QFile::exists(dir + "/logos_emacs.svg")) path = dir + "/logos_emacs.svg";
+    if (path.isEmpty()) {
+        state.SkipWithError("the shared SVG corpus is not present");
+        return;
+    }
+    const glimmer::OpenResult opened = glimmer::open_frames(path, glimmer::FrameScope::All, {1024, 512, 256});
+    if (!opened.ok() || !opened.frames.count(1024)) {
+        state.SkipWithError(qPrintable(opened.error));
+        return;
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (int side : {1024, 512, 256}) bytes += glimmer::encode_png(opened.frames.at(side)).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetLabel(QStringLiteral("logos_emacs.svg at 1024, 512, 256: %1 bytes").arg(bytes).toStdString());
+}
+BENCHMARK(BM_EncodePngLogo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

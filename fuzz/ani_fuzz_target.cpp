@@ -1,4 +1,4 @@
-// The ANI container: what read_ani gives is a cursor within the limits or a reason and nothing;
+// The ANI container: what read_ani gives is a cursor within the limits or a fault that words its reason;
 // a cursor it gives is written again and read back as the same cursor, and what we wrote comes
 // back byte for byte; its frames decode within the pixel budget of the one file; the listing
 // agrees; and the X11 cursor made of it stays within what the images may hold.
@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace glimmer;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!starts_like_ani(bytes)) return 0;  // the container only
-    const AniContents read = read_ani(bytes);
-    if (!read.ok()) {
-        if (!read.cursor.frames.empty() || !read.cursor.steps.empty()) std::abort();
+    const Result<AniCursor, ani::Fault> read = read_ani(bytes);
+    if (!read) {
+        if (ani::describe(read.problem()).isEmpty()) std::abort();
         return 0;
     }
-    const AniCursor& cursor = read.cursor;
+    const AniCursor& cursor = *read;
     const size_t frames = cursor.frames.size();
     if (frames == 0 || frames > size_t(MAX_ANI_FRAMES) || cursor.steps.empty() ||
         cursor.steps.size() > size_t(MAX_ANI_STEPS))
@@ -30,12 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result<QByteArray, ani::Fault> encoded = encode_ani(cursor);
     if (!encoded || encoded->isEmpty()) std::abort();
     const QByteArray& written = *encoded;
-    const AniContents again = read_ani(written);
-    if (!again.ok() || again.cursor.frames != cursor.frames || again.cursor.steps != cursor.steps ||
-        again.cursor.default_rate != cursor.default_rate || again.cursor.title != cursor.title ||
-        again.cursor.author != cursor.author)
+    const Result<AniCursor, ani::Fault> again = read_ani(written);
+    if (!again || again->frames != cursor.frames || again->steps != cursor.steps ||
+        again->default_rate != cursor.default_rate || again->title != cursor.title || again->author != cursor.author)
         std::abort();
-    const Result<QByteArray, ani::Fault> rewritten = encode_ani(again.cursor);
+    const Result<QByteArray, ani::Fault> rewritten = encode_ani(*again);
     if (!rewritten || *rewritten != written) std::abort();
 
     const Result<AniInfo, ani::Fault> info = list_ani(bytes);

@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!starts_like_ico(bytes)) return 0;  // the container only; other formats have targets of their own
     const DecodedImages d = decode_image_data(bytes);
     check_decoded_images(d);
-    QString error;
-    std::vector<IcoEntryInfo> entries;
-    const bool listed = list_ico_entries(bytes, &entries, &error);
-    if (listed == entries.empty() || listed == !error.isEmpty()) std::abort();
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(bytes);
+    if (listed ? listed->empty() : listed.problem().describe().isEmpty()) std::abort();
+    const std::vector<IcoEntryInfo> entries = listed ? *listed : std::vector<IcoEntryInfo>();
     // Where both succeed they agree on the number of entries: the reader's images and those it
     // left out. (The listing may refuse what the decoder reads: it takes a too-large
     // bytes-in-resource for damage, the decoder goes by the entry's own header.)

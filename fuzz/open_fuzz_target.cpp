@@ -60,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!result.frames.empty()) {
         std::abort();  // a failure leaves nothing half-built
     }
-    QString error;
-    std::vector<IcoEntryInfo> entries;
-    const bool listed = list_ico_entries(bytes, &entries, &error);
-    if (listed == entries.empty() || listed == !error.isEmpty()) std::abort();  // either entries or a reason
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(bytes);
+    if (listed ? listed->empty() : listed.problem().describe().isEmpty()) std::abort();  // entries or a reason
     return 0;
 }

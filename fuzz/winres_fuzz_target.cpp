@@ -38,16 +38,18 @@ void check_icon_file(const IconGroup& g, const QByteArray& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (sniff_format(bytes) != ImageFormat::Program) return 0;  // other formats have targets of their own
-    const ProgramResources r = read_program_resources(bytes);
-    if (r.ok() == !r.error.isEmpty()) std::abort();
-    if (!r.ok() && !r.groups.empty()) std::abort();
-    if (r.problems.size() > 20 || r.groups.size() > size_t(kMaxIconGroups)) std::abort();
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(bytes);
+    if (!r) {
+        if (r.problem().describe().isEmpty()) std::abort();
+        return 0;
+    }
+    if (r->problems.size() > 20 || r->groups.size() > size_t(kMaxIconGroups)) std::abort();
     qint64 made = 0;
-    for (size_t i = 0; i < r.groups.size(); ++i) {
-        const IconGroup& g = r.groups[i];
+    for (size_t i = 0; i < r->groups.size(); ++i) {
+        const IconGroup& g = r->groups[i];
         if (g.name.is_name && g.name.name.size() > kMaxResourceNameLength) std::abort();
         const qint64 before = made;
-        const Result<QByteArray, GroupFileProblem> made_file = icon_group_file(r, i, &made);
+        const Result<QByteArray, GroupFileProblem> made_file = icon_group_file(*r, i, &made);
         if (!made_file) {
             if (made != before || made_file.problem().describe().isEmpty()) std::abort();
             continue;
@@ -58,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g.kind == IconGroupKind::Icon || g.kind == IconGroupKind::Cursor) check_icon_file(g, file);
     }
     if (made > 2 * qint64(size) + kGroupFilesAllowance) std::abort();
-    const std::vector<QString> names = icon_group_file_names(r);
-    if (names.size() != r.groups.size()) std::abort();
+    const std::vector<QString> names = icon_group_file_names(*r);
+    if (names.size() != r->groups.size()) std::abort();
     QSet<QString> seen;
     for (const QString& name : names) {
         if (name.isEmpty() || name.startsWith('.') || name.contains('/') || name.contains('\\')) std::abort();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the real editor window under Xvfb, with a demo picture open, the
-# 32 x 32 frame zoomed in over the checkerboard and the preview strip under it; with a language
-# ("de"), the editor in that language, docs/screenshot-LANGUAGE.png. Needs a built editor
-# (scripts/run or scripts/test builds one).
+# Makes docs/screenshot.png: the real editor window under Xvfb and openbox, with a layered demo
+# document open (a plate, a badge and a rim shown in Dark alone: the document of
+# docs/appearances.png, which this script makes again too), the Layers panel over the frames,
+# the 32 x 32 frame zoomed in and the preview strip under it. Needs a built editor (scripts/run
+# or scripts/test builds one); builds the figure's program itself. With a language ("de"), the
+# editor in that language, docs/screenshot-LANGUAGE.png.
 # Usage: tools/screenshot.sh [BUILD_DIR [LANGUAGE]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,18 +26,17 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A demo picture: a badge with a soft shadow on a transparent ground.
-convert -size 256x256 xc:none \
-    -fill 'rgba(0,0,0,0.35)' -draw 'circle 136,140 136,24' \
-    -fill '#2f7de1' -draw 'circle 128,128 128,16' \
-    -fill '#ffd23f' -draw 'polygon 128,48 150,104 210,104 162,140 180,198 128,162 76,198 94,140 46,104 106,104' \
-    "PNG32:$work/demo.png"
+# The demo document, and the figure of its three appearances.
+cmake --build "$build" --target appearances_figure >/dev/null
+QT_QPA_PLATFORM=offscreen "$build/appearances_figure" "$root" "$work"
 
 export XDG_DATA_HOME="$work/xdg" HOME="$work"
 unset QT_QPA_PLATFORM
-"$build/glimmerdraw" "$work/demo.png" &
+openbox >/dev/null 2>&1 &
+wm=$!
+"$build/glimmerdraw" "$work/badge.glimmer" &
 app=$!
-trap 'kill $app 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $app $wm 2>/dev/null || true; rm -rf "$work"' EXIT
 wid="$(timeout 30 xdotool search --sync --onlyvisible --name 'Glimmerdraw v6\.2$' | head -n 1)"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -70,5 +71,6 @@ for _ in 1; do
 done
 sleep 1
 import -window root "$work/full.png"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
 convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/$shot"
 echo "wrote $shot (${WIDTH}x${HEIGHT})"

@@ -23,12 +23,13 @@ ensure_packages() {
 # libzip reads and writes the layered files (.glimmer, OpenRaster); help2man makes each
 # program's manual page from its --help (for the installed files and the .deb); libXcursor reads
 # and writes X11 cursors; ISA-L inflates the image data of big PNG pictures; OpenJPEG decodes
-# the JPEG 2000 elements of ICNS files; Little CMS converts colour profiles to sRGB. Qt's
-# Linguist tools (qt6-tools-dev for CMake, qt6-l10n-tools: lupdate and lrelease) make the
-# translations; qt6-translations-l10n holds Qt's own.
+# the JPEG 2000 elements of ICNS files; Little CMS converts colour profiles to sRGB; libdeflate
+# compresses the image data of the PNG files written. Qt's Linguist tools (qt6-tools-dev for
+# CMake, qt6-l10n-tools: lupdate and lrelease) make the translations; qt6-translations-l10n
+# holds Qt's own.
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
               libpng-dev libjpeg62-turbo-dev librsvg2-dev libcairo2-dev zlib1g-dev libimagequant-dev libzopfli-dev
-              libzip-dev help2man libxcursor-dev libisal-dev libopenjp2-7-dev liblcms2-dev
+              libzip-dev help2man libxcursor-dev libisal-dev libopenjp2-7-dev liblcms2-dev libdeflate-dev
               qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 # What the tests need besides: test frameworks, a real X server and a window manager (openbox;
 # x11-utils: xwininfo, xprop), the peer readers, desktop tools;

@@ -84,19 +84,14 @@ struct AniCursor {
     static std::vector<AniStep> plain_steps(int frames, quint32 rate);
 };
 
-struct AniContents {
-    AniCursor cursor;
-    QString error;  // the description for "Open Error"; the cursor is empty then
-    bool ok() const { return error.isEmpty(); }
-};
-
 // The cursor of an ANI file. Frames are checked as ICO/CUR containers whose entries' headers
 // can be read, never decoded (decode_ani_frame does that). Refused: no RIFF ACON form, a
 // chunk that runs past its parent, no anih or no LIST fram, frames stored as raw bitmaps,
 // counts beyond the limits or other than the chunks hold, a rate or seq chunk of another
 // length than the steps, a step that shows a frame past the last, and frames whose images
-// together claim more than MAX_DECODED_PIXELS.
-AniContents read_ani(const QByteArray& data);
+// together claim more than MAX_DECODED_PIXELS: the fault says which (describe() words it for
+// "Open Error").
+Result<AniCursor, ani::Fault> read_ani(const QByteArray& data);
 
 // The ANI file of `cursor`: the chunks in the layout's order (a new file's: INFO when there is
 // a title or an author, anih, rate when some step's rate is not the default, seq when the steps

@@ -110,8 +110,6 @@ QString describe(const Fault& f) {
                        "glimmer::ani::Fault",
                        "The file is too large to open: its frames hold more than %1 pixels together.")
                 .arg(MAX_DECODED_PIXELS);
-        case Kind::NotRead:
-            return f.detail;
         case Kind::EntryUnreadable:
             return f.detail.isEmpty() ? QCoreApplication::translate("glimmer::ani::Fault",
                                                                     "The file is damaged: an image cannot be read.")

@@ -29,7 +29,6 @@ struct Fault {
         FrameNotIcon,           // frame `a` of `b` is no ICO/CUR
         FrameDamaged,           // frame `a` of `b`: `detail` (the ICO reader's sentence)
         TooManyPixels,          // all frames' images together beyond MAX_DECODED_PIXELS
-        NotRead,                // the reader refused the file: `detail`, its sentence
         EntryUnreadable,        // a frame's entries cannot be read: `detail`, the ICO reader's sentence, if any
         NothingToWrite,         // a cursor to write without frames or steps
         TooMuchToWrite,         // a cursor to write with more frames or steps than a file holds

@@ -27,7 +27,10 @@ QPoint icon_hotspot(int width, int height) {
 Result<CursorFrameImages, ani::Fault> decode_ani_frame(const QByteArray& frame, qint64* pixel_budget) {
     using Kind = ani::Fault::Kind;
     const std::optional<std::vector<IcoEntryRank>> ranks = rank_ico_entries(frame);
-    if (!ranks) return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, read_ico(frame).error);
+    if (!ranks) {
+        const std::optional<IcoProblem> problem = read_ico(frame).problem;
+        return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, problem ? problem->describe() : QString());
+    }
     const std::map<qint64, size_t> richest = richest_by_side(*ranks);
     std::vector<bool> needed(ranks->size(), false);
     qint64 pixels = 0;
@@ -38,7 +41,7 @@ Result<CursorFrameImages, ani::Fault> decode_ani_frame(const QByteArray& frame, 
         needed[at] = true;
     }
     IcoContents contents = read_ico(frame, needed);
-    if (!contents.ok()) return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, contents.error);
+    if (!contents.ok()) return ani::Fault(Kind::EntryUnreadable, 0, 0, 0, {}, contents.problem->describe());
     CursorFrameImages images;
     for (const auto& [side, at] : richest) {
         IcoEntry& e = contents.entries[at];
@@ -56,13 +59,14 @@ QByteArray encode_cursor_frame(const CursorFrameImages& images) {
         if (picture.image.isNull() || side > ico::kMaxSide) return {};
         entries.push_back({encode_ico_entry(picture.image, default_storage(side)), side, picture.hotspot});
     }
-    return encode_ico_file(entries, true);
+    Result<QByteArray, IcoProblem> file = encode_ico_file(entries, true);
+    return file ? std::move(*file) : QByteArray();
 }
 
 Result<AniInfo, ani::Fault> list_ani(const QByteArray& data) {
-    AniContents contents = read_ani(data);
-    if (!contents.ok()) return ani::Fault(ani::Fault::Kind::NotRead, 0, 0, 0, {}, contents.error);
-    const AniCursor& cursor = contents.cursor;
+    const Result<AniCursor, ani::Fault> read = read_ani(data);
+    if (!read) return read.problem();
+    const AniCursor& cursor = *read;
     AniInfo out;
     out.title = cursor.title;
     out.author = cursor.author;
@@ -74,10 +78,10 @@ Result<AniInfo, ani::Fault> list_ani(const QByteArray& data) {
     const int count = int(cursor.frames.size());
     for (int i = 0; i < count; ++i) {
         const QByteArray& frame = cursor.frames[size_t(i)];
-        std::vector<IcoEntryInfo> entries;
-        QString problem;
-        if (!list_ico_entries(frame, &entries, &problem))
-            return ani::Fault(ani::Fault::Kind::FrameDamaged, i + 1, count, 0, {}, problem);
+        const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(frame);
+        if (!listed)
+            return ani::Fault(ani::Fault::Kind::FrameDamaged, i + 1, count, 0, {}, listed.problem().describe());
+        const std::vector<IcoEntryInfo>& entries = *listed;
         AniFrameInfo f;
         f.bytes = frame.size();
         const bool cursor_file = is_cursor_file(frame);

@@ -32,9 +32,8 @@ class Reader {
 public:
     explicit Reader(const QByteArray& data) : data_(data), file_(data) {}
 
-    AniContents read() {
-        AniContents out;
-        if (!starts_like_ani(data_)) return failed(ani::Fault{ani::Fault::Kind::NotAni});
+    Result<AniCursor, ani::Fault> read() {
+        if (!starts_like_ani(data_)) return ani::Fault{ani::Fault::Kind::NotAni};
         // The RIFF chunk's stated size is often one or two bytes off in real files: its
         // chunks are read to where the file ends, and a right size is written back.
         const qint64 stated_end = riff::chunk::kData + qint64(u32_at(file_, riff::chunk::kSize));
@@ -43,24 +42,17 @@ public:
         ani::ChunkWalk walk(file_, riff::list::kChildren, end);
         RiffChunk c;
         while (walk.next(&c)) {
-            if (!take_chunk(c)) return failed(fault_);
+            if (!take_chunk(c)) return fault_;
         }
-        if (walk.fault()) return failed(*walk.fault());
-        if (!header_seen_) return failed(ani::Fault{ani::Fault::Kind::NoHeader});
-        if (!frames_seen_) return failed(ani::Fault{ani::Fault::Kind::NoFrames});
-        if (!make_steps()) return failed(fault_);
-        if (!check_frames()) return failed(fault_);
-        out.cursor = std::move(cursor_);
-        return out;
+        if (walk.fault()) return *walk.fault();
+        if (!header_seen_) return ani::Fault{ani::Fault::Kind::NoHeader};
+        if (!frames_seen_) return ani::Fault{ani::Fault::Kind::NoFrames};
+        if (!make_steps()) return fault_;
+        if (!check_frames()) return fault_;
+        return std::move(cursor_);
     }
 
 private:
-    AniContents failed(const ani::Fault& fault) {
-        AniContents out;
-        out.error = ani::describe(fault);
-        return out;
-    }
-
     bool fail(ani::Fault fault) {
         fault_ = std::move(fault);
         return false;
@@ -186,12 +178,13 @@ private:
             if (!ranks) {
                 // The reader names what is wrong with the entry whose header cannot be read.
                 const IcoContents contents = read_ico(frame);
-                return fail({ani::Fault::Kind::FrameDamaged,
-                             i + 1,
-                             count,
-                             0,
-                             {},
-                             contents.ok() ? QStringLiteral("An image cannot be read.") : contents.error});
+                return fail(
+                    {ani::Fault::Kind::FrameDamaged,
+                     i + 1,
+                     count,
+                     0,
+                     {},
+                     contents.ok() ? QStringLiteral("An image cannot be read.") : contents.problem->describe()});
             }
             for (const IcoEntryRank& r : *ranks) {
                 if (!acceptable_size(r.width, r.height)) return fail({ani::Fault::Kind::TooManyPixels});
@@ -219,7 +212,7 @@ std::vector<AniStep> AniCursor::plain_steps(int frames, quint32 rate) {
     return steps;
 }
 
-AniContents read_ani(const QByteArray& data) {
+Result<AniCursor, ani::Fault> read_ani(const QByteArray& data) {
     return Reader(data).read();
 }
 

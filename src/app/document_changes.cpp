@@ -12,6 +12,7 @@ using glimmer::DocumentChange;
 // the file's name and state; last, the frames made from the master are asked for anew.
 void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
     const auto flags = change.flags;
+    preview_strip->show_frames(&document.shown_frames());  // in the appearance shown
     // A selection belongs to its frame.
     if (flags & (DocumentChange::ActiveFrame | DocumentChange::FrameSet | DocumentChange::Animation))
         _forget_selection();
@@ -63,7 +64,13 @@ void Glimmerdraw::_on_document_changed(const DocumentChange& change) {
         _update_title();
     }
     _timeline()->document_changed(change);
-    if (flags & DocumentChange::Regenerate) regenerator->request(document.frames(), document.locked_frames());
+    _show_layers(change);
+    if (flags & DocumentChange::Regenerate) {
+        if (document.is_layered())
+            _regenerate_layers();
+        else
+            regenerator->request(document.frames(), document.locked_frames());
+    }
 }
 
 // The canvas image, the strip and the screen follow for the rectangle alone, row by row, which

@@ -18,22 +18,25 @@ namespace {
 QString open_filters() {
     return QCoreApplication::translate(
         "Glimmerdraw",
-        "All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl "
-        "*.cpl "
-        "*.scr "
-        "*.mun *.res);;"
-        "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;"
+        "All Supported Files (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora "
+        "*.exe "
+        "*.dll *.icl *.cpl *.scr *.mun *.res);;"
+        "Glimmerdraw Documents (*.glimmer);;"
+        "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz "
+        "*.ora);;"
         "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)");
 }
 QString save_filters() {
-    return QCoreApplication::translate("Glimmerdraw",
-                                       "Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;Windows "
-                                       "Animated Cursor (*.ani);;All Files (*)");
+    return QCoreApplication::translate(
+        "Glimmerdraw",
+        "Glimmerdraw Document (*.glimmer);;Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;"
+        "Windows Animated Cursor (*.ani);;All Files (*)");
 }
 
 // A name ending in .icns saves the document as ICNS, one ending in .cur as a cursor; every other
 // name as ICO.
 glimmer::FileKind save_kind(const QString& path) {
+    if (path.endsWith(QLatin1String(".glimmer"), Qt::CaseInsensitive)) return glimmer::FileKind::Layered;
     if (path.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) return glimmer::FileKind::Icns;
     if (path.endsWith(QLatin1String(".ani"), Qt::CaseInsensitive)) return glimmer::FileKind::AnimatedCursor;
     return glimmer::is_cursor_name(path) ? glimmer::FileKind::Cursor : glimmer::FileKind::Icon;
@@ -125,6 +128,7 @@ QString Glimmerdraw::_document_file() const {
 }
 
 void Glimmerdraw::open_icon(const QString& path) {
+    if (_open_layered(path)) return;
     open_status->show_opening(QFileInfo(path).fileName());
     _open_wait->start();
     opener->start(path, [this, path](glimmer::OpenResult result) {
@@ -205,6 +209,11 @@ bool Glimmerdraw::save_icon() {
     // user opened), ask for a name rather than write icon data over it. An icon, a cursor or
     // an ICNS file is written again in its own format, where it is.
     const glimmer::FileKind kind = document.file_kind();
+    if (kind == glimmer::FileKind::Layered && !document.file_path().isEmpty() && document.animation_count() == 1)
+        return _save_layered(document.file_path());
+    // A layered document saved to its icon file would lose its layers: Save asks where to keep
+    // them.
+    if (document.needs_layers() && kind != glimmer::FileKind::AnimatedCursor) return save_as_icon();
     if (document.file_path().isEmpty() ||
         (kind != glimmer::FileKind::Icon && kind != glimmer::FileKind::Cursor && kind != glimmer::FileKind::Icns &&
          kind != glimmer::FileKind::AnimatedCursor) ||
@@ -217,15 +226,17 @@ bool Glimmerdraw::save_as_icon() {
     // The document's name with the ending of what Save writes: an icon, a cursor and an ICNS
     // file keep theirs; a picture or an SVG becomes an icon (logo.svg -> logo.ico).
     const glimmer::FileKind kind = document.file_kind();
-    // An animation becomes an animated cursor.
+    // An animation becomes an animated cursor (a Glimmerdraw document keeps one animation frame);
+    // a layered document is proposed as a Glimmerdraw document, which keeps its layers.
     const QString ending = kind == glimmer::FileKind::AnimatedCursor || document.animation_count() > 1
                                ? QStringLiteral("ani")
-                           : kind == glimmer::FileKind::Cursor ? QStringLiteral("cur")
-                           : kind == glimmer::FileKind::Icns   ? QStringLiteral("icns")
-                                                               : QStringLiteral("ico");
+                           : document.needs_layers() || kind == glimmer::FileKind::Layered ? QStringLiteral("glimmer")
+                           : kind == glimmer::FileKind::Cursor                             ? QStringLiteral("cur")
+                           : kind == glimmer::FileKind::Icns                               ? QStringLiteral("icns")
+                                                                                           : QStringLiteral("ico");
     const QString path =
-        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(),
-                          QStringLiteral("ico"), glimmer::recent_files::proposed_path(_document_file(), ending));
+        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(), ending,
+                          glimmer::recent_files::proposed_path(_document_file(), ending));
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
@@ -250,9 +261,14 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
                 .arg(document.animation_count())));
         return false;
     }
+    if (kind == glimmer::FileKind::Layered) return _save_layered(path);
     // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
-    // once the file is safely written.
-    FrameMap regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    // once the file is safely written. A layered document's frames are its composites, each
+    // layer made from its master already.
+    const bool flattened = document.needs_layers();
+    FrameMap regenerated = document.is_layered()
+                               ? document.frames()
+                               : glimmer::regenerate_frames(document.frames(), document.locked_frames());
     // A cursor stays a cursor where it is; any file may become one under a ".cur" name.
     glimmer::IconFileOptions options;
     options.storage = document.storage_records();
@@ -270,6 +286,14 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
                                                                            : glimmer::FileKind::Icon;
     // Said after the save: which frames the file leaves out, until the next message.
     const std::vector<int> out = left_out(regenerated, written_kind);
+    if (flattened) {
+        // The file holds the Default composite alone; the document stays unsaved until it is
+        // saved where its layers are kept, and an action waiting on this save does not go on.
+        root->statusBar()->showMessage(
+            QStringLiteral("Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.")
+                .arg(QFileInfo(path).fileName()));
+        return false;
+    }
     document.mark_saved(path, std::move(regenerated), written_kind);
     glimmer::recent_files::add(path);
     if (out.empty())

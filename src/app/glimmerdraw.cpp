@@ -124,6 +124,7 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_sidebar(body);
     _setup_canvas(body);
     _setup_frame_manager(body);
+    _setup_layers_panel(body);
     _setup_status_bar();
     _setup_tools();
     _bind_shortcuts();
@@ -131,7 +132,10 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
     _setup_tools_menu();
     _setup_help_menu();  // the last menu
     regenerator = std::make_unique<glimmer::FrameRegenerator>(
-        [this](const QImage& master, const FrameMap& made) { document.take_regenerated(master, made); });
+        [this](const QImage& master, const FrameMap& made) { document.take_regenerated(master, made); },
+        [this](glimmer::LayerId layer, const QImage& master, const FrameMap& made) {
+            document.take_layer_regenerated(layer, master.cacheKey(), made);
+        });
     // The first showing of the document: rows, canvas, thumbnails and status, as after New.
     _on_document_changed({glimmer::DocumentChange::everything()});
     document.on_change = [this](const glimmer::DocumentChange& change) { _on_document_changed(change); };

@@ -181,6 +181,15 @@ public:
     // the file was written; a failure is shown as "Export Error".
     bool export_frame_png_dialog();
     bool export_frame_png(const QString& path);
+    // Export Frame as OpenRaster (layered_files.cpp): the active frame's layers as a .ora file.
+    bool export_frame_ora_dialog();
+    bool export_frame_ora(const QString& path);
+    // Open of a Glimmerdraw document or an OpenRaster image into the document's layers: false
+    // when the file at `path` is neither (the usual open takes it); true when it was opened or
+    // its refusal shown.
+    bool _open_layered(const QString& path);
+    // Save as a Glimmerdraw document, which keeps the layers. True when written.
+    bool _save_layered(const QString& path);
     // A name Save takes for a picture of the active frame rather than an icon: it ends in ".png".
     static bool is_png_name(const QString& path);
     // The error box of `problem`: its title and its sentence.
@@ -232,6 +241,12 @@ private:
     void _setup_sidebar(QBoxLayout* body);
     void _setup_canvas(QBoxLayout* body);
     void _setup_frame_manager(QBoxLayout* body);
+    // The Layers panel (layer_commands.cpp), found among the window's children.
+    void _setup_layers_panel(QBoxLayout* body);
+    void _show_layers(const glimmer::DocumentChange& change);
+    void _setup_appearance_menu();
+    // A layered document's frames made from each layer's master.
+    void _regenerate_layers();
     void _setup_status_bar();
     void _setup_tools();
     void _setup_tools_menu();

@@ -34,6 +34,8 @@ void Glimmerdraw::_setup_menu() {
     add(Command::Export, [this] { export_dialog(); });
     file_menu->addAction(QCoreApplication::translate("Glimmerdraw", "Export Frame as PNG..."),
                          [this] { export_frame_png_dialog(); });
+    file_menu->addAction(QCoreApplication::translate("Glimmerdraw", "Export Frame as OpenRaster..."),
+                         [this] { export_frame_ora_dialog(); });
     file_menu->addSeparator();
     _setup_storage_menu();
     file_menu->addSeparator();

@@ -80,6 +80,7 @@ void Glimmerdraw::_setup_view_menu() {
     grid->setCheckable(true);
     grid->setChecked(true);
     QObject::connect(grid, &QAction::toggled, [this](bool on) { _set_grid_shown(on); });
+    _setup_appearance_menu();
 
     // The animation frames: the strip (always there for an animation) and the previous frame
     // faint under the canvas.

@@ -204,9 +204,10 @@ const char* const kHelp =
     "                      by hand (browsers that read SVG icons then show the SVG at\n"
     "                      those sizes; without it the .ico alone is linked for them).\n"
     "  --display-p3        Keep an INPUT in Display P3 in it where the platform takes it:\n"
-    "                      the PNG images of NAME.icns and of the .iconset carry the\n"
-    "                      Display P3 profile (its 16 and 32 RGB images stay sRGB). Every\n"
-    "                      other file is sRGB, and PNG files say so.\n"
+    "                      the PNG images of NAME.icns and of the .iconset, of the macOS\n"
+    "                      and iOS asset catalogs and of the Icon Composer bundle carry\n"
+    "                      the Display P3 profile (the 16 and 32 RGB images of the .icns\n"
+    "                      stay sRGB). Every other file is sRGB, and PNG files say so.\n"
     "  --list FILE         Print one line per image of the ICO or CUR file FILE, in directory\n"
     "                      order: index (from 1), width x height, bits per pixel, PNG or BMP,\n"
     "                      bytes in resource and, for a cursor, the hotspot X,Y, separated\n"
@@ -552,11 +553,12 @@ int list(const QString& path, QTextStream& out, QTextStream& err) {
     if (is_listed_cursor(file.device().peek(16))) return list_cursor(path, out, err);
     if (is_program_input(file)) return list_program(file, out, err);
     if (is_picture_input(file)) return list_picture(file, out, err);
-    std::vector<IcoEntryInfo> entries;
-    if (!list_ico_entries(file.device(), &entries, &error)) {
-        report(err, path, name_open_error(path, error));
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(file.device());
+    if (!listed) {
+        report(err, path, name_open_error(path, listed.problem().describe()));
         return kCliFailure;
     }
+    const std::vector<IcoEntryInfo>& entries = *listed;
     int index = 1;
     for (const IcoEntryInfo& entry : entries) {
         out << index++ << '\t' << entry.width << 'x' << entry.height << '\t' << entry.bits_per_pixel << '\t'

@@ -69,11 +69,12 @@ int list_program(InputFile& file, QTextStream& out, QTextStream& err) {
         say(err, file.path(), name_open_error(file.path(), error));
         return kCliFailure;
     }
-    const ProgramResources resources = read_program_resources(data);
-    if (!resources.ok()) {
-        say(err, file.path(), name_open_error(file.path(), resources.error));
+    const Result<ProgramResources, ProgramProblem> read = read_program_resources(data);
+    if (!read) {
+        say(err, file.path(), name_open_error(file.path(), read.problem().describe()));
         return kCliFailure;
     }
+    const ProgramResources& resources = *read;
     warn_problems(err, file.path(), resources);
     int index = 1;
     for (const IconGroup& g : resources.groups) {
@@ -120,15 +121,15 @@ int run_extract_command(const QStringList& args, QTextStream&, QTextStream& err)
     QByteArray data;
     if (!read_program(*input, &data, err)) return kCliFailure;
     if (sniff_format(data) != ImageFormat::Program) {
-        say(err, *input,
-            name_open_error(*input, QStringLiteral("The file is no Windows program, library or resource file.")));
+        say(err, *input, name_open_error(*input, ProgramProblem{ProgramProblem::Kind::NotProgram}.describe()));
         return kCliFailure;
     }
-    const ProgramResources resources = read_program_resources(data);
-    if (!resources.ok()) {
-        say(err, *input, name_open_error(*input, resources.error));
+    const Result<ProgramResources, ProgramProblem> read = read_program_resources(data);
+    if (!read) {
+        say(err, *input, name_open_error(*input, read.problem().describe()));
         return kCliFailure;
     }
+    const ProgramResources& resources = *read;
     warn_problems(err, *input, resources);
     if (resources.groups.empty()) {
         say(err, *input, QStringLiteral("The file holds no icons or cursors."));
@@ -187,11 +188,11 @@ OpenResult open_converter_input(const QString& path, const GroupChoice& choice, 
         return result;
     }
     const std::shared_ptr<const OpenedProgram> program = open_program(data, false);
-    const ProgramResources& resources = program->resources;
-    if (!resources.ok()) {
-        result.error = name_open_error(path, resources.error);
+    if (!program->resources) {
+        result.error = name_open_error(path, program->resources.problem().describe());
         return result;
     }
+    const ProgramResources& resources = *program->resources;
     std::vector<size_t> candidates;
     if (choice.group) {
         candidates = find_icon_groups(resources, *choice.group, choice.language);

@@ -21,12 +21,12 @@ struct PngColour {
     static PngColour icc(const QByteArray& profile, const QByteArray& name) { return {Kind::Profile, profile, name}; }
 };
 
-// `rgba` (Format_RGBA8888) as a PNG stream: 8-bit RGBA, no interlacing, zlib level 4 (within
-// a few per cent of the default level's size at a fraction of its time on detailed
-// pictures). The bytes depend on the pixels and `colour` only: no text or time chunks, a fixed
-// resolution of 96 dpi (3780 pixels per metre); every file we write is sRGB and says so, unless
-// the caller asks for no chunk (where a platform reads none) or for a profile. Empty when
-// libpng fails.
+// `rgba` (Format_RGBA8888) as a PNG stream: 8-bit RGBA, no interlacing, each row with the
+// filter whose bytes lie closest to zero, the image data compressed by libdeflate (level 3: as
+// small as zlib's level 4 made them, in less time). The bytes depend on the pixels and `colour`
+// only: no text or time chunks, a fixed resolution of 96 dpi (3780 pixels per metre); every
+// file we write is sRGB and says so, unless the caller asks for no chunk (where a platform reads
+// none) or for a profile. Empty when the image is null or there is no memory for it.
 QByteArray encode_png(const QImage& rgba, const PngColour& colour = PngColour::srgb());
 
 // `rgba` (Format_RGBA8888, opaque: its alpha is dropped) as an 8-bit RGB PNG stream, otherwise

@@ -76,17 +76,17 @@ Result<CursorFile, CursorProblem> read_cursor_file(const QByteArray& data) {
     CursorFile out;
     switch (sniff_format(data)) {
         case ImageFormat::Ani: {
-            AniContents read = read_ani(data);
-            if (!read.ok()) return CursorProblem::said(Kind::Unreadable, read.error);
+            Result<AniCursor, ani::Fault> read = read_ani(data);
+            if (!read) return CursorProblem::said(Kind::Unreadable, ani::describe(read.problem()));
             out.kind = CursorKind::Ani;
-            out.cursor = std::move(read.cursor);
+            out.cursor = std::move(*read);
             return out;
         }
         case ImageFormat::Ico:
             if (!rank_ico_entries(data)) {
                 const IcoContents contents = read_ico(data);
                 if (contents.ok()) return CursorProblem::of(Kind::IconEntryUnreadable);
-                return CursorProblem::said(Kind::Unreadable, contents.error);
+                return CursorProblem::said(Kind::Unreadable, contents.problem->describe());
             }
             out.kind = CursorKind::Icon;
             out.cursor.frames = {data};

@@ -29,6 +29,14 @@ const StorageMap& DocumentState::storage_of(int index) const {
     return index == current ? storage : animation.at(size_t(index)).storage;
 }
 
+LayerStack& DocumentState::layers_of(int index) {
+    return index == current ? layers : animation.at(size_t(index)).layers;
+}
+
+const LayerStack& DocumentState::layers_of(int index) const {
+    return index == current ? layers : animation.at(size_t(index)).layers;
+}
+
 void DocumentState::park() {
     AnimationFrame& slot = animation.at(size_t(current));
     slot.frames = std::move(frames);
@@ -36,11 +44,13 @@ void DocumentState::park() {
     slot.storage = std::move(storage);
     slot.hotspots = std::move(hotspots);
     slot.drawn = std::move(drawn);
+    slot.layers = std::move(layers);
     frames.clear();
     locked_frames.clear();
     storage.clear();
     hotspots.clear();
     drawn.clear();
+    layers = {};
 }
 
 void DocumentState::unpark() {
@@ -50,11 +60,13 @@ void DocumentState::unpark() {
     storage = std::move(slot.storage);
     hotspots = std::move(slot.hotspots);
     drawn = std::move(slot.drawn);
+    layers = std::move(slot.layers);
     slot.frames.clear();
     slot.locked_frames.clear();
     slot.storage.clear();
     slot.hotspots.clear();
     slot.drawn.clear();
+    slot.layers = {};
 }
 
 void DocumentState::make_current(int index) {
@@ -114,7 +126,8 @@ bool same_animation(const DocumentState& a, const DocumentState& b) {
     for (int i = 0; i < int(a.animation.size()); ++i) {
         if (a.animation[size_t(i)].duration_ms != b.animation[size_t(i)].duration_ms) return false;
         if (a.locks_of(i) != b.locks_of(i) || a.hotspots_of(i) != b.hotspots_of(i) ||
-            a.storage_of(i) != b.storage_of(i) || !same_frames(a.frames_of(i), b.frames_of(i)))
+            a.storage_of(i) != b.storage_of(i) || !same_frames(a.frames_of(i), b.frames_of(i)) ||
+            !(a.layers_of(i) == b.layers_of(i)))
             return false;
     }
     return true;
@@ -273,6 +286,7 @@ void IconDocument::replace_from_open_animation(std::vector<AnimationFrame> frame
     first = AnimationFrame{{}, {}, {}, {}, {}, first.duration_ms, first.source_frame};
     now_.animation = std::move(frames);
     now_.current = 0;
+    now_.layers = {};
     vector_.clear();
     now_.master_size = now_.frames.begin()->first;
     active_frame_ = now_.master_size;

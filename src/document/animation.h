@@ -11,6 +11,7 @@
 
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
+#include "document/layer_stack.h"
 
 namespace glimmer {
 
@@ -32,6 +33,7 @@ struct AnimationFrame {
     // The frame of the animated file it was opened from (an ANI file's frame), which a save
     // writes back as it was while the frame is unchanged; -1 for none.
     int source_frame = -1;
+    LayerStack layers;  // empty for a frame of one plain layer (history.h)
 };
 
 // A change of the sequence of animation frames, kept by an undo step as the change that takes

@@ -32,10 +32,12 @@ struct DocumentChange {
         // The animation frames: their sequence, their durations, or which one is edited (then
         // every picture, lock, storage and hotspot shown is another frame's).
         Animation = 0x200,
+        Layers = 0x400,    // the layer stack (its layers, their properties) or the active layer
     };
     Q_DECLARE_FLAGS(Flags, Flag)
     static constexpr Flags everything() {
-        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots | Animation};
+        return {Pixels | FrameSet | Locks | ActiveFrame | Modified | File | Regenerate | Storage | Hotspots | Animation |
+                Layers};
     }
 
     Flags flags;

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/composite.h"
+
 namespace glimmer {
 
 QImage* DocumentState::picture(PictureKey key) {
     if (key.animation < 0 || key.animation >= int(animation.size())) return nullptr;
+    if (key.layer != 0) {
+        LayerStack& stack = layers_of(key.animation);
+        if (stack.count() > 0) return stack.picture_for_edit(key.layer, key.size);
+    }
     FrameMap& in = frames_of(key.animation);
     const auto found = in.find(key.size);
     return found == in.end() ? nullptr : &found->second;
@@ -14,9 +20,37 @@ QImage* DocumentState::picture(PictureKey key) {
 
 const QImage* DocumentState::picture(PictureKey key) const {
     if (key.animation < 0 || key.animation >= int(animation.size())) return nullptr;
+    if (key.layer != 0) {
+        const LayerStack& stack = layers_of(key.animation);
+        if (stack.count() > 0) {
+            const Layer* layer = stack.find(key.layer);
+            if (!layer) return nullptr;
+            const auto found = layer->pictures.find(key.size);
+            return found == layer->pictures.end() ? nullptr : &found->second;
+        }
+    }
     const FrameMap& in = frames_of(key.animation);
     const auto found = in.find(key.size);
     return found == in.end() ? nullptr : &found->second;
+}
+
+void DocumentState::composite_changed(int size, const QRect& rect) {
+    const auto found = frames.find(size);
+    if (!layered() || found == frames.end() || rect.isEmpty()) return;
+    composite_rect(layers, size, {}, rect & found->second.rect(), found->second);
+}
+
+void DocumentState::composite_all() {
+    if (!layered()) return;
+    FrameMap made;
+    for (int size : layers.sizes()) {
+        QImage image = composite(layers, size);
+        // A frame that shows what it showed keeps its image (and the views their pictures).
+        const auto old = frames.find(size);
+        if (old != frames.end() && old->second == image) image = old->second;
+        made.emplace(size, std::move(image));
+    }
+    frames = std::move(made);
 }
 
 // ---- TileSet -------------------------------------------------------------------------------
@@ -213,6 +247,14 @@ void HistoryStep::keep_master_size(int master_size) {
     if (!master_size_) master_size_ = master_size;
 }
 
+void HistoryStep::keep_layers(const LayerStack& layers) {
+    if (!layers_) layers_ = layers;
+}
+
+void HistoryStep::keep_frames(const FrameMap& frames) {
+    if (!frames_) frames_ = frames;
+}
+
 void HistoryStep::keep_picture(int size, QImage picture) {
     pictures_.emplace(size, std::move(picture));
 }
@@ -236,9 +278,11 @@ bool HistoryStep::settle(DocumentState& state) {
     if (storage_ && *storage_ == state.storage) storage_.reset();
     if (hotspots_ && *hotspots_ == state.hotspots) hotspots_.reset();
     if (master_size_ && *master_size_ == state.master_size) master_size_.reset();
+    if (layers_ && *layers_ == state.layers) layers_.reset();
+    if (frames_ && same_frames(*frames_, state.frames)) frames_.reset();
     if (!locked_) pictures_.clear();  // kept for an unlock alone
     const bool changes = !pixels_.empty() || locked_ || storage_ || hotspots_ || master_size_ || !frames_in_.empty() ||
-                         !frames_out_.empty() || sequence_;
+                         !frames_out_.empty() || sequence_ || layers_ || frames_;
     if (!changes && drawn_) state.drawn = *drawn_;
     if (!changes || (drawn_ && *drawn_ == state.drawn)) drawn_.reset();
     return changes;
@@ -257,8 +301,14 @@ FrameMap derived_frames(const DocumentState& state) {
 
 }  // namespace
 
+// A layered document's frames follow from its layers, whose made pictures the regeneration
+// that undo and redo ask for makes again.
 void HistoryStep::keep_derived(const DocumentState& state) {
-    derived_ = derived_frames(state);
+    if (state.layered()) {
+        derived_.clear();
+    } else {
+        derived_ = derived_frames(state);
+    }
     has_derived_ = true;
 }
 
@@ -278,7 +328,17 @@ StepReport HistoryStep::apply(DocumentState& state) {
     std::optional<FrameMap> derived;
     if (has_derived_) {
         derived = std::move(derived_);
-        derived_ = derived_frames(state);
+        derived_ = state.layered() ? FrameMap{} : derived_frames(state);
+    }
+    if (layers_) {
+        std::swap(*layers_, state.layers);
+        // What another appearance shows may change with the layers while the frames do not.
+        report.flags |= DocumentChange::Layers | DocumentChange::Pixels;
+    }
+    if (frames_) {
+        if (!same_frames(*frames_, state.frames)) report.flags |= DocumentChange::Pixels;
+        if (frames_->size() != state.frames.size()) report.flags |= DocumentChange::FrameSet;
+        std::swap(*frames_, state.frames);
     }
     if (!frames_in_.empty() || !frames_out_.empty()) {
         FrameMap taken;
@@ -303,6 +363,7 @@ StepReport HistoryStep::apply(DocumentState& state) {
         set.swap_with(*picture);
         report.flags |= DocumentChange::Pixels;
         report.areas.push_back({key.size, set.bounds()});
+        if (key.layer != 0) state.composite_changed(key.size, set.bounds());
     }
     for (auto& [size, picture] : pictures_) {
         QImage* now = state.picture({size, state.current});

@@ -14,6 +14,7 @@
 #include "document/document_change.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
+#include "document/layer_stack.h"
 
 namespace glimmer {
 
@@ -22,11 +23,13 @@ namespace glimmer {
 inline constexpr int kTileSide = 64;
 
 // Which picture of the document some pixels belong to: the frame of one size in one animation
-// frame (its index in the sequence). With layers the key names the layer as well, and a step
-// keeps the tiles of each picture it wrote, as it does now.
+// frame (its index in the sequence), or one layer's picture of that size there. Layer 0 is the
+// frame itself (the composite of a layered document); a document of one plain layer has no
+// stack, and its frames are that layer's pictures.
 struct PictureKey {
     int size = 0;
     int animation = 0;
+    LayerId layer = 0;
     friend auto operator<=>(const PictureKey&, const PictureKey&) = default;
 };
 
@@ -42,11 +45,15 @@ struct DocumentState {
     int master_size = 256;
     std::set<int> drawn;
     // The animation frames in order (animation.h). The one at `current` is being edited: its
-    // pictures, locks, storage, hotspots and drawn sizes are the fields above, and its slot
-    // holds its duration alone. A document of one animation frame has one slot.
+    // pictures, locks, storage, hotspots, drawn sizes and layers are the fields above, and its
+    // slot holds its duration alone. A document of one animation frame has one slot.
     std::vector<AnimationFrame> animation = std::vector<AnimationFrame>(1);
     int current = 0;
+    // The layers of a layered document, and then `frames` are their Default composites; empty
+    // for a document of one plain layer, whose frames are its pictures.
+    LayerStack layers;
 
+    bool layered() const { return layers.count() > 0; }
     // The picture of `key`; nullptr when the document has none.
     QImage* picture(PictureKey key);
     const QImage* picture(PictureKey key) const;
@@ -58,11 +65,18 @@ struct DocumentState {
     const std::set<int>& locks_of(int index) const;
     const HotspotMap& hotspots_of(int index) const;
     const StorageMap& storage_of(int index) const;
+    LayerStack& layers_of(int index);
+    const LayerStack& layers_of(int index) const;
     // Animation frame `index` becomes the one edited: the current one goes to its slot.
     void make_current(int index);
     // The current frame goes to its slot too (park) and comes out again (unpark).
     void park();
     void unpark();
+
+    // A layer's pixels of `size` changed in `rect`: its frame follows.
+    void composite_changed(int size, const QRect& rect);
+    // Every frame made again from the layers.
+    void composite_all();
 };
 
 // Applies `edit` to `state` and returns the edit that takes it back.
@@ -148,6 +162,10 @@ public:
     void keep_storage(const StorageMap& storage);
     void keep_hotspots(const HotspotMap& hotspots);
     void keep_master_size(int master_size);
+    // The layer stack and the frames as a whole (shared, not copied), before a change of the
+    // layers.
+    void keep_layers(const LayerStack& layers);
+    void keep_frames(const FrameMap& frames);
     // The whole picture of a frame that the step hands to the master (an unlock): the frames
     // made from the master replace it, and undoing the step brings it back.
     void keep_picture(int size, QImage picture);
@@ -180,6 +198,8 @@ private:
     std::optional<StorageMap> storage_;
     std::optional<HotspotMap> hotspots_;
     std::optional<int> master_size_;
+    std::optional<LayerStack> layers_;
+    std::optional<FrameMap> frames_;
     // The frames the other state has and this one lacks, and the sizes this one has and the
     // other lacks.
     FrameMap frames_in_;

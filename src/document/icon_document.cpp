@@ -33,6 +33,7 @@ void IconDocument::new_document(int master) {
     animation_source_.clear();
     now_.storage.clear();
     now_.hotspots.clear();
+    now_.layers = {};
     vector_.clear();
     reset({}, file_path_, FileKind::None);
 }
@@ -46,6 +47,7 @@ void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, cons
     now_.current = 0;
     animation_source_.clear();
     vector_ = std::move(vector);
+    now_.layers = {};
     now_.master_size = now_.frames.begin()->first;
     active_frame_ = now_.master_size;
     reset(std::move(locked), path, kind);
@@ -56,6 +58,7 @@ void IconDocument::replace_from_open(FrameMap frames, std::set<int> locked, cons
 void IconDocument::reset(std::set<int> locked, const QString& path, FileKind kind) {
     now_.locked_frames = std::move(locked);
     now_.drawn.clear();
+    if (!now_.layered()) active_layer_ = 1;
     file_path_ = path;
     file_kind_ = kind;
     undo_stack_.clear();
@@ -127,6 +130,7 @@ void IconDocument::keep_step() {
 }
 
 void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba color) {
+    if (now_.layered()) return set_layer_pixels(size, pixels, color);
     auto found = now_.frames.find(size);
     if (found == now_.frames.end()) return;
     QImage& frame = found->second;
@@ -154,6 +158,7 @@ void IconDocument::set_pixels(int size, std::span<const PixelPos> pixels, Rgba c
 }
 
 int IconDocument::edit_pixels(int size, const std::function<int(QImage& frame)>& edit) {
+    if (now_.layered()) return edit_layer_pixels(size, edit);
     auto found = now_.frames.find(size);
     if (found == now_.frames.end()) return 0;
     QImage& frame = found->second;
@@ -192,12 +197,31 @@ Result<void> IconDocument::add_frame(int size, QImage image, bool locked) {
     }
     step.note_added(size);
     now_.frames[size] = to_rgba(image);
+    if (now_.layered()) {
+        // Each layer has its picture of the new size from its master (the regeneration), or,
+        // for a frame kept as given, the active layer holds the picture.
+        step.keep_layers(now_.layers);
+        std::map<LayerId, QImage> given;
+        if (locked) given[active_layer_] = now_.frames[size];
+        now_.layers.add_size(size, given);
+        now_.frames[size] = composite(now_.layers, size);
+    }
     change_locks(size, locked, flags);
     // Every other animation frame gets the size too: its master resized (the size is made
     // again from the master, unless it is the master or locked).
     change_waiting_frames(step, [&](AnimationFrame& f) {
         const QImage& master = f.frames.begin()->second;
         f.frames[size] = to_rgba(master.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (f.layers.count() > 0) {
+            // A layered frame: each raster layer's master resized, and the frame their composite.
+            std::map<LayerId, QImage> given;
+            for (const Layer& layer : f.layers.layers())
+                if (layer.kind == LayerKind::Raster && !layer.pictures.empty())
+                    given[layer.id] = to_rgba(layer.pictures.begin()->second.scaled(
+                        size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            f.layers.add_size(size, given);
+            f.frames[size] = composite(f.layers, size);
+        }
         if (locked) f.locked_frames.insert(size);
         if (!f.hotspots.empty()) f.hotspots = completed_hotspots(std::move(f.hotspots), {size});
         if (size > old_master && f.drawn.count(old_master)) f.locked_frames.insert(old_master);
@@ -222,6 +246,10 @@ Result<void> IconDocument::remove_frame(int size) {
     const bool master = size == now_.frames.begin()->first;
     step.note_removed(size, now_.frames.at(size));
     now_.frames.erase(size);
+    if (now_.layered()) {
+        step.keep_layers(now_.layers);
+        now_.layers.remove_size(size);
+    }
     DocumentChange::Flags flags = DocumentChange::FrameSet | DocumentChange::Pixels | DocumentChange::Regenerate;
     // A frame added again later is a new one: stored as new frames are.
     if (now_.storage.count(size)) {
@@ -247,6 +275,7 @@ Result<void> IconDocument::remove_frame(int size) {
         f.storage.erase(size);
         f.hotspots.erase(size);
         f.drawn.erase(size);
+        if (f.layers.count() > 0) f.layers.remove_size(size);
     });
     settle(flags);
     if (active_frame_ == size) {
@@ -277,6 +306,7 @@ void IconDocument::set_locked(int size, bool locked) {
     if (!locked) {
         flags |= DocumentChange::Regenerate;
         if (const QImage* frame = now_.picture({size, now_.current})) open_step()->keep_picture(size, *frame);
+        if (now_.layered()) open_step()->keep_layers(now_.layers);
     }
     settle(flags);
     notify({flags});
@@ -316,6 +346,7 @@ void IconDocument::step_history(std::deque<HistoryStep>& from, std::deque<Histor
         active_frame_ = now_.frames.begin()->first;
         flags |= DocumentChange::ActiveFrame;
     }
+    fix_active_layer(flags);
     update_modified(flags);
     const int size = report.areas.size() == 1 ? report.areas.front().size : 0;
     notify({flags, size, {}, report.areas});
@@ -347,6 +378,7 @@ bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
         regenerate_at_settle_ = true;
         return false;
     }
+    if (now_.layered()) return false;  // each layer is made from its own master
     const auto& [master_side, current] = *now_.frames.begin();
     if (master_key != current.cacheKey()) return false;
     std::vector<ChangedArea> areas;
@@ -375,7 +407,7 @@ bool IconDocument::take_regenerated(qint64 master_key, const FrameMap& made) {
 bool IconDocument::same_as_saved() const {
     if (saved_.animation.size() > 1 || now_.animation.size() > 1) return same_animation(saved_, now_);
     return saved_.locked_frames == now_.locked_frames && saved_.hotspots == now_.hotspots &&
-           saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames);
+           saved_.storage == now_.storage && same_frames(saved_.frames, now_.frames) && saved_.layers == now_.layers;
 }
 
 std::optional<EntryStorage> IconDocument::storage(int size) const {
@@ -491,6 +523,7 @@ void IconDocument::pixels_changed(int size, DocumentChange::Flags& flags) {
 }
 
 void IconDocument::notify(const DocumentChange& change) const {
+    update_shown(change);
     if (on_change) on_change(change);
 }
 

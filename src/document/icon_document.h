@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "document/composite.h"
 #include "document/document_change.h"
 #include "document/entry_storage.h"
 #include "document/frame_set.h"
@@ -22,7 +23,8 @@ namespace glimmer {
 // What the document's file is, as far as saving over it goes. None: the document is no
 // file's (at start and after New), whatever path is still remembered.
 // Icon: an ICO file; Icns: an ICNS file (Save writes each in its own format).
-enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector, AnimatedCursor };
+// AnimatedCursor: an ANI file; Layered: a Glimmerdraw document (.glimmer), which keeps the layers.
+enum class FileKind { None, Icon, Icns, Cursor, Picture, Vector, AnimatedCursor, Layered };
 
 // How one size is to be stored: its frame's entry and the variants beside it.
 struct StorageChoice {
@@ -219,7 +221,84 @@ public:
     // The history stays.
     void mark_saved(const QString& path, FrameMap written, FileKind kind = FileKind::Icon);
 
+    // ---- Layers (layer_editing.cpp) ----
+    // A document of one plain layer keeps no stack: its frames are that layer's pictures. The
+    // first layer operation makes the stack (that layer is "Layer 1"), and from then on the
+    // frames are the layers' Default composite, which the views and Save show. Each layer
+    // operation below is one undo step; each returns false (or 0) and changes nothing when it
+    // is refused or would change nothing.
+    bool is_layered() const { return now_.layered(); }
+    // The stack: for a document of one plain layer, that layer made of the frames.
+    LayerStack layers() const;
+    // The layer that the tools paint on.
+    LayerId active_layer() const { return active_layer_; }
+    void set_active_layer(LayerId id);
+    // The active layer's picture of the active frame, which the tools read and paint: the frame
+    // itself for a document of one plain layer. A null image when the layer has no picture of
+    // its own (a colour layer).
+    const QImage& active_layer_image() const;
+    // The active layer cannot be painted: it is locked, or a colour or vector layer.
+    bool active_layer_unpaintable() const;
+    // The active frame's composite with the active layer's picture replaced by `picture`
+    // (a floating selection over it); `picture` itself for a document of one plain layer.
+    QImage composite_with_active(const QImage& picture) const;
+    // A new transparent raster layer over the active one, made active.
+    LayerId add_layer(const QString& name = {});
+    // Any kind of layer, at `index` (bottom 0), made active.
+    LayerId insert_layer(int index, Layer layer);
+    LayerId duplicate_layer(LayerId id);
+    // Refused for the last layer.
+    bool remove_layer(LayerId id);
+    bool rename_layer(LayerId id, const QString& name);
+    // To `index` of the stack afterwards (bottom 0).
+    bool move_layer(LayerId id, int index);
+    // The layer onto the one below it; why not when it cannot be merged.
+    MergeRefusal merge_layer_down(LayerId id);
+    // The layers as one (in Default, with the plate).
+    bool flatten_layers();
+    bool set_layer_visible(LayerId id, bool visible);
+    bool set_layer_opacity(LayerId id, int opacity);
+    bool set_layer_locked(LayerId id, bool locked);
+    bool set_layer_role(LayerId id, LayerRole role);
+    bool set_layer_appearances(LayerId id, AppearanceSet appearances);
+    // A colour layer's colour, of every appearance or of `in` alone.
+    bool set_layer_colour(LayerId id, Rgba colour, std::optional<Appearance> in = std::nullopt);
+    bool set_appearance_settings(const AppearanceSettings& settings);
+    // The frames of a layered file (.glimmer, .ora): as Open, with `layers` the document's.
+    void replace_from_layers(LayerStack layers, std::set<int> locked, const QString& path, FileKind kind,
+                             StorageMap storage = {}, HotspotMap hotspots = {});
+    // A layered document's raster layer `id` with the pictures that the regeneration made from
+    // its master (`made`: size -> picture), as take_regenerated does for the frames.
+    bool take_layer_regenerated(LayerId id, qint64 master_key, const FrameMap& made);
+    // Saved where the layers are kept: the document and its saved state are as they are.
+    void mark_saved_layered(const QString& path);
+    // More than one layer, or a layer that is more than one plain picture: Save to an icon
+    // file flattens it.
+    bool needs_layers() const;
+
+    // ---- The appearance shown (layer_editing.cpp) ----
+    // What the views show: the frames in the appearance shown (the frames themselves in
+    // Default). Showing another appearance is no edit: no undo step, the document stays as
+    // modified as it was; it reports Pixels and Layers.
+    Appearance shown_appearance() const { return shown_; }
+    void show_appearance(Appearance appearance);
+    const FrameMap& shown_frames() const { return shown_ == Appearance::Default ? now_.frames : shown_frames_; }
+    const QImage& shown_image() const { return shown_frames().at(active_frame_); }
+    // The active layer does not show in the appearance shown (painting it changes nothing there).
+    bool active_layer_hidden_in_shown() const;
+
 private:
+    // The frames in the appearance shown follow the change about to be reported.
+    void update_shown(const DocumentChange& change) const;
+    // One layer operation as an undo step: `change` edits the stack (made from the frames for
+    // a document of one plain layer) and returns whether it changed something.
+    bool layer_step(const std::function<bool(LayerStack&)>& change);
+    // set_pixels and edit_pixels on a layered document: the active layer's picture.
+    void set_layer_pixels(int size, std::span<const PixelPos> pixels, Rgba color);
+    int edit_layer_pixels(int size, const std::function<int(QImage& frame)>& edit);
+    // The active layer is one of the stack (its top when it is gone).
+    void fix_active_layer(DocumentChange::Flags& flags);
+
     // The frames of a new document for `master`: master_size, the blank frames, the active
     // frame; nothing else changes.
     void _init_frames(int master);
@@ -261,6 +340,9 @@ private:
 
     DocumentState now_;
     int active_frame_ = 256;
+    LayerId active_layer_ = 1;
+    Appearance shown_ = Appearance::Default;
+    mutable FrameMap shown_frames_;  // the frames in shown_, unless that is Default
     QString file_path_;
     FileKind file_kind_ = FileKind::None;
     QByteArray vector_;

@@ -91,7 +91,7 @@ void EditorCanvas::_show_canvas(std::optional<QPoint> anchor) {
 }
 
 int EditorCanvas::_fit_scale() const {
-    const QImage& frame = document_.active_image();
+    const QImage& frame = document_.shown_image();
     const QSize room = frame_room();
     return fit_scale(frame.width(), frame.height(), room.width(), room.height(), grid_on());
 }
@@ -120,14 +120,14 @@ void EditorCanvas::_forget_frame_views() {
 }
 
 bool EditorCanvas::take_frame_pixels(std::span<const PixelPos> pixels) {
-    const QImage& frame = document_.active_image();
+    const QImage& frame = document_.shown_image();
     if (canvas_image.size() != frame.size()) return false;
     for (const PixelPos& p : pixels) show_pixel(p, glimmer::pixel_at(frame, p.x, p.y));
     return true;
 }
 
 bool EditorCanvas::take_frame_area(const QRect& area) {
-    const QImage& frame = document_.active_image();
+    const QImage& frame = document_.shown_image();
     if (canvas_image.size() != frame.size()) return false;
     // Floating pixels or a live shape over the frame: the canvas is shown anew.
     if (tools_.context().selection.floating || tools_.shown_frame().constBits() != frame.constBits()) return false;
@@ -147,7 +147,7 @@ bool EditorCanvas::take_frame_area(const QRect& area) {
 void EditorCanvas::take_rows(const QRect& pixels) {
     const QRect r = pixels & stale_;
     if (r.isEmpty()) return;
-    const QImage& frame = document_.active_image();
+    const QImage& frame = document_.shown_image();
     uchar* const bits = canvas_image.bits();
     const qsizetype stride = canvas_image.bytesPerLine();
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -172,7 +172,7 @@ void EditorCanvas::take_rows(const QRect& pixels) {
 }
 
 void EditorCanvas::prepare(const QRect& pixels) {
-    if (!stale_.isEmpty() && canvas_image.size() == document_.active_image().size()) take_rows(pixels);
+    if (!stale_.isEmpty() && canvas_image.size() == document_.shown_image().size()) take_rows(pixels);
 }
 
 std::optional<PixelPos> EditorCanvas::pointer_pixel() const {
@@ -248,7 +248,7 @@ void EditorCanvas::overlay_changed() {
 }
 
 QPoint EditorCanvas::visible_top_left() const {
-    const int last = document_.active_image().width() - 1;
+    const int last = document_.shown_image().width() - 1;
     // Rounded up: a pixel only partly in view is passed over.
     const auto first_whole = [&](int at) { return std::clamp(-floor_div(-std::max(at, 0), scale_factor), 0, last); };
     const QPoint at = offset();

@@ -126,9 +126,10 @@ struct ExportRequest {
     bool svg_favicon = false;
     // Tray: the Windows notification-area icon from the Mono appearance rather than the art.
     bool tray_from_mono = false;
-    // Apple's targets that take Display P3 (today macOS: the .icns's PNG elements and the
-    // .iconset's PNGs) keep a source in Display P3 in it, with its profile; every other file, and
-    // every file of a source in sRGB, is sRGB.
+    // Apple's files that take Display P3 (the .icns's PNG elements, the .iconset, the macOS and
+    // iOS asset catalogs' PNGs and the Icon Composer bundle's pictures) keep a source in Display
+    // P3 in it, with its profile, the background colour they lie on made Display P3 too; every
+    // other file, and every file of a source in sRGB, is sRGB.
     bool keep_display_p3 = false;
 };
 

@@ -171,21 +171,22 @@ PlainArt make_plain_art(const ExportSource& source, const ExportPlan& plan, cons
         }
     }
     if (!rendered.empty()) {
-        SvgFrames frames = render_svg(source.vector, rendered, cancel);
+        Result<SvgFrames, SvgProblem> made = render_svg(source.vector, rendered, cancel);
         if (cancel.stop_requested()) {
             result.error = kExportCancelled;
             return result;
         }
-        if (!frames.ok()) {
-            result.error = frames.error;
+        if (!made.ok()) {
+            result.error = made.problem().describe();
             return result;
         }
+        SvgFrames& frames = *made;
         for (int side : compared) {
             // The art of that side is the frame itself: the rendering served the comparison only.
-            if (!same_pixels(source.frames.at(side), frames.frames.at(side))) result.drawn.insert(side);
-            frames.frames.erase(side);
+            if (!same_pixels(source.frames.at(side), frames.at(side))) result.drawn.insert(side);
+            frames.erase(side);
         }
-        for (auto& [side, image] : frames.frames) result.art[side] = std::move(image);
+        for (auto& [side, image] : frames) result.art[side] = std::move(image);
     }
     if (!resample_sides(source.frames.begin()->second, resampled, result.art)) result.error = kOutOfMemory;
     return result;
@@ -216,16 +217,16 @@ bool extend_stack(LayerStack& stack, const std::set<int>& needed, QString* error
         for (int side : stack.sizes())
             if (!layer.pictures.count(side)) sides.push_back(side);
         if (sides.empty()) continue;
-        SvgFrames frames = render_svg(layer.svg, sides, cancel);
+        const Result<SvgFrames, SvgProblem> frames = render_svg(layer.svg, sides, cancel);
         if (cancel.stop_requested()) {
             *error = kExportCancelled;
             return false;
         }
         if (!frames.ok()) {
-            *error = QStringLiteral("The layer “%1”: %2").arg(layer.name, frames.error);
+            *error = QStringLiteral("The layer “%1”: %2").arg(layer.name, frames.problem().describe());
             return false;
         }
-        for (const auto& [side, image] : frames.frames) stack.set_picture(layer.id, side, image);
+        for (const auto& [side, image] : *frames) stack.set_picture(layer.id, side, image);
     }
     return true;
 }

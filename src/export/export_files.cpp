@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cmath>
 
 #include "codecs/png_encoder.h"
 #include "colour/colour.h"
@@ -15,9 +17,34 @@
 
 namespace glimmer {
 
+namespace {
+
+// An sRGB colour in Display P3: both spaces share sRGB's curve and D65 white, so the colour is
+// taken to light, through the matrix from sRGB's primaries to P3's, and back.
+QColor display_p3_of(const QColor& srgb) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto encoded = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    };
+    const double r = linear(srgb.redF()), g = linear(srgb.greenF()), b = linear(srgb.blueF());
+    QColor p3;
+    p3.setRgbF(float(encoded(0.822462 * r + 0.177538 * g)), float(encoded(0.033194 * r + 0.966806 * g)),
+               float(encoded(0.017083 * r + 0.072397 * g + 0.910520 * b)), srgb.alphaF());
+    return p3;
+}
+
+}  // namespace
+
 ExportFileMaker::ExportFileMaker(const ExportSource& source, const ExportRequest& request, const ExportPlan& plan,
                                  const ExportArt& art, const ExportArt* display_p3)
-    : source_(source), request_(request), art_(art), stack_(export_stack(source)), display_p3_(display_p3) {
+    : source_(source),
+      request_(request),
+      art_(art),
+      stack_(export_stack(source)),
+      display_p3_(display_p3),
+      display_p3_request_(request) {
+    display_p3_request_.background = display_p3_of(request.background);
     for (const ExportFile& file : plan.files) {
         for (const ExportImage& image : file.images) made_.try_emplace(canonical(image), std::make_unique<Made>());
         has_web_svg_ = has_web_svg_ || (file.target == ExportTarget::Web && file.content == ExportContent::Svg);
@@ -68,12 +95,18 @@ const QByteArray& ExportFileMaker::png(const ExportImage& image, bool rgb) {
 }
 
 QImage ExportFileMaker::display_p3_image(const ExportImage& image) const {
-    return compose_image(image, *display_p3_, stack_, request_);
+    return compose_image(image, *display_p3_, stack_, display_p3_request_);
+}
+
+bool ExportFileMaker::keeps_display_p3(const ExportFile& file) const {
+    // Apple's platforms take Display P3: the .icns and the .iconset, the macOS and iOS asset
+    // catalogs and the Icon Composer bundle's pictures.
+    return display_p3_ && (file.target == ExportTarget::MacOS || file.target == ExportTarget::Ios) &&
+           (file.content == ExportContent::Png || file.content == ExportContent::Icns);
 }
 
 QByteArray ExportFileMaker::bytes(const ExportFile& file, QString* error) {
-    // macOS takes Display P3: its files keep it when asked to and the source has it.
-    const bool p3 = display_p3_ && file.target == ExportTarget::MacOS;
+    const bool p3 = keeps_display_p3(file);
     const auto images = [&] {
         std::vector<QImage> images;
         for (const ExportImage& each : file.images) images.push_back(image(each));

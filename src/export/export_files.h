@@ -40,6 +40,8 @@ private:
     const QImage& image(const ExportImage& image);
     const QByteArray& png(const ExportImage& image, bool rgb = false);
     QImage display_p3_image(const ExportImage& image) const;
+    // The file keeps Display P3: an Apple file of pictures when the source has it.
+    bool keeps_display_p3(const ExportFile& file) const;
     // A symbolic icon of the Mono appearance.
     QByteArray symbolic_svg(const ExportFile& file);
 
@@ -48,6 +50,8 @@ private:
     const ExportArt& art_;
     const LayerStack stack_;
     const ExportArt* display_p3_;
+    // The request as the Display P3 files are composed: its background colour in Display P3.
+    ExportRequest display_p3_request_;
     // One entry for every image of the plan, made before any thread asks: only the entries'
     // contents change afterwards, each once.
     std::map<ExportImage, std::unique_ptr<Made>> made_;

@@ -300,11 +300,15 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
             if (!backups.valid() || !journal.valid())
                 return failed(cannot_write(destination.path, system_error(errno)));
             SetMove move(folder, staging.set(), backups.get(), journal.get(), destination.path);
+            const auto stopped = [&](const Result<void, MoveProblem>& step) {
+                if (!step) result.error = step.problem().describe();
+                return !step;
+            };
             for (const ExportFile& file : plan.files)
-                if (!move.move(file.path, &result.error)) return result;
-            if (!move.move(kExportSetsFile, &result.error)) return result;
+                if (stopped(move.move(file.path))) return result;
+            if (stopped(move.move(kExportSetsFile))) return result;
             for (const QString& path : left_behind)
-                if (!move.remove(path, &result.error)) return result;
+                if (stopped(move.remove(path))) return result;
             if (!move.commit()) return failed(cannot_write(destination.path, system_error(errno)));
             result.removed = left_behind;
         }

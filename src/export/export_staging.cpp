@@ -476,15 +476,18 @@ bool SetMove::record(const MoveStep& step) {
     return true;
 }
 
-bool SetMove::fail(const QString& path, const PathProblem& problem, QString* error) {
-    const QString target = shown_ + QLatin1Char('/') + path;
-    if (problem.error == ELOOP)
-        *error = cannot_write_below(target, QStringLiteral("“%1” is a symbolic link: an export writes only inside its "
-                                                           "folder, never through a link.")
-                                                .arg(QDir::toNativeSeparators(shown_ + QLatin1Char('/') + problem.at)));
-    else
-        *error = cannot_write_below(target, QString::fromLocal8Bit(std::strerror(problem.error)) + QLatin1Char('.'));
-    return false;
+QString MoveProblem::describe() const {
+    const QString target = destination + QLatin1Char('/') + path;
+    if (stopped.error == ELOOP)
+        return cannot_write_below(target,
+                                  QStringLiteral("“%1” is a symbolic link: an export writes only inside its "
+                                                 "folder, never through a link.")
+                                      .arg(QDir::toNativeSeparators(destination + QLatin1Char('/') + stopped.at)));
+    return cannot_write_below(target, QString::fromLocal8Bit(std::strerror(stopped.error)) + QLatin1Char('.'));
+}
+
+MoveProblem SetMove::fail(const QString& path, const PathProblem& problem) const {
+    return {shown_, path, problem};
 }
 
 Descriptor SetMove::parent_of(const QString& path, bool create, PathProblem* problem) {
@@ -501,43 +504,48 @@ Descriptor SetMove::parent_of(const QString& path, bool create, PathProblem* pro
     return parent;
 }
 
-bool SetMove::move(const QString& path, QString* error) {
+Result<void, MoveProblem> SetMove::move(const QString& path) {
     PathProblem problem;
     const Descriptor parent = parent_of(path, true, &problem);
-    if (!parent.valid()) return fail(path, problem, error);
+    if (!parent.valid()) return fail(path, problem);
     const QByteArray leaf = leaf_of(path);
     struct stat st;
     if (::fstatat(parent.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) return fail(path, {EISDIR, path}, error);
+        if (S_ISDIR(st.st_mode)) return fail(path, {EISDIR, path});
         const MoveStep aside{MoveStep::SetAside, next_backup_++, path};
         if (!record(aside) ||
             ::renameat(parent.get(), leaf.constData(), backups_, QByteArray::number(aside.backup).constData()) != 0)
-            return fail(path, {errno, path}, error);
+            return fail(path, {errno, path});
     }
     const Descriptor from = open_below(staged_, folder_of(path), &problem);
-    if (!from.valid()) return fail(path, problem, error);
+    if (!from.valid()) return fail(path, problem);
     if (!record({MoveStep::MovedIn, 0, path}) ||
         ::renameat(from.get(), leaf.constData(), parent.get(), leaf.constData()) != 0)
-        return fail(path, {errno, path}, error);
-    return true;
+        return fail(path, {errno, path});
+    return {};
 }
 
-bool SetMove::remove(const QString& path, QString* error) {
+Result<void, MoveProblem> SetMove::remove(const QString& path) {
     PathProblem problem;
     const Descriptor parent = parent_of(path, false, &problem);
-    if (!parent.valid()) return problem.error == ENOENT || fail(path, problem, error);
+    if (!parent.valid()) {
+        if (problem.error == ENOENT) return {};
+        return fail(path, problem);
+    }
     const MoveStep aside{MoveStep::SetAside, next_backup_++, path};
-    if (!record(aside)) return fail(path, {errno, path}, error);
+    if (!record(aside)) return fail(path, {errno, path});
     if (::renameat(parent.get(), leaf_of(path).constData(), backups_, QByteArray::number(aside.backup).constData()) !=
-        0)
-        return errno == ENOENT || fail(path, {errno, path}, error);
+        0) {
+        if (errno == ENOENT) return {};
+        return fail(path, {errno, path});
+    }
     // The folders that held only this file go with it.
     for (QString folder = folder_of(path); !folder.isEmpty(); folder = folder_of(folder)) {
         const Descriptor above = open_below(destination_, folder_of(folder), &problem);
         if (!above.valid() || !record({MoveStep::RemovedFolder, 0, folder})) break;
         if (::unlinkat(above.get(), leaf_of(folder).constData(), AT_REMOVEDIR) != 0) break;
     }
-    return true;
+    return {};
 }
 
 bool SetMove::commit() {

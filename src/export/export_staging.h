@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "result/result.h"
+
 namespace glimmer {
 
 // A file descriptor, closed with its owner.
@@ -146,6 +148,17 @@ private:
     sigset_t old_;
 };
 
+// Why a file of a set was not moved into its destination (or set aside from it): the
+// destination as shown, the file's path below it, and where and why the path stopped.
+// describe() is the one place that words it.
+struct MoveProblem {
+    QString destination;
+    QString path;
+    PathProblem stopped;
+
+    QString describe() const;
+};
+
 // The files of a set moved from `staged` into the existing folder `destination`, one by one,
 // each file they replace and each file removed set aside in `backups`, every step first written
 // to `journal`; taken back in reverse order when it is not committed.
@@ -156,11 +169,11 @@ public:
     SetMove& operator=(const SetMove&) = delete;
     ~SetMove();
 
-    // Moves the staged `path` into place; false with `error` naming it.
-    bool move(const QString& path, QString* error);
+    // Moves the staged `path` into place; the problem naming it when it cannot.
+    Result<void, MoveProblem> move(const QString& path);
     // Sets aside the destination's file at `path` (a file of an earlier set) and removes the
-    // folders above it that it leaves empty; false with `error` naming it.
-    bool remove(const QString& path, QString* error);
+    // folders above it that it leaves empty; the problem naming it when it cannot.
+    Result<void, MoveProblem> remove(const QString& path);
     // Keeps every step; false when the journal cannot say so (the move is then taken back).
     bool commit();
     // For tests of an export that ended in the middle of its move: keeps every step as it is,
@@ -171,7 +184,7 @@ public:
 
 private:
     bool record(const MoveStep& step);
-    bool fail(const QString& path, const PathProblem& problem, QString* error);
+    MoveProblem fail(const QString& path, const PathProblem& problem) const;
     Descriptor parent_of(const QString& path, bool create, PathProblem* problem);
 
     int destination_, staged_, backups_, journal_;

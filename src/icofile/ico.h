@@ -21,7 +21,9 @@
 
 #include "codecs/image_decoders.h"
 #include "codecs/limits.h"
+#include "icofile/ico_problem.h"
 #include "icofile/ico_storage.h"
+#include "result/result.h"
 
 namespace glimmer {
 
@@ -73,10 +75,10 @@ struct IcoEntry {
 struct IcoContents {
     bool is_cursor = false;         // type 2
     std::vector<IcoEntry> entries;  // every entry in directory order, those that cannot be read too
-    // The description for "Open Error" when the directory cannot be read or no entry can (the
-    // entries are listed all the same, each with its problem).
-    QString error;
-    bool ok() const { return error.isEmpty(); }
+    // Why the file cannot be opened, its describe() the sentence for "Open Error": the directory
+    // cannot be read, or no entry can (the entries are listed all the same, each with its problem).
+    std::optional<IcoProblem> problem;
+    bool ok() const { return !problem; }
 };
 
 // Every entry of an ICO/CUR container with its bytes, storage and hotspot, each read through:
@@ -109,12 +111,11 @@ struct IcoEntryInfo {
     std::optional<QPoint> hotspot;  // a cursor's (the directory's planes and bit count fields)
 };
 
-// The directory of an ICO/CUR file in directory order; false with `error` set when the data
-// is no ICO/CUR container, cannot be read or an entry does not lie wholly inside it. Of
-// `device` (open for reading, seekable) only the directory and the first bytes of each entry
-// are read.
-bool list_ico_entries(QIODevice& device, std::vector<IcoEntryInfo>* entries, QString* error);
-bool list_ico_entries(const QByteArray& data, std::vector<IcoEntryInfo>* entries, QString* error);
+// The directory of an ICO/CUR file in directory order; the problem when the data is no ICO/CUR
+// container, cannot be read or an entry does not lie wholly inside it. Of `device` (open for
+// reading, seekable) only the directory and the first bytes of each entry are read.
+Result<std::vector<IcoEntryInfo>, IcoProblem> list_ico_entries(QIODevice& device);
+Result<std::vector<IcoEntryInfo>, IcoProblem> list_ico_entries(const QByteArray& data);
 
 // One entry for the writer: bytes that encode_ico_entry made or that a file held.
 struct IcoPayload {
@@ -129,10 +130,10 @@ struct IcoPayload {
 // pixel and, below 8 bits, its colours. Entries that hold one array (copies of one QByteArray:
 // read from one place of a file, or made once) share it: the bytes are written once and each
 // of those directory entries points at them. (Windows, Pillow and ImageMagick read such a file;
-// icotool, which reads a file as a stream, does not, as it does not read the file it came from.) Empty, with `error` set
-// when given, when there are no entries, too many, one has no bytes, or the file would take
-// more than MAX_ICON_FILE_BYTES.
-QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor = false, QString* error = nullptr);
+// icotool, which reads a file as a stream, does not, as it does not read the file it came from.) The
+// problem when there are no entries, too many, one has no bytes, or the file would take more
+// than MAX_ICON_FILE_BYTES.
+Result<QByteArray, IcoProblem> encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor = false);
 
 // An ICO file holding `images` in the given order (callers pass them largest first): the
 // 256 entry as PNG, every smaller one as a 32-bit bitmap. Empty when an image is null or

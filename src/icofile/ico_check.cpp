@@ -101,12 +101,12 @@ public:
     Checker(const QByteArray& data, const IcoContents& read) : file_(data), read_(read) {}
 
     std::vector<IcoFinding> run() {
-        Directory dir;
-        QString error;
-        if (!ico::read_directory(file_, &dir, &error)) {
-            findings_.error(kUnreadableFile, [&] { return as_finding(error); });
+        const Result<Directory, IcoProblem> read = ico::read_directory(file_);
+        if (!read) {
+            findings_.error(kUnreadableFile, [&] { return as_finding(read.problem().describe()); });
             return findings_.take();
         }
+        const Directory& dir = *read;
         const int count = int(dir.entries.size());
         count_ = count;
         const bool cursor = dir.type == ico::kTypeCursor;
@@ -318,8 +318,12 @@ std::vector<IcoFinding> check_ico(const QByteArray& data, const IcoContents* rea
 
 QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QString* error) {
     const ByteView file(data);
-    Directory dir;
-    if (!ico::read_directory(file, &dir, error)) return {};
+    const Result<Directory, IcoProblem> read = ico::read_directory(file);
+    if (!read) {
+        *error = read.problem().describe();
+        return {};
+    }
+    const Directory& dir = *read;
     const int count = int(dir.entries.size());
     const bool cursor = dir.type == ico::kTypeCursor;
     // Which entries go into the fixed file: the first of each kind whose header can be read and
@@ -345,7 +349,7 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
     }
     const IcoContents contents = read_ico(data, uses);
     if (!contents.ok()) {
-        *error = contents.error;
+        *error = contents.problem->describe();
         return {};
     }
     std::vector<IcoPayload> entries;
@@ -384,7 +388,12 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
         *error = QCoreApplication::translate("glimmer::IcoCheck", "No image of the file can be read.");
         return {};
     }
-    return encode_ico_file(entries, cursor, error);
+    Result<QByteArray, IcoProblem> fixed = encode_ico_file(entries, cursor);
+    if (!fixed) {
+        *error = fixed.problem().describe();
+        return {};
+    }
+    return std::move(*fixed);
 }
 
 }  // namespace glimmer

@@ -5,30 +5,57 @@
 #include "codecs/bitmap_format.h"
 #include "codecs/decode_problem.h"
 #include "codecs/ico_format.h"
+#include "codecs/limits.h"
 #include "codecs/png_format.h"
 #include "codecs/sniff.h"
 
+namespace glimmer {
+
+QString IcoProblem::describe() const {
+    switch (kind) {
+        case Kind::NotIcon:
+            return not_an_icon_sentence(format);
+        case Kind::DirectoryTruncated:
+            return QStringLiteral("The file is truncated: its directory lists %1 images but the file ends inside it.")
+                .arg(number);
+        case Kind::NoImages:
+            return QStringLiteral("The file contains no images.");
+        case Kind::EntryUnreadable:
+            return detail;
+        case Kind::ReadFailed:
+            return QStringLiteral("The file cannot be read: %1.").arg(detail);
+        case Kind::NothingToWrite:
+            return QStringLiteral("There are no images to write.");
+        case Kind::TooManyToWrite:
+            return QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(number);
+        case Kind::EntryEmpty:
+            return QStringLiteral("Image %1 has no data to write.").arg(number);
+        case Kind::TooLargeToWrite:
+            return QStringLiteral("The icon file would take more than %1 MB: it is not written.")
+                .arg(MAX_ICON_FILE_BYTES / (1024 * 1024));
+    }
+    return detail;
+}
+
+}  // namespace glimmer
+
 namespace glimmer::ico {
 
-bool read_directory(const ByteView& file, Directory* dir, QString* error) {
+Result<Directory, IcoProblem> read_directory(const ByteView& file) {
+    Directory out;
     quint16 count = 0;
     if (!starts_like_ico(file) || !file.u16(header::kCount, &count)) {
         const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                         qsizetype(std::min<qint64>(file.size(), 4096)));
-        *error = not_an_icon_sentence(sniff_format(head));
-        return false;
+        return IcoProblem::not_icon(sniff_format(head));
     }
     quint16 type = 0;
     file.u16(header::kType, &type);
-    dir->type = type;
+    out.type = type;
     if (!file.has(header::kSize, qint64(count) * entry::kSize)) {
-        *error = QCoreApplication::translate(
-                     "glimmer::IcoCheck",
-                     "The file is truncated: its directory lists %1 images but the file ends inside it.")
-                     .arg(count);
-        return false;
+        return IcoProblem::counting(IcoProblem::Kind::DirectoryTruncated, count);
     }
-    dir->entries.reserve(count);
+    out.entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         const qint64 at = entry_at(i);
         quint8 w = 0, h = 0;
@@ -43,9 +70,9 @@ bool read_directory(const ByteView& file, Directory* dir, QString* error) {
         // A width or height byte of 0 stands for 256.
         e.dir_width = w == 0 ? kMaxSide : w;
         e.dir_height = h == 0 ? kMaxSide : h;
-        dir->entries.push_back(e);
+        out.entries.push_back(e);
     }
-    return true;
+    return out;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "codecs/bitmap_decoder.h"
 #include "codecs/byte_view.h"
+#include "icofile/ico_problem.h"
+#include "result/result.h"
 
 namespace glimmer::ico {
 
@@ -26,9 +28,9 @@ struct Directory {
     std::vector<DirEntry> entries;
 };
 
-// The header and every entry of the directory at the start of `file`. False with `error` set
-// when the data is no ICO/CUR container or ends inside the directory.
-bool read_directory(const ByteView& file, Directory* dir, QString* error);
+// The header and every entry of the directory at the start of `file`; the problem when the
+// data is no ICO/CUR container or ends inside the directory.
+Result<Directory, IcoProblem> read_directory(const ByteView& file);
 
 // The entry's bytes as the reader and the checker take them: to the end of the file, since the
 // size that the directory states is often wrong (too small) in real files and the entry's own

@@ -33,24 +33,19 @@ bool read_at(QIODevice& device, qint64 offset, qint64 length, QByteArray* out) {
     return true;
 }
 
-QString read_failed(const QIODevice& device) {
-    return QStringLiteral("The file cannot be read: %1.").arg(device.errorString());
+IcoProblem read_failed(const QIODevice& device) {
+    return IcoProblem::said(IcoProblem::Kind::ReadFailed, device.errorString());
 }
 
 // The header, then as many directory entries as it counts.
-bool read_listed_directory(QIODevice& device, ico::Directory* dir, QString* error) {
+Result<ico::Directory, IcoProblem> read_listed_directory(QIODevice& device) {
     QByteArray head;
-    if (!read_at(device, 0, ico::header::kSize, &head)) {
-        *error = read_failed(device);
-        return false;
-    }
+    if (!read_at(device, 0, ico::header::kSize, &head)) return read_failed(device);
     quint16 count = 0;
     ByteView(head).u16(ico::header::kCount, &count);
-    if (head.size() == ico::header::kSize && !read_at(device, 0, ico::entry_at(count), &head)) {
-        *error = read_failed(device);
-        return false;
-    }
-    return ico::read_directory(ByteView(head), dir, error);
+    if (head.size() == ico::header::kSize && !read_at(device, 0, ico::entry_at(count), &head))
+        return read_failed(device);
+    return ico::read_directory(ByteView(head));
 }
 
 // What the entry's own header says, over what the directory says: the decoder's rule for
@@ -86,39 +81,31 @@ IcoEntryInfo entry_info(const ico::DirEntry& e, bool cursor, const ByteView& hea
 
 }  // namespace
 
-bool list_ico_entries(QIODevice& device, std::vector<IcoEntryInfo>* entries, QString* error) {
-    entries->clear();
-    ico::Directory dir;
-    if (!read_listed_directory(device, &dir, error)) return false;
+Result<std::vector<IcoEntryInfo>, IcoProblem> list_ico_entries(QIODevice& device) {
+    const Result<ico::Directory, IcoProblem> read = read_listed_directory(device);
+    if (!read) return read.problem();
+    const ico::Directory& dir = *read;
     const qint64 file_size = device.size();
     const int count = int(dir.entries.size());
     std::vector<IcoEntryInfo> list;
     for (const ico::DirEntry& e : dir.entries) {
         // An entry that does not lie wholly inside the file is damage, as for Open.
-        if (qint64(e.offset) >= file_size) {
-            *error = ico::past_end_message(e, count, file_size);
-            return false;
-        }
-        if (qint64(e.offset) + qint64(e.bytes) > file_size) {
-            *error = ico::truncated_message(e, count);
-            return false;
-        }
+        if (qint64(e.offset) >= file_size)
+            return IcoProblem::said(IcoProblem::Kind::EntryUnreadable, ico::past_end_message(e, count, file_size));
+        if (qint64(e.offset) + qint64(e.bytes) > file_size)
+            return IcoProblem::said(IcoProblem::Kind::EntryUnreadable, ico::truncated_message(e, count));
         QByteArray head;
-        if (!read_at(device, e.offset, kEntryHeadBytes, &head)) {
-            *error = read_failed(device);
-            return false;
-        }
+        if (!read_at(device, e.offset, kEntryHeadBytes, &head)) return read_failed(device);
         list.push_back(entry_info(e, dir.type == ico::kTypeCursor, ByteView(head)));
     }
-    *entries = std::move(list);
-    return true;
+    return list;
 }
 
-bool list_ico_entries(const QByteArray& data, std::vector<IcoEntryInfo>* entries, QString* error) {
+Result<std::vector<IcoEntryInfo>, IcoProblem> list_ico_entries(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return list_ico_entries(buffer, entries, error);
+    return list_ico_entries(buffer);
 }
 
 }  // namespace glimmer

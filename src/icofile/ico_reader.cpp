@@ -288,9 +288,9 @@ std::map<qint64, size_t> richest_by_side(const std::vector<IcoEntryRank>& ranks)
 
 std::optional<std::vector<IcoEntryRank>> rank_ico_entries(const QByteArray& data) {
     const ByteView file(data);
-    Directory dir;
-    QString error;
-    if (!ico::read_directory(file, &dir, &error)) return std::nullopt;
+    const Result<Directory, IcoProblem> read = ico::read_directory(file);
+    if (!read) return std::nullopt;
+    const Directory& dir = *read;
     std::vector<IcoEntryRank> ranks;
     for (const DirEntry& e : dir.entries) {
         IcoEntryRank r;
@@ -310,8 +310,12 @@ IcoContents read_ico(const QByteArray& data, const std::vector<bool>& keep, cons
 IcoContents read_ico(const QByteArray& data, const std::vector<EntryUse>& uses, const DecodeBudget& budget) {
     IcoContents out;
     const ByteView file(data);
-    Directory dir;
-    if (!ico::read_directory(file, &dir, &out.error)) return out;
+    const Result<Directory, IcoProblem> read = ico::read_directory(file);
+    if (!read) {
+        out.problem = read.problem();
+        return out;
+    }
+    const Directory& dir = *read;
     out.is_cursor = dir.type == ico::kTypeCursor;
     const int count = int(dir.entries.size());
     out.entries.resize(dir.entries.size());
@@ -411,7 +415,9 @@ IcoContents read_ico(const QByteArray& data, const std::vector<EntryUse>& uses, 
         }
     if (std::none_of(out.entries.begin(), out.entries.end(), [](const IcoEntry& e) { return e.readable(); })) {
         // Nothing is left: the first entry's reason is the file's.
-        out.error = out.entries.empty() ? QStringLiteral("The file contains no images.") : out.entries.front().problem;
+        out.problem = out.entries.empty()
+                          ? IcoProblem::of(IcoProblem::Kind::NoImages)
+                          : IcoProblem::said(IcoProblem::Kind::EntryUnreadable, out.entries.front().problem);
     }
     return out;
 }
@@ -421,7 +427,7 @@ DecodedImages decode_ico(const QByteArray& data, const std::vector<bool>& needed
     out.is_ico = true;
     IcoContents contents = read_ico(data, needed, budget);
     out.is_cursor = contents.is_cursor;
-    out.error = contents.error;
+    if (contents.problem) out.error = contents.problem->describe();
     if (!contents.ok()) return out;
     std::vector<IcoEntry*> decoded;
     for (IcoEntry& e : contents.entries) {

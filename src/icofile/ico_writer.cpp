@@ -47,14 +47,10 @@ DirectoryFields directory_fields(const IcoPayload& entry) {
 
 }  // namespace
 
-QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor, QString* error) {
-    const auto fail = [&](const QString& message) {
-        if (error) *error = message;
-        return QByteArray();
-    };
-    if (entries.empty()) return fail(QStringLiteral("There are no images to write."));
-    if (entries.size() > 0xffff)
-        return fail(QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(entries.size()));
+Result<QByteArray, IcoProblem> encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor) {
+    using Kind = IcoProblem::Kind;
+    if (entries.empty()) return IcoProblem::of(Kind::NothingToWrite);
+    if (entries.size() > 0xffff) return IcoProblem::counting(Kind::TooManyToWrite, qint64(entries.size()));
     QByteArray out(ico::entry_at(qint64(entries.size())), '\0');
     store_u16(out, ico::header::kReserved, 0);
     store_u16(out, ico::header::kType, cursor ? ico::kTypeCursor : ico::kTypeIcon);
@@ -67,14 +63,12 @@ QByteArray encode_ico_file(const std::vector<IcoPayload>& entries, bool cursor, 
     qint64 end = out.size();
     for (size_t i = 0; i < entries.size(); ++i) {
         const IcoPayload& entry = entries[i];
-        if (entry.bytes.isEmpty()) return fail(QStringLiteral("Image %1 has no data to write.").arg(i + 1));
+        if (entry.bytes.isEmpty()) return IcoProblem::counting(Kind::EntryEmpty, qint64(i) + 1);
         const auto [shared, fresh] = placed.try_emplace({entry.bytes.constData(), entry.bytes.size()}, end);
         if (fresh) {
             blobs.push_back(&entry.bytes);
             end += entry.bytes.size();
-            if (end > MAX_ICON_FILE_BYTES)
-                return fail(QStringLiteral("The icon file would take more than %1 MB: it is not written.")
-                                .arg(MAX_ICON_FILE_BYTES / (1024 * 1024)));
+            if (end > MAX_ICON_FILE_BYTES) return IcoProblem::of(Kind::TooLargeToWrite);
         }
         const qint64 at = shared->second;
         const DirectoryFields f = directory_fields(entry);
@@ -101,7 +95,8 @@ QByteArray encode_ico(const std::vector<QImage>& images) {
         const int side = std::max(image.width(), image.height());
         entries.push_back({encode_ico_entry(image, default_storage(side)), side, {}});
     }
-    return encode_ico_file(entries);
+    Result<QByteArray, IcoProblem> file = encode_ico_file(entries);
+    return file ? std::move(*file) : QByteArray();
 }
 
 }  // namespace glimmer

@@ -21,6 +21,9 @@ QString describe(const LayerFileProblem& p) {
             return QStringLiteral("The file is not a %1.").arg(p.format);
         case Kind::Damaged:
             return QStringLiteral("The %1 is damaged: its ZIP archive cannot be read (%2).").arg(p.format, p.detail);
+        case Kind::NoZipLibrary:
+            return QStringLiteral("The %1 cannot be read: the ZIP library %2 cannot be loaded (%3).")
+                .arg(p.format, p.name, p.detail);
         case Kind::TooManyFiles:
             return QStringLiteral("The %1 holds %2 files; at most %3 are read.")
                 .arg(p.format)

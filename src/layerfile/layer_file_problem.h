@@ -12,6 +12,7 @@ struct LayerFileProblem {
         None,
         NotThisFormat,     // the data is no `format` file
         Damaged,           // the ZIP archive cannot be read; `detail`: the ZIP library's words
+        NoZipLibrary,      // the ZIP library `name` cannot be loaded; `detail`: the loader's words
         TooManyFiles,      // the archive holds `number` files, more than `limit`
         FileTooLarge,      // the file `name` would inflate to `number` bytes, more than `limit`
         TooMuchData,       // the files read would inflate to more than `limit` bytes together

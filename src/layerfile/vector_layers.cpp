@@ -14,14 +14,15 @@ bool render_vector_layers(LayerStack& stack, QString* error, std::stop_token can
         for (LayerId id : stack.unrendered(size)) missing[id].push_back(size);
     for (const auto& [id, sides] : missing) {
         const QString name = stack.find(id)->name;
-        const SvgFrames rendered = render_svg(stack.find(id)->svg, sides, cancel);
+        const Result<SvgFrames, SvgProblem> rendered = render_svg(stack.find(id)->svg, sides, cancel);
         if (!rendered.ok()) {
-            *error = QStringLiteral("The vector layer “%1” cannot be drawn: %2").arg(name, rendered.error);
+            *error =
+                QStringLiteral("The vector layer “%1” cannot be drawn: %2").arg(name, rendered.problem().describe());
             return false;
         }
         for (int side : sides) {
-            const auto it = rendered.frames.find(side);
-            if (it == rendered.frames.end() || !stack.set_picture(id, side, it->second)) {
+            const auto it = rendered->find(side);
+            if (it == rendered->end() || !stack.set_picture(id, side, it->second)) {
                 *error = QStringLiteral("The vector layer “%1” was not drawn at %2 × %2.").arg(name).arg(side);
                 return false;
             }

@@ -1,12 +1,11 @@
-// Reading and writing ZIP archives in memory through libzip.
+// Reading and writing ZIP archives in memory through libzip, loaded on first use.
 #include "layerfile/zip_archive.h"
-
-#include <zip.h>
 
 #include <set>
 
 #include "codecs/byte_view.h"
 #include "codecs/zip_format.h"
+#include "layerfile/zip_library.h"
 
 namespace glimmer {
 
@@ -84,9 +83,10 @@ bool check_zip_directory(const QByteArray& data, const ArchiveLimits& limits, La
 // ---- Reading --------------------------------------------------------------------------------------
 
 struct ZipReader::State {
+    const ZipLibrary* z = nullptr;
     zip_t* archive = nullptr;
     ~State() {
-        if (archive) zip_discard(archive);
+        if (archive) z->zip_discard(archive);
     }
 };
 
@@ -99,35 +99,39 @@ bool ZipReader::open(const QByteArray& data, const ArchiveLimits& limits, LayerF
     read_total_ = 0;
     d_ = std::make_unique<State>();
     if (!check_zip_directory(data, limits, problem)) return false;
+    QString unloaded;
+    const ZipLibrary* z = zip_library(&unloaded);
+    if (!z) return problem->fail_with(Kind::NoZipLibrary, unloaded, QString::fromLatin1(zip_library_name()));
+    d_->z = z;
 
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    z->zip_error_init(&error);
+    zip_source_t* source = z->zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
     if (!source) {
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString why = QString::fromUtf8(z->zip_error_strerror(&error));
+        z->zip_error_fini(&error);
         return damaged(problem, why);
     }
-    d_->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    d_->archive = z->zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!d_->archive) {
-        zip_source_free(source);
-        if (zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
-            zip_error_fini(&error);
+        z->zip_source_free(source);
+        if (z->zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+            z->zip_error_fini(&error);
             return problem->fail(Kind::DuplicateName);
         }
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString why = QString::fromUtf8(z->zip_error_strerror(&error));
+        z->zip_error_fini(&error);
         return damaged(problem, why.toLower());
     }
-    zip_error_fini(&error);
+    z->zip_error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(d_->archive, 0);
+    const zip_int64_t count = z->zip_get_num_entries(d_->archive, 0);
     if (count < 0 || count > limits.files) return problem->fail(Kind::TooManyFiles, {}, count, limits.files);
     std::set<QString> names;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(d_->archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        z->zip_stat_init(&st);
+        if (z->zip_stat_index(d_->archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return damaged(problem, QStringLiteral("a file of it cannot be listed"));
         ZipFile file;
         file.name = QString::fromUtf8(st.name);
@@ -163,14 +167,15 @@ bool ZipReader::read(const QString& name, qint64 max_bytes, QByteArray* out, Lay
     if (file->size > limits_.ratio_floor && file->size / std::max<qint64>(file->stored_size, 1) > limits_.ratio)
         return problem->fail(Kind::Overpacked, name, file->size, file->stored_size);
 
-    zip_file_t* f = zip_fopen_index(d_->archive, file->index, 0);
-    if (!f) return damaged(problem, QString::fromUtf8(zip_error_strerror(zip_get_error(d_->archive))).toLower());
+    const ZipLibrary* z = d_->z;
+    zip_file_t* f = z->zip_fopen_index(d_->archive, file->index, 0);
+    if (!f) return damaged(problem, QString::fromUtf8(z->zip_error_strerror(z->zip_get_error(d_->archive))).toLower());
     // One byte more than stated, to see whether it gives more.
     QByteArray bytes(file->size + 1, Qt::Uninitialized);
     qint64 got = 0;
     bool failed = false;
     while (got < bytes.size()) {
-        const zip_int64_t n = zip_fread(f, bytes.data() + got, zip_uint64_t(bytes.size() - got));
+        const zip_int64_t n = z->zip_fread(f, bytes.data() + got, zip_uint64_t(bytes.size() - got));
         if (n < 0) {
             failed = true;
             break;
@@ -178,8 +183,8 @@ bool ZipReader::read(const QString& name, qint64 max_bytes, QByteArray* out, Lay
         if (n == 0) break;
         got += n;
     }
-    const QString why = failed ? QString::fromUtf8(zip_file_strerror(f)).toLower() : QString();
-    zip_fclose(f);
+    const QString why = failed ? QString::fromUtf8(z->zip_file_strerror(f)).toLower() : QString();
+    z->zip_fclose(f);
     if (failed) return damaged(problem, why);
     if (got != file->size) return problem->fail(Kind::SizeMismatch, name, file->size);
     bytes.truncate(got);
@@ -202,58 +207,66 @@ QByteArray ZipWriter::finish(QString* error) {
             return {};
         }
     }
+    QString unloaded;
+    const ZipLibrary* z = zip_library(&unloaded);
+    if (!z) {
+        *error = QStringLiteral("The archive cannot be made: the ZIP library %1 cannot be loaded (%2).")
+                     .arg(QString::fromLatin1(zip_library_name()), unloaded);
+        return {};
+    }
     zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
+    z->zip_error_init(&zerror);
+    zip_source_t* buffer = z->zip_source_buffer_create(nullptr, 0, 0, &zerror);
     const auto fail = [&](const char* why) {
         *error = QStringLiteral("The archive cannot be made: %1.").arg(QString::fromUtf8(why));
-        zip_error_fini(&zerror);
+        z->zip_error_fini(&zerror);
         return QByteArray();
     };
-    if (!buffer) return fail(zip_error_strerror(&zerror));
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
+    if (!buffer) return fail(z->zip_error_strerror(&zerror));
+    z->zip_source_keep(buffer);
+    zip_t* archive = z->zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
     if (!archive) {
-        zip_source_free(buffer);
-        return fail(zip_error_strerror(&zerror));
+        z->zip_source_free(buffer);
+        return fail(z->zip_error_strerror(&zerror));
     }
     // Every file dated 1980-01-01 00:00, the first day ZIP can state: the bytes depend on the
     // files alone.
     constexpr zip_uint16_t kDosTime = 0, kDosDate = (0 << 9) | (1 << 5) | 1;
     for (const Pending& file : files_) {
-        zip_source_t* data = zip_source_buffer(archive, file.data.constData(), zip_uint64_t(file.data.size()), 0);
+        zip_source_t* data = z->zip_source_buffer(archive, file.data.constData(), zip_uint64_t(file.data.size()), 0);
         const zip_int64_t index =
-            data ? zip_file_add(archive, file.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) : -1;
+            data ? z->zip_file_add(archive, file.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
-            if (data) zip_source_free(data);
-            const QByteArray why = zip_error_strerror(zip_get_error(archive));
-            zip_discard(archive);
-            zip_source_free(buffer);
+            if (data) z->zip_source_free(data);
+            const QByteArray why = z->zip_error_strerror(z->zip_get_error(archive));
+            z->zip_discard(archive);
+            z->zip_source_free(buffer);
             return fail(why.constData());
         }
         const bool stored = file.compression == Compression::Store;
-        zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9);
-        zip_file_set_dostime(archive, zip_uint64_t(index), kDosTime, kDosDate, 0);
+        z->zip_set_file_compression(archive, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                    stored ? 0 : 9);
+        z->zip_file_set_dostime(archive, zip_uint64_t(index), kDosTime, kDosDate, 0);
     }
-    if (zip_close(archive) != 0) {
-        const QByteArray why = zip_error_strerror(zip_get_error(archive));
-        zip_discard(archive);
-        zip_source_free(buffer);
+    if (z->zip_close(archive) != 0) {
+        const QByteArray why = z->zip_error_strerror(z->zip_get_error(archive));
+        z->zip_discard(archive);
+        z->zip_source_free(buffer);
         return fail(why.constData());
     }
     QByteArray out;
-    if (zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
+    if (z->zip_source_open(buffer) == 0) {
+        z->zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = z->zip_source_tell(buffer);
+        z->zip_source_seek(buffer, 0, SEEK_SET);
         if (size > 0) {
             out.resize(size);
-            if (zip_source_read(buffer, out.data(), zip_uint64_t(size)) != size) out.clear();
+            if (z->zip_source_read(buffer, out.data(), zip_uint64_t(size)) != size) out.clear();
         }
-        zip_source_close(buffer);
+        z->zip_source_close(buffer);
     }
-    zip_source_free(buffer);
-    zip_error_fini(&zerror);
+    z->zip_source_free(buffer);
+    z->zip_error_fini(&zerror);
     if (out.isEmpty()) *error = QStringLiteral("The archive cannot be made: its bytes cannot be read back.");
     return out;
 }

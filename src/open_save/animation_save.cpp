@@ -53,8 +53,8 @@ QByteArray encode_animation_ani(const std::vector<AnimationFrame>& frames, const
     }
     AniCursor cursor;
     if (!source.isEmpty()) {
-        AniContents read = read_ani(source);
-        if (read.ok()) cursor = std::move(read.cursor);
+        Result<AniCursor, ani::Fault> read = read_ani(source);
+        if (read.ok()) cursor = std::move(*read);
     }
     const std::vector<QByteArray> stored = std::move(cursor.frames);
     const bool as_read = sizes_as_read(frames);

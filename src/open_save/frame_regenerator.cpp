@@ -92,7 +92,8 @@ void RegenerationCache::keep_sources(Sources& now, const FrameMap& made) {
     sources_ = std::move(kept);
 }
 
-FrameRegenerator::FrameRegenerator(Done done) : done_(std::move(done)), thread_([this] { run(); }) {}
+FrameRegenerator::FrameRegenerator(Done done, LayerDone layer_done)
+    : done_(std::move(done)), layer_done_(std::move(layer_done)), thread_([this] { run(); }) {}
 
 FrameRegenerator::~FrameRegenerator() {
     {
@@ -108,6 +109,15 @@ void FrameRegenerator::request(const FrameMap& frames, const std::set<int>& lock
         std::lock_guard lock(mutex_);
         pending_ = Job{frames, locked, ++serial_};
         ready_.reset();  // made from an older master: superseded
+    }
+    wake_.notify_one();
+}
+
+void FrameRegenerator::request_layers(std::vector<std::pair<LayerId, FrameMap>> layers, const std::set<int>& locked) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = Job{{}, locked, ++serial_, std::move(layers)};
+        ready_.reset();
     }
     wake_.notify_one();
 }
@@ -134,14 +144,30 @@ void FrameRegenerator::run() {
         lock.unlock();
 
         // The master and the locked frames are what they were: only the others are news.
-        FrameMap made = cache_.update(job.frames, job.locked);
-        const QImage master = job.frames.empty() ? QImage() : job.frames.begin()->second;
+        Result result;
+        if (job.layers) {
+            // Each layer from its own master, with a cache of its own; the caches of layers
+            // that are gone go too.
+            std::map<LayerId, RegenerationCache> kept;
+            result.layers.emplace();
+            for (auto& [id, frames] : *job.layers) {
+                RegenerationCache& cache = kept[id];
+                if (auto old = layer_caches_.find(id); old != layer_caches_.end()) cache = std::move(old->second);
+                FrameMap made = cache.update(frames, job.locked);
+                result.layers->push_back({id, frames.empty() ? QImage() : frames.begin()->second, std::move(made)});
+            }
+            layer_caches_ = std::move(kept);
+            job.layers.reset();
+        } else {
+            result.made = cache_.update(job.frames, job.locked);
+            result.master = job.frames.empty() ? QImage() : job.frames.begin()->second;
+        }
         job.frames.clear();  // the owner's frames are shared no longer than needed
 
         lock.lock();
         running_ = false;
         if (job.serial == serial_) {
-            ready_ = Result{master, std::move(made)};
+            ready_ = std::move(result);
             QMetaObject::invokeMethod(
                 &receiver_, [this] { deliver(); }, Qt::QueuedConnection);
         }
@@ -155,7 +181,10 @@ void FrameRegenerator::deliver() {
         std::lock_guard lock(mutex_);
         result.swap(ready_);
     }
-    if (result) done_(result->master, result->made);
+    if (!result) return;
+    if (!result->layers) return done_(result->master, result->made);
+    for (const Made& made : *result->layers)
+        if (layer_done_) layer_done_(made.layer, made.master, made.made);
 }
 
 }  // namespace glimmer

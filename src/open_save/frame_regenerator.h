@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/frame_set.h"
+#include "document/layer.h"
 
 namespace glimmer {
 
@@ -57,7 +58,11 @@ public:
     // frame it was given as); `made` holds the regenerated sizes alone.
     using Done = std::function<void(const QImage& master, const FrameMap& made)>;
 
-    explicit FrameRegenerator(Done done);
+    // The same for one raster layer of a layered document: its master picture and the
+    // pictures made from it.
+    using LayerDone = std::function<void(LayerId layer, const QImage& master, const FrameMap& made)>;
+
+    explicit FrameRegenerator(Done done, LayerDone layer_done = {});
     ~FrameRegenerator();
     FrameRegenerator(const FrameRegenerator&) = delete;
     FrameRegenerator& operator=(const FrameRegenerator&) = delete;
@@ -65,6 +70,9 @@ public:
     // Every size of `frames` that is neither locked nor the largest, made from the largest.
     // The frames are shared, not copied: the owner's next write to one detaches it.
     void request(const FrameMap& frames, const std::set<int>& locked);
+    // The same for each raster layer of a layered document (its pictures by size), each made
+    // from its own master; each layer's result is delivered through LayerDone, in order.
+    void request_layers(std::vector<std::pair<LayerId, FrameMap>> layers, const std::set<int>& locked);
     // Blocks until the newest request is made, then delivers its result at once (when it has
     // not been delivered yet). For tests and benchmarks, which must not wait on timing.
     void wait();
@@ -77,17 +85,26 @@ private:
         FrameMap frames;
         std::set<int> locked;
         quint64 serial = 0;
+        std::optional<std::vector<std::pair<LayerId, FrameMap>>> layers;
+    };
+    struct Made {
+        LayerId layer = 0;
+        QImage master;
+        FrameMap made;
     };
     struct Result {
         QImage master;
         FrameMap made;
+        std::optional<std::vector<Made>> layers;
     };
     void run();
     void deliver();
 
-    RegenerationCache cache_;  // the worker thread's alone
+    RegenerationCache cache_;                            // the worker thread's alone
+    std::map<LayerId, RegenerationCache> layer_caches_;  // the same, of each layer
 
     Done done_;
+    LayerDone layer_done_;
     QObject receiver_;  // lives on the owner's thread: results are posted to it
 
     // Shared with the worker thread, under mutex_.

@@ -197,7 +197,7 @@ OpenResult open_icon(const QByteArray& data, FrameScope scope, const DecodeBudge
     IcoContents& ico = *contents;
     ico = read_ico(data, icon_entries_needed(data), budget);
     if (!ico.ok()) {
-        result.error = ico.error;
+        result.error = ico.problem->describe();
         return result;
     }
     std::map<qint64, size_t> richest = richest_readable(ico);
@@ -287,18 +287,18 @@ OpenResult open_icon(const QByteArray& data, FrameScope scope, const DecodeBudge
 OpenResult open_vector(const SvgInput& svg, const std::vector<int>& vector_sizes, std::stop_token cancel) {
     OpenResult result;
     if (!svg.ok()) {
-        result.error = svg.error;
+        result.error = svg.problem->describe();
         return result;
     }
     const std::vector<int> sides =
         vector_sizes.empty() ? std::vector<int>(ALL_SIZES.begin(), ALL_SIZES.end()) : vector_sizes;
-    SvgFrames rendered = render_svg(svg.text, sides, cancel);
+    Result<SvgFrames, SvgProblem> rendered = render_svg(svg.text, sides, cancel);
     if (cancel.stop_requested()) return cancelled_open();
     if (!rendered.ok()) {
-        result.error = rendered.error;
+        result.error = rendered.problem().describe();
         return result;
     }
-    for (auto& [side, frame] : rendered.frames) {
+    for (auto& [side, frame] : *rendered) {
         result.locked.insert(side);
         result.frames[side] = std::move(frame);
     }

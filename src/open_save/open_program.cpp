@@ -111,8 +111,8 @@ QString icon_group_label(const ProgramResources& program, size_t index) {
 std::shared_ptr<const OpenedProgram> open_program(const QByteArray& data, bool thumbnails, std::stop_token cancel) {
     auto program = std::make_shared<OpenedProgram>();
     program->resources = read_program_resources(data);
-    const ProgramResources& resources = program->resources;
-    if (!resources.ok()) return program;
+    if (!program->resources) return program;
+    const ProgramResources& resources = *program->resources;
     qint64 pixels_left = MAX_DECODED_PIXELS;
     qint64 made = 0;
     const std::set<std::pair<int, QString>> repeated = repeated_names(resources);
@@ -130,11 +130,11 @@ std::shared_ptr<const OpenedProgram> open_program(const QByteArray& data, bool t
 }
 
 QString program_choice_words(const OpenedProgram& program) {
-    if (!program.resources.ok()) return program.resources.error;
+    if (!program.resources) return program.resources.problem().describe();
     const qint64 openable = std::count_if(program.choices.begin(), program.choices.end(),
                                           [](const ProgramGroupChoice& c) { return c.openable; });
     if (openable == 0)
-        return program.resources.groups.empty()
+        return program.resources->groups.empty()
                    ? QStringLiteral("The file holds no icons or cursors.")
                    : QStringLiteral("The file holds no icon or cursor group whose images are in it.");
     return openable == 1
@@ -151,25 +151,25 @@ OpenResult open_program_choice(const QByteArray& data, FrameScope scope, std::st
 
 OpenResult open_program_group(const OpenedProgram& program, size_t index, FrameScope scope) {
     OpenResult result;
-    if (index >= program.resources.groups.size()) {
-        result.error = QStringLiteral("There is no such group.");
+    if (!program.resources || index >= program.resources->groups.size()) {
+        result.error = GroupFileProblem{GroupFileProblem::Kind::NoSuchGroup, IconGroupKind::Icon, {}, 0}.describe();
         return result;
     }
     qint64 made = 0;
-    const Result<QByteArray, GroupFileProblem> file = icon_group_file(program.resources, index, &made);
+    const Result<QByteArray, GroupFileProblem> file = icon_group_file(*program.resources, index, &made);
     if (!file) {
         result.error = file.problem().describe();
         return result;
     }
-    if (!is_openable(program.resources.groups[index])) {
+    if (!is_openable(program.resources->groups[index])) {
         result.error = QStringLiteral("The %1 is an ANI file: extract it (glimmerdraw-ico --extract) to open it.")
-                           .arg(icon_group_label(program.resources, index));
+                           .arg(icon_group_label(*program.resources, index));
         return result;
     }
     result = open_frames_from_data(*file, scope);
     if (!result.ok())
-        result.error =
-            QStringLiteral("The %1 cannot be opened: %2").arg(icon_group_label(program.resources, index), result.error);
+        result.error = QStringLiteral("The %1 cannot be opened: %2")
+                           .arg(icon_group_label(*program.resources, index), result.error);
     return result;
 }
 

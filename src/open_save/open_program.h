@@ -30,7 +30,7 @@ struct ProgramGroupChoice {
 };
 
 struct OpenedProgram {
-    ProgramResources resources;
+    Result<ProgramResources, ProgramProblem> resources = ProgramProblem{};
     std::vector<ProgramGroupChoice> choices;  // one per group, in the groups' order
 };
 

@@ -91,7 +91,9 @@ QByteArray encode_icon_file(const FrameMap& frames, const IconFileOptions& optio
         }
     }
     if (entries.empty()) return fail(QStringLiteral("There are no frames of 256 pixels or fewer to write."));
-    return encode_ico_file(entries, options.cursor, error);
+    Result<QByteArray, IcoProblem> file = encode_ico_file(entries, options.cursor);
+    if (!file) return fail(file.problem().describe());
+    return std::move(*file);
 }
 
 bool is_cursor_name(const QString& path) {

@@ -228,7 +228,7 @@ void FrameManager::show_storage_label(QLabel* label, int size) {
 
 void FrameManager::refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed) {
     for (const auto& [size, label] : thumb_labels) {
-        const QImage& frame = document_.frames().at(size);
+        const QImage& frame = document_.shown_frames().at(size);
         // A frame whose pixels have not changed since its thumbnail was made keeps it:
         // the picture would be the same.
         const qint64 key = frame.cacheKey();

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace glimmer {
 
+class LayersPanel;
+
 // The raised column on the right, under the heading "Frames": one row per frame, largest
 // first, with its thumbnail, its radio button, how it is stored, its "Lock" box and its
 // remove button, then "Add Size...". A click on a thumbnail or a radio button makes its
@@ -41,6 +43,8 @@ public:
     std::map<int, QToolButton*> frame_remove_buttons;
     std::map<int, QLabel*> frame_storage_labels;
     std::map<int, qint64> _thumb_keys;  // cacheKey of the frame each thumbnail was made from
+    // The Layers panel over the frames, in their column (the editor places it).
+    LayersPanel* layers_panel = nullptr;
 
     std::function<void()> on_add_size;
     // A row's frame becomes the active one (the editor's _select_frame).

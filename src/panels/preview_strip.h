@@ -25,6 +25,8 @@ public:
 
     // `frames` must outlive the strip (the document's frames).
     explicit PreviewStrip(const FrameMap* frames, QWidget* parent = nullptr);
+    // The frames it shows from now on (the document's in the appearance shown).
+    void show_frames(const FrameMap* frames) { frames_ = frames; }
 
     std::function<void(int size)> on_select;
 

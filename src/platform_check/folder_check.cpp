@@ -274,9 +274,9 @@ void check_icon_file(Context& context, const QString& path) {
         return;
     }
     for (const IcoFinding& f : check_ico(*data)) context.add(path, f.severity, f.message);
-    std::vector<IcoEntryInfo> entries;
-    QString why;
-    if (!list_ico_entries(*data, &entries, &why) || entries.empty()) return;
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(*data);
+    if (!listed || listed->empty()) return;
+    const std::vector<IcoEntryInfo>& entries = *listed;
     const auto area = [](const IcoEntryInfo& e) { return qint64(e.width) * e.height; };
     const auto largest =
         std::max_element(entries.begin(), entries.end(),

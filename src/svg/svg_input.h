@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include "svg/common/svg_checks.h"
+#include "svg/svg_problem.h"
 
 namespace glimmer {
 
@@ -16,9 +19,9 @@ inline constexpr qint64 MAX_SVG_FILE_BYTES = 16LL * 1024 * 1024;
 
 struct SvgInput {
     bool is_svg = false;  // false: the data is no SVG (whatever else it may be)
-    QByteArray text;      // the file's bytes for the renderer (SVG, or SVGZ as it is), when is_svg and no error
-    QString error;        // the refusal, when is_svg and not ok()
-    bool ok() const { return error.isEmpty(); }
+    QByteArray text;      // the file's bytes for the renderer (SVG, or SVGZ as it is), when is_svg and ok()
+    std::optional<SvgProblem> problem;  // the refusal, when is_svg and not ok()
+    bool ok() const { return !problem; }
 };
 
 // Recognises SVG and SVGZ (starts_like_svg) and holds it to MAX_SVG_FILE_BYTES.

@@ -23,14 +23,6 @@ namespace proto = svg_protocol;
 
 const QString kRendererName = QStringLiteral("glimmerdraw-svg-render");
 
-QString not_rendered(const QString& why) {
-    return QStringLiteral("The picture could not be rendered: %1.").arg(why);
-}
-
-QString seconds(int ms) {
-    return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
-}
-
 // The request without the text, which follows it (written apart: it can be 64 MB).
 QByteArray request_head(const QByteArray& svg_text, const std::vector<int>& sides) {
     QByteArray head(proto::kRequestMagic, sizeof proto::kRequestMagic);
@@ -66,105 +58,83 @@ SvgRendererSettings& svg_renderer_settings() {
 
 namespace {
 
-QString unreadable_answer() {
-    return not_rendered(QStringLiteral("the renderer's answer could not be read"));
+SvgProblem unreadable_answer() {
+    return SvgProblem::of(SvgProblem::Kind::AnswerUnreadable);
 }
 
 // Status 1: the renderer's own words, at `at`, to the end of the answer.
-QString refused_message(const ByteView& v, qint64 at) {
+SvgProblem refused_message(const ByteView& v, qint64 at) {
     quint32 length = 0;
     if (!v.u32(at, &length) || length > proto::kMaxMessageBytes || !v.has(at + 4, length) ||
         at + 4 + length != v.size())
         return unreadable_answer();
-    const QString message = QString::fromUtf8(reinterpret_cast<const char*>(v.data()) + at + 4, length).simplified();
-    QString error = QStringLiteral("The SVG picture could not be read: %1").arg(message);
-    if (!error.endsWith(QLatin1Char('.'))) error += QLatin1Char('.');
-    return error;
+    return SvgProblem::said(SvgProblem::Kind::Refused,
+                            QString::fromUtf8(reinterpret_cast<const char*>(v.data()) + at + 4, length).simplified());
 }
 
 // Status 2: what the checks refused, at `at`, to the end of the answer.
-QString checked_message(const ByteView& v, qint64 at) {
+SvgProblem checked_message(const ByteView& v, qint64 at) {
     quint32 kind = 0, line = 0, column = 0, length = 0;
     if (!v.u32(at, &kind) || !v.u32(at + 4, &line) || !v.u32(at + 8, &column) || !v.u32(at + 12, &length) ||
         kind == quint32(svg_checks::Refusal::None) || kind > quint32(svg_checks::Refusal::Last) ||
         length > proto::kMaxNameBytes || !v.has(at + 16, length) || at + 16 + length != v.size())
         return unreadable_answer();
-    return svg_refusal_message(svg_checks::Refusal(kind), line, column,
+    return SvgProblem::checked(svg_checks::Refusal(kind), line, column,
                                QString::fromUtf8(reinterpret_cast<const char*>(v.data()) + at + 16, length));
 }
 
 // Status 0: exactly the frames of `sides`, in that order, from `at` to the end of the answer.
-bool read_frames(const ByteView& v, qint64 at, const std::vector<int>& sides, std::map<int, QImage>* frames,
-                 QString* error) {
+Result<SvgFrames, SvgProblem> read_frames(const ByteView& v, qint64 at, const std::vector<int>& sides) {
     quint32 count = 0;
-    if (!v.u32(at, &count) || count != sides.size()) {
-        *error = unreadable_answer();
-        return false;
-    }
+    if (!v.u32(at, &count) || count != sides.size()) return unreadable_answer();
     at += 4;
     std::map<int, QImage> out;
     for (int side : sides) {
         quint32 got = 0;
         const qint64 bytes = qint64(side) * side * 4;
-        if (!v.u32(at, &got) || got != quint32(side) || !v.has(at + 4, bytes)) {
-            *error = unreadable_answer();
-            return false;
-        }
+        if (!v.u32(at, &got) || got != quint32(side) || !v.has(at + 4, bytes)) return unreadable_answer();
         QImage frame(side, side, QImage::Format_RGBA8888);
-        if (frame.isNull()) {
-            *error = not_rendered(QStringLiteral("out of memory"));
-            return false;
-        }
+        if (frame.isNull()) return SvgProblem::of(SvgProblem::Kind::OutOfMemory);
         for (int y = 0; y < side; ++y)
             std::memcpy(frame.scanLine(y), v.data() + at + 4 + qint64(y) * side * 4, size_t(side) * 4);
         out[side] = std::move(frame);
         at += 4 + bytes;
     }
-    if (at != v.size()) {
-        *error = unreadable_answer();
-        return false;
-    }
-    *frames = std::move(out);
-    return true;
+    if (at != v.size()) return unreadable_answer();
+    return out;
 }
 
 }  // namespace
 
-bool parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides, std::map<int, QImage>* frames,
-                      QString* error) {
+Result<SvgFrames, SvgProblem> parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides) {
     const ByteView v(answer);
     const qint64 at = sizeof proto::kAnswerMagic;
     quint32 status = 0;
     if (!v.has(0, sizeof proto::kAnswerMagic) ||
         !std::equal(proto::kAnswerMagic, proto::kAnswerMagic + sizeof proto::kAnswerMagic, answer.constData()) ||
-        !v.u32(at, &status)) {
-        *error = unreadable_answer();
-        return false;
-    }
+        !v.u32(at, &status))
+        return unreadable_answer();
     switch (status) {
         case proto::kStatusFrames:
-            return read_frames(v, at + 4, sides, frames, error);
+            return read_frames(v, at + 4, sides);
         case proto::kStatusRefused:
-            *error = refused_message(v, at + 4);
-            return false;
+            return refused_message(v, at + 4);
         case proto::kStatusChecked:
-            *error = checked_message(v, at + 4);
-            return false;
+            return checked_message(v, at + 4);
         default:
-            *error = unreadable_answer();
-            return false;
+            return unreadable_answer();
     }
 }
 
 namespace {
 
 // Why a request cannot go to the renderer, if it cannot.
-std::optional<QString> request_problem(const QByteArray& svg_text, const std::vector<int>& sides) {
+std::optional<SvgProblem> request_problem(const QByteArray& svg_text, const std::vector<int>& sides) {
     if (sides.empty() || sides.size() > proto::kMaxSides || svg_text.size() > qint64(proto::kMaxSvgBytes))
-        return not_rendered(QStringLiteral("too many sizes or too much text"));
+        return SvgProblem::of(SvgProblem::Kind::TooMuchAsked);
     for (int side : sides)
         if (side < 1 || side > int(proto::kMaxSide))
-            return not_rendered(QStringLiteral("%1 is no size between 1 and %2").arg(side).arg(proto::kMaxSide));
+            return SvgProblem::counting(SvgProblem::Kind::SideOutOfRange, side);
     return std::nullopt;
 }
 
@@ -252,46 +222,30 @@ RendererRun run_renderer(const QString& program, const SvgRendererSettings& sett
 }
 
 // Why a run gave no answer to read, if it did not.
-std::optional<QString> run_problem(const RendererRun& run, const SvgRendererSettings& settings) {
-    if (run.start_error)
-        return not_rendered(QStringLiteral("the renderer could not be started (%1)").arg(*run.start_error));
-    if (run.cancelled) return not_rendered(QStringLiteral("it was cancelled"));
-    if (run.timed_out)
-        return not_rendered(QStringLiteral("the renderer stopped after %1 s").arg(seconds(settings.time_limit_ms)));
+std::optional<SvgProblem> run_problem(const RendererRun& run, const SvgRendererSettings& settings) {
+    using Kind = SvgProblem::Kind;
+    if (run.start_error) return SvgProblem::said(Kind::NotStarted, *run.start_error);
+    if (run.cancelled) return SvgProblem::of(Kind::Cancelled);
+    if (run.timed_out) return SvgProblem::counting(Kind::TimedOut, settings.time_limit_ms);
     if (run.overflow) return unreadable_answer();
     if (run.exit_status == QProcess::CrashExit)
-        return not_rendered(QStringLiteral("the renderer crashed or ran out of memory (it may use %1 MB)")
-                                .arg(settings.address_space / (1024 * 1024)));
-    if (run.exit_code != 0)
-        return not_rendered(QStringLiteral("the renderer failed (exit status %1)").arg(run.exit_code));
+        return SvgProblem::counting(Kind::Crashed, settings.address_space / (1024 * 1024));
+    if (run.exit_code != 0) return SvgProblem::counting(Kind::Failed, run.exit_code);
     return std::nullopt;
 }
 
 }  // namespace
 
-SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides, std::stop_token cancel) {
-    SvgFrames result;
-    if (cancel.stop_requested()) {
-        result.error = not_rendered(QStringLiteral("it was cancelled"));
-        return result;
-    }
+Result<SvgFrames, SvgProblem> render_svg(const QByteArray& svg_text, const std::vector<int>& sides,
+                                         std::stop_token cancel) {
+    if (cancel.stop_requested()) return SvgProblem::of(SvgProblem::Kind::Cancelled);
     const SvgRendererSettings settings = svg_renderer_settings();
-    if (const std::optional<QString> problem = request_problem(svg_text, sides)) {
-        result.error = *problem;
-        return result;
-    }
+    if (const std::optional<SvgProblem> problem = request_problem(svg_text, sides)) return *problem;
     const std::optional<QString> program = renderer_program(settings);
-    if (!program) {
-        result.error =
-            not_rendered(QStringLiteral("the renderer “%1” is not installed beside the program").arg(kRendererName));
-        return result;
-    }
+    if (!program) return SvgProblem::said(SvgProblem::Kind::NotInstalled, kRendererName);
     const RendererRun run = run_renderer(*program, settings, svg_text, sides, std::move(cancel));
-    if (const std::optional<QString> problem = run_problem(run, settings))
-        result.error = *problem;
-    else
-        parse_svg_answer(run.answer, sides, &result.frames, &result.error);
-    return result;
+    if (const std::optional<SvgProblem> problem = run_problem(run, settings)) return *problem;
+    return parse_svg_answer(run.answer, sides);
 }
 
 }  // namespace glimmer

@@ -13,6 +13,9 @@
 #include <stop_token>
 #include <vector>
 
+#include "result/result.h"
+#include "svg/svg_problem.h"
+
 namespace glimmer {
 
 struct SvgRendererSettings {
@@ -24,22 +27,19 @@ struct SvgRendererSettings {
 // The settings every render uses; tests point them at stand-in programs.
 SvgRendererSettings& svg_renderer_settings();
 
-struct SvgFrames {
-    std::map<int, QImage> frames;  // one Format_RGBA8888 square per requested side
-    QString error;                 // the "Open Error" description when not ok()
-    bool ok() const { return error.isEmpty(); }
-};
+// One Format_RGBA8888 square per requested side.
+using SvgFrames = std::map<int, QImage>;
 
 // Renders an SVG or SVGZ file's bytes (see read_svg_input) at each side of `sides` (1 to 1024):
 // the picture fitted whole and centred in the square, on full transparency, straight alpha.
-// What the renderer's checks refuse comes back as the sentence of svg_refusal_message.
-// Waits in a local event loop of the calling thread. Once `cancel` is requested the renderer
-// is killed and the result has an error.
-SvgFrames render_svg(const QByteArray& svg_text, const std::vector<int>& sides, std::stop_token cancel = {});
+// What the renderer's checks refuse comes back as a Checked problem (worded by
+// svg_refusal_message). Waits in a local event loop of the calling thread. Once `cancel` is
+// requested the renderer is killed and the result is the Cancelled problem.
+Result<SvgFrames, SvgProblem> render_svg(const QByteArray& svg_text, const std::vector<int>& sides,
+                                         std::stop_token cancel = {});
 
 // Reads the renderer's answer to a request for `sides`: exactly those frames in that order,
-// every byte accounted for. False with `error` set otherwise.
-bool parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides, std::map<int, QImage>* frames,
-                      QString* error);
+// every byte accounted for; the problem otherwise.
+Result<SvgFrames, SvgProblem> parse_svg_answer(const QByteArray& answer, const std::vector<int>& sides);
 
 }  // namespace glimmer

@@ -85,3 +85,32 @@ int flood_fill(QImage& image, int x, int y, Rgba new_color) {
 }
 
 }  // namespace glimmer
+
+namespace glimmer {
+
+// The region is marked by filling a copy of `source` with a colour its seed lacks: the pixels
+// that then differ from `source` are the region.
+int fill_region_of(const QImage& source, QImage& image, int x, int y, Rgba new_color) {
+    if (source.size() != image.size()) return 0;
+    QImage marked = source.copy();
+    Rgba mark = pixel_at(source, x, y);
+    mark.r ^= 1;
+    flood_fill(marked, x, y, mark);
+    const quint32 to = word(new_color);
+    int painted = 0;
+    for (int row = 0; row < image.height(); ++row) {
+        const quint32* a = reinterpret_cast<const quint32*>(source.constScanLine(row));
+        const quint32* b = reinterpret_cast<const quint32*>(marked.constScanLine(row));
+        quint32* out = nullptr;
+        for (int col = 0; col < image.width(); ++col) {
+            if (a[col] == b[col]) continue;
+            if (!out) out = reinterpret_cast<quint32*>(image.scanLine(row));
+            if (out[col] == to) continue;
+            out[col] = to;
+            ++painted;
+        }
+    }
+    return painted;
+}
+
+}  // namespace glimmer

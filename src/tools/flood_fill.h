@@ -12,4 +12,8 @@ namespace glimmer {
 // has `new_color`. Iterative, so a whole 256 x 256 frame costs no stack depth.
 int flood_fill(QImage& image, int x, int y, Rgba new_color);
 
+// The same region found in `source` (of `image`'s size), painted in `image`: gives
+// `new_color` to those of its pixels in `image` that have another colour; returns how many.
+int fill_region_of(const QImage& source, QImage& image, int x, int y, Rgba new_color);
+
 }  // namespace glimmer

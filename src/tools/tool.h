@@ -57,6 +57,8 @@ enum class ToolKey {
 // The choices that shape what a tool draws.
 struct ToolOptions {
     bool fill_shapes = false;  // rectangles and ellipses filled (Ctrl while drawing: the other way)
+    // The fill's region is that of what the frame shows (every layer), not the active layer's.
+    bool fill_from_composite = false;
 };
 
 // What a pointer event carries besides its pixel.
@@ -103,7 +105,8 @@ struct ToolContext {
     std::function<void(const QString& id)> choose_tool;
 
     int active_frame() const { return document.active_frame(); }
-    const QImage& frame() const { return document.active_image(); }
+    // The picture the tools read and paint: the active layer's of the active frame.
+    const QImage& frame() const { return document.active_layer_image(); }
     bool inside(PixelPos p) const {
         const QImage& f = frame();
         return p.x >= 0 && p.y >= 0 && p.x < f.width() && p.y < f.height();

@@ -118,9 +118,16 @@ bool Tool::key(ToolContext&, ToolKey) {
     return false;
 }
 
+// What the frame shows: every layer, with the floating pixels over the active one.
 QImage Tool::shown(const ToolContext& ctx) const {
-    const QImage& frame = ctx.frame();
-    return ctx.selection.floating ? with_floating(frame, *ctx.selection.floating) : frame;
+    // Another appearance shows its own composite (floating pixels land in the active layer).
+    if (ctx.document.shown_appearance() != Appearance::Default) return ctx.document.shown_image();
+    if (!ctx.document.is_layered()) {
+        const QImage& frame = ctx.frame();
+        return ctx.selection.floating ? with_floating(frame, *ctx.selection.floating) : frame;
+    }
+    if (!ctx.selection.floating || ctx.frame().isNull()) return ctx.document.active_image();
+    return ctx.document.composite_with_active(with_floating(ctx.frame(), *ctx.selection.floating));
 }
 
 ToolOverlay Tool::overlay(const ToolContext& ctx) const {

@@ -28,27 +28,24 @@ bool ne_id(const ByteView& table, quint16 raw, ResourceId* id) {
 
 }  // namespace
 
-bool walk_ne(const ByteView& file, qint64 ne_header, Walk* walk) {
+Result<void, ProgramProblem> walk_ne(const ByteView& file, qint64 ne_header, Walk* walk) {
     walk->kind = ProgramKind::Ne;
     quint16 table_at = 0, names_at = 0;
     if (!file.u16(ne_header + ne::kResourceTable, &table_at) || !file.u16(ne_header + ne::kResidentNames, &names_at)) {
-        walk->error = QStringLiteral("The program is damaged: its headers end early.");
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::HeadersEndEarly};
     }
     // The resident names follow the resource table: a table as long as the space between them,
     // or none when they start at the same place.
-    if (table_at == names_at) return true;
+    if (table_at == names_at) return {};
     const qint64 start = ne_header + table_at;
     const qint64 end = names_at > table_at ? ne_header + names_at : file.size();
     const ByteView table = file.sub(start, end - start);
     quint16 shift = 0;
     if (!table.u16(ne::table::kAlignShift, &shift)) {
-        walk->error = QStringLiteral("The program is damaged: its resource table lies outside the file.");
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::TableOutside};
     }
     if (shift > kMaxAlignShift) {
-        walk->error = QStringLiteral("The program is damaged: its resources are aligned to 2^%1 bytes.").arg(shift);
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::AlignmentTooLarge, shift};
     }
     qint64 at = ne::table::kTypes;
     for (;;) {
@@ -71,7 +68,7 @@ bool walk_ne(const ByteView& file, qint64 ne_header, Walk* walk) {
             break;
         }
         for (quint16 i = 0; i < count; ++i, at += ne::name_info::kSize) {
-            if (!walk->take_entry()) return true;
+            if (!walk->take_entry()) return {};
             if (!known) continue;
             quint16 offset = 0, length = 0, id_raw = 0;
             table.u16(at + ne::name_info::kOffset, &offset);
@@ -92,7 +89,7 @@ bool walk_ne(const ByteView& file, qint64 ne_header, Walk* walk) {
             walk->resources.push_back({type.id, name, 0, file.sub(bytes_at, bytes), (qint64(1) << shift) - 1});
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace glimmer::winres

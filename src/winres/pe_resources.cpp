@@ -155,19 +155,17 @@ private:
 
 }  // namespace
 
-bool walk_pe(const ByteView& file, qint64 pe_header, Walk* walk) {
+Result<void, ProgramProblem> walk_pe(const ByteView& file, qint64 pe_header, Walk* walk) {
     const qint64 coff = pe_header + pe::coff::kAt;
     quint16 sections = 0, optional_size = 0, magic = 0;
     const qint64 optional = coff + pe::coff::kSize;
     if (!file.u16(coff + pe::coff::kSections, &sections) ||
         !file.u16(coff + pe::coff::kOptionalHeaderSize, &optional_size) ||
         !file.u16(optional + pe::optional::kMagic, &magic)) {
-        walk->error = QStringLiteral("The program is damaged: its headers end early.");
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::HeadersEndEarly};
     }
     if (magic != pe::optional::kMagic32 && magic != pe::optional::kMagic64) {
-        walk->error = QStringLiteral("The program is damaged: its optional header is neither PE32 nor PE32+.");
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::UnknownOptional};
     }
     const bool wide = magic == pe::optional::kMagic64;
     walk->kind = wide ? ProgramKind::Pe64 : ProgramKind::Pe32;
@@ -180,7 +178,7 @@ bool walk_pe(const ByteView& file, qint64 pe_header, Walk* walk) {
         directories <= quint32(pe::directory::kResources) ||
         resources_at + pe::directory::kEntrySize > optional + optional_size ||
         !file.u32(resources_at + pe::directory::kRva, &rva) || rva == 0)
-        return true;  // no resource table: no resources
+        return {};  // no resource table: no resources
 
     std::vector<Section> table;
     const qint64 first = optional + optional_size;
@@ -202,11 +200,10 @@ bool walk_pe(const ByteView& file, qint64 pe_header, Walk* walk) {
     const AddressMap map(file, std::move(table));
     const ByteView tree = map.from(rva);
     if (tree.size() < pe::resource_dir::kSize) {
-        walk->error = QStringLiteral("The program is damaged: its resource table lies outside the file.");
-        return false;
+        return ProgramProblem{ProgramProblem::Kind::TableOutside};
     }
     TreeWalk(tree, map, walk).types();
-    return true;
+    return {};
 }
 
 }  // namespace glimmer::winres

@@ -32,7 +32,7 @@ bool res_id(const ByteView& header, qint64* at, ResourceId* id) {
 
 }  // namespace
 
-bool walk_res(const ByteView& file, Walk* walk) {
+Result<void, ProgramProblem> walk_res(const ByteView& file, Walk* walk) {
     walk->kind = ProgramKind::ResourceFile;
     qint64 at = 0;
     while (at < file.size()) {
@@ -61,7 +61,7 @@ bool walk_res(const ByteView& file, Walk* walk) {
             walk->resources.push_back({type.id, name, language, file.sub(data_at, data_size), 0});
         at = align4(data_at + qint64(data_size));
     }
-    return true;
+    return {};
 }
 
 }  // namespace glimmer::winres

@@ -26,7 +26,6 @@ struct Walk {
     ProgramKind kind = ProgramKind::Pe32;
     std::vector<FoundResource> resources;
     std::vector<QString> problems;
-    QString error;
     qint64 entries = 0;  // read so far, against kMaxResourceEntries
 
     // Counts one more entry; false (and a problem said once) once the budget is spent.
@@ -40,11 +39,11 @@ private:
 // The resource types that the walks keep: those of icons, cursors and their groups.
 bool wanted_type(quint16 type);
 
-// Each walk fills `walk` from the whole file `file`; false (walk->error set) when the file is not
-// of its kind or its resource table cannot be found.
-bool walk_pe(const ByteView& file, qint64 pe_header, Walk* walk);
-bool walk_ne(const ByteView& file, qint64 ne_header, Walk* walk);
-bool walk_res(const ByteView& file, Walk* walk);
+// Each walk fills `walk` from the whole file `file`; the problem when the file is not of its
+// kind or its resource table cannot be found.
+Result<void, ProgramProblem> walk_pe(const ByteView& file, qint64 pe_header, Walk* walk);
+Result<void, ProgramProblem> walk_ne(const ByteView& file, qint64 ne_header, Walk* walk);
+Result<void, ProgramProblem> walk_res(const ByteView& file, Walk* walk);
 
 // A name of at most kMaxResourceNameLength UTF-16 units from `units` units at `at`.
 QString utf16_name(const ByteView& bytes, qint64 at, qint64 units);

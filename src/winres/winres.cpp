@@ -290,27 +290,25 @@ int IconGroup::missing() const {
     return int(std::count_if(images.begin(), images.end(), [](const IconGroupImage& i) { return !i.found; }));
 }
 
-ProgramResources read_program_resources(const QByteArray& data) {
+Result<ProgramResources, ProgramProblem> read_program_resources(const QByteArray& data) {
     ProgramResources out;
     out.data = data;
     const ByteView file(data);
     winres::Walk walk;
     const ImageFormat format = sniff_format(data);
     quint32 header = 0;
+    Result<void, ProgramProblem> walked = ProgramProblem{ProgramProblem::Kind::NotProgram};
     if (format == ImageFormat::Program && starts_like_resource_file(data)) {
-        winres::walk_res(file, &walk);
+        walked = winres::walk_res(file, &walk);
     } else if (format == ImageFormat::Program && file.u32(mz::kNewHeader, &header) && file.has(header, 2) &&
                std::equal(ne::kSignature, ne::kSignature + 2, file.data() + header)) {
-        winres::walk_ne(file, header, &walk);
+        walked = winres::walk_ne(file, header, &walk);
     } else if (format == ImageFormat::Program) {
-        winres::walk_pe(file, header, &walk);
-    } else {
-        walk.error = QStringLiteral("The file is no Windows program, library or resource file.");
+        walked = winres::walk_pe(file, header, &walk);
     }
+    if (!walked) return walked.problem();
     out.kind = walk.kind;
-    out.error = walk.error;
     out.problems = std::move(walk.problems);
-    if (!out.ok()) return out;
 
     const winres::ImageTable icons = winres::image_table(walk.resources, rt::kIcon);
     const winres::ImageTable cursors = winres::image_table(walk.resources, rt::kCursor);
@@ -340,6 +338,22 @@ ProgramResources read_program_resources(const QByteArray& data) {
         }
     if (out.problems.size() > winres::kMaxProblems) out.problems.resize(winres::kMaxProblems);
     return out;
+}
+
+QString ProgramProblem::describe() const {
+    switch (kind) {
+        case Kind::NotProgram:
+            return QStringLiteral("The file is no Windows program, library or resource file.");
+        case Kind::HeadersEndEarly:
+            return QStringLiteral("The program is damaged: its headers end early.");
+        case Kind::UnknownOptional:
+            return QStringLiteral("The program is damaged: its optional header is neither PE32 nor PE32+.");
+        case Kind::TableOutside:
+            return QStringLiteral("The program is damaged: its resource table lies outside the file.");
+        case Kind::AlignmentTooLarge:
+            return QStringLiteral("The program is damaged: its resources are aligned to 2^%1 bytes.").arg(shift);
+    }
+    return {};
 }
 
 QString GroupFileProblem::describe() const {

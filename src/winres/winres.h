@@ -110,16 +110,30 @@ struct ProgramResources {
     // Resources that could not be read (outside the file, in a damaged directory, a loop): the
     // groups are read as far as the file allows, and these say what was left out.
     std::vector<QString> problems;
-    QString error;  // why nothing could be read: no program, or a file without resources
-    bool ok() const { return error.isEmpty(); }
 
     QByteArray data;  // the program's bytes, which the groups' pieces view
 };
 
+// Why nothing of a program could be read, as a kind and the facts its sentence needs;
+// describe() is the one place that words it.
+struct ProgramProblem {
+    enum class Kind {
+        NotProgram,         // no PE, NE or resource file
+        HeadersEndEarly,    // the headers end before their fields
+        UnknownOptional,    // the optional header is neither PE32 nor PE32+
+        TableOutside,       // the resource table lies outside the file
+        AlignmentTooLarge,  // the NE resources are aligned to 2^`shift` bytes
+    };
+    Kind kind = Kind::NotProgram;
+    int shift = 0;
+
+    QString describe() const;
+};
+
 // The icon, cursor and animated groups of the program, library or resource file `data`.
-// Fails (error set) on data that is no PE, NE or resource file, or whose resource table cannot be
-// found; a file without any group is no failure (groups is empty).
-ProgramResources read_program_resources(const QByteArray& data);
+// The problem for data that is no PE, NE or resource file, or whose resource table cannot be
+// found; a file without any group is no problem (groups is empty).
+Result<ProgramResources, ProgramProblem> read_program_resources(const QByteArray& data);
 
 // Why a group's file was not made, as a kind and the facts its sentence needs; describe() is
 // the one place that words it.

@@ -235,9 +235,9 @@ TEST(AnimationFiles, AChangedAniKeepsWhatDidNotChange) {
     ASSERT_TRUE(doc.add_animation_frame(true).ok());  // a fourth step showing the changed frame
     ASSERT_TRUE(doc.set_duration(2, 1000));
 
-    const AniContents read = read_ani(saved(doc));
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const AniCursor& c = read.cursor;
+    const Result<AniCursor, ani::Fault> read = read_ani(saved(doc));
+    ASSERT_TRUE(read.ok()) << ani::describe(read.problem()).toStdString();
+    const AniCursor& c = *read;
     ASSERT_EQ(c.frames.size(), 2u);
     EXPECT_EQ(c.frames[0], frames[0]);  // unchanged: as the file held it
     EXPECT_NE(c.frames[1], frames[1]);
@@ -262,10 +262,10 @@ TEST(AnimationFiles, ANewAnimationIsSavedAsAnAniOfItsFrames) {
     const PixelPos at[] = {{0, 0}};
     doc.set_pixels(32, at, {9, 9, 9, 255});
     doc.settle_stroke();
-    const AniContents read = read_ani(saved(doc));
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    ASSERT_EQ(read.cursor.frames.size(), 2u);
-    EXPECT_EQ(read.cursor.steps, (std::vector<AniStep>{{0, 3}, {1, 3}}));
+    const Result<AniCursor, ani::Fault> read = read_ani(saved(doc));
+    ASSERT_TRUE(read.ok()) << ani::describe(read.problem()).toStdString();
+    ASSERT_EQ(read->frames.size(), 2u);
+    EXPECT_EQ(read->steps, (std::vector<AniStep>{{0, 3}, {1, 3}}));
     // Opened again, the drawn pixel is in the second frame, its 16 made from its 32.
     const IconDocument again = opened_document(saved(doc));
     ASSERT_EQ(again.animation_count(), 2);

@@ -348,10 +348,10 @@ TEST_F(CursorCli, AniToXcursorAndBack) {
     // The Xcursor file as an animated cursor: one frame per step, the delays as rates.
     run = cli_run({path("spin.xcursor"), "-o", path("back.ani")});
     ASSERT_EQ(run.status, kCliOk) << run.err.toStdString();
-    const AniContents back = read_ani(read_all(path("back.ani")));
-    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    const Result<AniCursor, ani::Fault> back = read_ani(read_all(path("back.ani")));
+    ASSERT_TRUE(back.ok()) << ani::describe(back.problem()).toStdString();
     const std::vector<AniStep> steps{{0, 6}, {1, 12}, {2, 6}};
-    EXPECT_EQ(back.cursor.steps, steps);
+    EXPECT_EQ(back->steps, steps);
     // And the first step's frame as a cursor file.
     run = cli_run({path("in.ani"), "-o", path("first.cur")});
     ASSERT_EQ(run.status, kCliOk);
@@ -363,9 +363,9 @@ TEST_F(CursorCli, ACurBecomesAnAnimatedCursorOfOneFrame) {
     const QByteArray cur = cursor_frame({48, 32}, 6, {40, 4});
     ASSERT_TRUE(write_file(path("in.cur"), cur));
     ASSERT_EQ(cli_run({path("in.cur"), "-o", path("out.ani")}).status, kCliOk);
-    const AniContents read = read_ani(read_all(path("out.ani")));
+    const Result<AniCursor, ani::Fault> read = read_ani(read_all(path("out.ani")));
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.cursor.frames, std::vector<QByteArray>{cur});
+    EXPECT_EQ(read->frames, std::vector<QByteArray>{cur});
 }
 
 TEST_F(CursorCli, TheCursorTargets) {

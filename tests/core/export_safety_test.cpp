@@ -768,9 +768,7 @@ TEST(ExportStaging, AnExportKilledInTheMiddleOfItsMoveIsTakenBackByTheNext) {
             const Descriptor backups(::openat(staging.folder(), "replaced", O_RDONLY | O_DIRECTORY));
             const Descriptor journal(::openat(staging.folder(), "journal", O_WRONLY | O_CREAT | O_APPEND, 0600));
             SetMove move(folder.get(), staging.set(), backups.get(), journal.get(), out);
-            QString error;
-            for (int i = 0; i < (moved < 0 ? n : moved); ++i)
-                ASSERT_TRUE(move.move(plan.files[size_t(i)].path, &error));
+            for (int i = 0; i < (moved < 0 ? n : moved); ++i) ASSERT_TRUE(move.move(plan.files[size_t(i)].path).ok());
             if (moved < 0)
                 ASSERT_TRUE(move.commit());
             else

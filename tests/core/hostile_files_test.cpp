@@ -11,7 +11,6 @@
 
 #include "codecs/limits.h"
 #include "core/cli_fixtures.h"
-#include "tools/clipboard_image.h"
 #include "fileio/file_io.h"
 #include "icofile/ico.h"
 #include "icofile/ico_check.h"
@@ -19,6 +18,7 @@
 #include "support/findings.h"
 #include "support/hostile_files.h"
 #include "support/image_compare.h"
+#include "tools/clipboard_image.h"
 
 using namespace glimmer;
 using namespace glimmer::fixtures;
@@ -256,7 +256,7 @@ TEST_F(HostileFiles, PixelBudgetsAreTheFilesAsAWhole) {
     DecodeBudget small;
     small.pixels = small.icon_pixels = 64 * 64;
     const IcoContents read = read_ico(shared, std::vector<bool>{}, small);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ASSERT_TRUE(read.ok()) << read.problem->describe().toStdString();
     ASSERT_EQ(read.entries.size(), 65535u);
     EXPECT_TRUE(std::all_of(read.entries.begin(), read.entries.end(), [](const IcoEntry& e) { return e.readable(); }));
     EXPECT_EQ(read.entries[65534].same_as, 0);

@@ -156,8 +156,8 @@ TEST(IcoCheck, NoFindingOnWhatWeWrite) {
                 entries.push_back({encode_ico_entry(image, storage, preset_encode_options(preset)), side,
                                    QPoint(side / 4, side / 3)});
             }
-        EXPECT_EQ(listed(check_ico(encode_ico_file(entries))), QString());
-        EXPECT_EQ(listed(check_ico(encode_ico_file(entries, true))), QString());
+        EXPECT_EQ(listed(check_ico(encode_ico_file(entries).value())), QString());
+        EXPECT_EQ(listed(check_ico(encode_ico_file(entries, true).value())), QString());
     }
 }
 

@@ -323,15 +323,60 @@ TEST(IcoDecoder, OtherFormatsByContentFirstImageOnly) {
     }
 }
 
+// Each refusal of the reader and the writer in its own words: the directory that the file ends
+// inside, a file whose one image cannot be read, and what the writer cannot write.
+TEST(IcoFile, RefusesWithTheSentenceOfEachProblem) {
+    QByteArray short_directory = QByteArray::fromHex("000001000300");
+    short_directory.append(20, '\0');  // three entries take 48 bytes
+    std::vector<Entry> past_end(1);
+    past_end[0].data = bitmap_entry(patterned(16, 16, 4, true), 32);
+    QByteArray lost = make_ico(past_end);
+    lost.truncate(6 + 16);  // the directory alone: the image's data is gone
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* said;
+    } reads[] = {
+        {"a directory the file ends inside", short_directory,
+         "The file is truncated: its directory lists 3 images but the file ends inside it."},
+        {"an image past the end", lost, "image 1 of 1"},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.name);
+        const IcoContents read = read_ico(c.file);
+        ASSERT_FALSE(read.ok());
+        EXPECT_TRUE(read.problem->describe().contains(QString::fromUtf8(c.said), Qt::CaseInsensitive))
+            << read.problem->describe().toStdString();
+    }
+
+    const QByteArray bytes = bitmap_entry(patterned(16, 16, 4, true), 32);
+    const struct {
+        const char* name;
+        std::vector<IcoPayload> entries;
+        const char* said;
+    } writes[] = {
+        {"no image", {}, "There are no images to write."},
+        {"an image without bytes", {{bytes, 16, {}}, {QByteArray(), 32, {}}}, "Image 2 has no data to write."},
+        {"more images than a directory holds", std::vector<IcoPayload>(65536, {bytes, 16, {}}),
+         "An icon file holds at most 65535 images, not 65536."},
+    };
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.name);
+        const Result<QByteArray, IcoProblem> written = encode_ico_file(c.entries);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.problem().describe(), QString::fromUtf8(c.said));
+    }
+}
+
 TEST(IcoDecoder, ListsTheDirectoryWithEachEntrysOwnSize) {
     std::vector<Entry> e(2);
     e[0].data = png_bytes(random_rgba(256, 256, 3));
     e[1].data = bitmap_entry(patterned(16, 16, 4, true), 4);
     e[1].dir_width = e[1].dir_height = 16;
     e[1].dir_bpp = 0;
-    QString error;
-    std::vector<IcoEntryInfo> list;
-    ASSERT_TRUE(list_ico_entries(make_ico(e), &list, &error)) << error.toStdString();
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(make_ico(e));
+    ASSERT_TRUE(listed.ok()) << listed.problem().describe().toStdString();
+    const std::vector<IcoEntryInfo>& list = *listed;
     ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(list[0].is_png);
     EXPECT_EQ(list[0].width, 256);
@@ -339,7 +384,7 @@ TEST(IcoDecoder, ListsTheDirectoryWithEachEntrysOwnSize) {
     EXPECT_FALSE(list[1].is_png);
     EXPECT_EQ(list[1].height, 16);
     EXPECT_EQ(list[1].bits_per_pixel, 4);
-    EXPECT_FALSE(list_ico_entries(QByteArray("GIF89a"), &list, &error));
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(error, "The file is a GIF picture, not an icon or cursor file.");
+    const Result<std::vector<IcoEntryInfo>, IcoProblem> gif = list_ico_entries(QByteArray("GIF89a"));
+    ASSERT_FALSE(gif.ok());
+    EXPECT_EQ(gif.problem().describe(), "The file is a GIF picture, not an icon or cursor file.");
 }

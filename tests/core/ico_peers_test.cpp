@@ -180,7 +180,7 @@ TEST_F(Peers, EveryStorageReadsBackInEveryPeer) {
             meant = e.shown;
         }
         const QString path = dir.filePath(QStringLiteral("%1.ico").arg(c.name));
-        ASSERT_TRUE(write_file(path, encode_ico_file({{bytes, side, {}}})));
+        ASSERT_TRUE(write_file(path, encode_ico_file({{bytes, side, {}}}).value()));
         if (pillow) {
             const std::map<int, QImage> read = pillow_read(path);
             ASSERT_EQ(read.count(side), 1u);

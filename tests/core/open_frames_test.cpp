@@ -359,9 +359,9 @@ TEST(IcoCorpus, QuirksThatOtherReadersGetWrong) {
         const QByteArray file = corpus_file(dir, "qt_Status_Play.ico");
         const DecodedImages d = decode_image_data(file);
         ASSERT_EQ(d.images.size(), 3u) << d.error.toStdString();
-        QString error;
-        std::vector<IcoEntryInfo> entries;
-        ASSERT_TRUE(list_ico_entries(file, &entries, &error)) << error.toStdString();
+        const Result<std::vector<IcoEntryInfo>, IcoProblem> listed = list_ico_entries(file);
+        ASSERT_TRUE(listed.ok()) << listed.problem().describe().toStdString();
+        const std::vector<IcoEntryInfo>& entries = *listed;
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[2].bits_per_pixel, 32);
         // The last image given is the directory's third entry (32-bit), decoded by itself.

@@ -313,15 +313,15 @@ TEST(VectorLayers, EachIsRenderedOnceAtTheSizesItLacks) {
     const LayerId logo = stack.append(vector_layer("Logo", svg));
     QString error;
     ASSERT_TRUE(render_vector_layers(stack, &error)) << error.toStdString();
-    const SvgFrames direct = render_svg(svg, {16, 8});
-    ASSERT_TRUE(direct.ok()) << direct.error.toStdString();
-    EXPECT_TRUE(SameRgba(stack.picture(logo, 16), direct.frames.at(16)));
-    EXPECT_TRUE(SameRgba(stack.picture(logo, 8), direct.frames.at(8)));
+    const Result<SvgFrames, SvgProblem> direct = render_svg(svg, {16, 8});
+    ASSERT_TRUE(direct.ok()) << direct.problem().describe().toStdString();
+    EXPECT_TRUE(SameRgba(stack.picture(logo, 16), direct->at(16)));
+    EXPECT_TRUE(SameRgba(stack.picture(logo, 8), direct->at(8)));
     EXPECT_TRUE(stack.unrendered(16).empty());
     const qint64 key = stack.picture(logo, 16).cacheKey();
     ASSERT_TRUE(render_vector_layers(stack, &error));
     EXPECT_EQ(stack.picture(logo, 16).cacheKey(), key);  // nothing rendered again
-    EXPECT_TRUE(SameRgba(composite(stack, 16), direct.frames.at(16)));
+    EXPECT_TRUE(SameRgba(composite(stack, 16), direct->at(16)));
 
     stack.append(vector_layer("Broken", "<svg xmlns='http://www.w3.org/2000/svg'><rect"));
     EXPECT_FALSE(render_vector_layers(stack, &error));

@@ -280,11 +280,11 @@ TEST_F(Targets, AVectorDocumentsSvgIconCarriesItsDarkAppearance) {
     EXPECT_FALSE(scalable.contains("@media")) << scalable.toStdString();
     EXPECT_FALSE(scalable.contains("#f0f040")) << scalable.toStdString();
     // Rendered (by our renderer), the scalable icon is the Default composite.
-    const SvgFrames rendered = render_svg(scalable, {64});
-    ASSERT_TRUE(rendered.ok()) << rendered.error.toStdString();
+    const Result<SvgFrames, SvgProblem> rendered = render_svg(scalable, {64});
+    ASSERT_TRUE(rendered.ok()) << rendered.problem().describe().toStdString();
     LayeredOpen opened = open_layered(logo);
     ASSERT_TRUE(opened.ok()) << opened.error.toStdString();
-    EXPECT_TRUE(CloseRgba(rendered.frames.at(64), composite(opened.document.layers, 64), 2));
+    EXPECT_TRUE(CloseRgba(rendered->at(64), composite(opened.document.layers, 64), 2));
 
     const QJsonObject icon = read_json(out("macos/logo.icon/icon.json"));
     for (const QJsonValue& layer : icon["groups"][0]["layers"].toArray()) {

@@ -93,10 +93,10 @@ const QByteArray kWideRed =
 QImage render_one(const QByteArray& svg, int side) {
     const SvgInput input = read_svg_input(svg);
     EXPECT_TRUE(input.is_svg);
-    EXPECT_EQ(input.error, QString());
-    const SvgFrames out = render_svg(input.text, {side});
-    EXPECT_EQ(out.error, QString());
-    return out.frames.count(side) ? out.frames.at(side) : QImage();
+    EXPECT_TRUE(input.ok()) << input.problem->describe().toStdString();
+    const Result<SvgFrames, SvgProblem> out = render_svg(input.text, {side});
+    EXPECT_TRUE(out.ok()) << out.problem().describe().toStdString();
+    return out && out->count(side) ? out->at(side) : QImage();
 }
 
 QColor pixel(const QImage& image, int x, int y) {
@@ -333,11 +333,12 @@ TEST(SvgChecks, HostileShapesAreCheckedInOnePass) {
 TEST(SvgInput, TheFileCapIsKeptBeforeTheRenderer) {
     const SvgInput big = read_svg_input("<svg>" + QByteArray(16 * 1024 * 1024, ' ') + "</svg>");
     EXPECT_TRUE(big.is_svg);
-    EXPECT_EQ(big.error, "The SVG picture is not opened: the file is larger than 16 MB.");
+    ASSERT_FALSE(big.ok());
+    EXPECT_EQ(big.problem->describe(), "The SVG picture is not opened: the file is larger than 16 MB.");
     EXPECT_TRUE(big.text.isEmpty());
     // Within the cap, the file goes to the renderer as it is: SVGZ stays compressed.
     const SvgInput svgz = read_svg_input(gzip(kWideRed));
-    EXPECT_EQ(svgz.error, QString());
+    EXPECT_TRUE(svgz.ok());
     EXPECT_EQ(svgz.text, gzip(kWideRed));
 }
 
@@ -415,14 +416,13 @@ TEST(SvgRender, AnswerIsReadOnlyWhenEveryByteIsAccountedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<int, QImage> frames;
-        QString error;
-        const bool ok = parse_svg_answer(c.answer, sides, &frames, &error);
-        EXPECT_EQ(ok, c.error == nullptr);
+        const Result<SvgFrames, SvgProblem> parsed = parse_svg_answer(c.answer, sides);
+        ASSERT_EQ(parsed.ok(), c.error == nullptr);
         if (c.error) {
+            const QString error = parsed.problem().describe();
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
-            EXPECT_TRUE(frames.empty());
         } else {
+            const SvgFrames& frames = *parsed;
             ASSERT_EQ(frames.size(), 2u);
             EXPECT_EQ(frames.at(2).size(), QSize(2, 2));
             EXPECT_EQ(pixel(frames.at(1), 0, 0), QColor(0x7f, 0x7f, 0x7f, 0x7f));
@@ -513,13 +513,16 @@ TEST(SvgRenderer, EveryWayItCanFailBecomesAMessage) {
         SCOPED_TRACE(c.what);
         StandIn stand_in;
         stand_in.use(c.script, c.limit_ms);
-        const SvgFrames out = render_svg(text, {16, 32});
-        EXPECT_TRUE(out.error.contains(QString::fromUtf8(c.message))) << out.error.toStdString();
-        EXPECT_TRUE(out.frames.empty());
+        const Result<SvgFrames, SvgProblem> out = render_svg(text, {16, 32});
+        ASSERT_FALSE(out.ok());
+        const QString error = out.problem().describe();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
     }
     StandIn missing;
     svg_renderer_settings().program = QStringLiteral("/nonexistent/glimmerdraw-svg-render");
-    EXPECT_TRUE(render_svg(text, {16}).error.contains("is not installed beside the program"));
+    const Result<SvgFrames, SvgProblem> not_there = render_svg(text, {16});
+    ASSERT_FALSE(not_there.ok());
+    EXPECT_TRUE(not_there.problem().describe().contains("is not installed beside the program"));
 }
 
 // Rendering waits on a thread of the editor's opener; a cancel from another thread kills the
@@ -531,15 +534,15 @@ TEST(SvgRenderer, ACancelFromAnotherThreadKillsTheRenderer) {
     StandIn stand_in;
     stand_in.use("touch '" + QFile::encodeName(started) + "'; exec sleep 60", 20000);
     std::stop_source stop;
-    SvgFrames out;
+    std::optional<Result<SvgFrames, SvgProblem>> out;
     const std::unique_ptr<QThread> thread(QThread::create([&] { out = render_svg(text, {16}, stop.get_token()); }));
     thread->start();
     const bool ran = QTest::qWaitFor([&] { return QFile::exists(started); }, 30000);
     stop.request_stop();
     thread->wait();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(out.error, "The picture could not be rendered: it was cancelled.");
-    EXPECT_TRUE(out.frames.empty());
+    ASSERT_TRUE(out && !out->ok());
+    EXPECT_EQ(out->problem().describe(), "The picture could not be rendered: it was cancelled.");
 }
 
 TEST(SvgRenderer, ReadsNoFileAndOpensNoConnection) {
@@ -615,11 +618,11 @@ TEST(SvgOpen, EveryFrameIsRenderedAtItsOwnSideAndTaken) {
     EXPECT_FALSE(result.is_ico);
     EXPECT_EQ(result.locked, std::set<int>(ALL_SIZES.begin(), ALL_SIZES.end()));
     ASSERT_EQ(result.frames.size(), ALL_SIZES.size());
-    const SvgFrames direct = render_svg(svg, {256, 128, 64, 32, 16});
-    ASSERT_EQ(direct.error, QString());
+    const Result<SvgFrames, SvgProblem> direct = render_svg(svg, {256, 128, 64, 32, 16});
+    ASSERT_TRUE(direct.ok()) << direct.problem().describe().toStdString();
     for (int s : ALL_SIZES) {
         SCOPED_TRACE(s);
-        EXPECT_TRUE(SameRgba(result.frames.at(s), direct.frames.at(s)));
+        EXPECT_TRUE(SameRgba(result.frames.at(s), direct->at(s)));
     }
     EXPECT_FALSE(SameRgba(result.frames.at(16), resize_lanczos(result.frames.at(256), 16, 16)));
 

@@ -47,26 +47,26 @@ TEST(ProgramResources, EveryContainerGivesItsGroupsAsTheFilesTheyStandFor) {
     const ProgramSample s;
     for (const ProgramContainer& c : kProgramContainers) {
         SCOPED_TRACE(c.name);
-        const ProgramResources r = read_program_resources(c.make(s.resources()));
-        ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        EXPECT_EQ(r.kind, c.kind);
-        EXPECT_TRUE(r.problems.empty());
-        ASSERT_EQ(r.groups.size(), 4u);
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(c.make(s.resources()));
+        ASSERT_TRUE(r.ok()) << r.problem().describe().toStdString();
+        EXPECT_EQ(r->kind, c.kind);
+        EXPECT_TRUE(r->problems.empty());
+        ASSERT_EQ(r->groups.size(), 4u);
         const quint16 language = c.has_languages ? 1033 : 0;
-        EXPECT_EQ(r.groups[0].kind, IconGroupKind::Icon);
-        EXPECT_EQ(r.groups[0].name, (ResourceId{true, 0, QStringLiteral("MAIN")}));
-        EXPECT_EQ(r.groups[0].language, language);
-        EXPECT_EQ(group_file_of(r, 0), s.main_ico());
-        EXPECT_EQ(r.groups[1].name, (ResourceId{false, 7, {}}));
-        EXPECT_EQ(group_file_of(r, 1), s.seven_ico());
-        EXPECT_EQ(r.groups[2].kind, IconGroupKind::Cursor);
-        EXPECT_EQ(group_file_of(r, 2), s.cursor());
-        EXPECT_EQ(r.groups[3].kind, IconGroupKind::AnimatedCursor);
-        EXPECT_EQ(group_file_of(r, 3), s.ani);
+        EXPECT_EQ(r->groups[0].kind, IconGroupKind::Icon);
+        EXPECT_EQ(r->groups[0].name, (ResourceId{true, 0, QStringLiteral("MAIN")}));
+        EXPECT_EQ(r->groups[0].language, language);
+        EXPECT_EQ(group_file_of(*r, 0), s.main_ico());
+        EXPECT_EQ(r->groups[1].name, (ResourceId{false, 7, {}}));
+        EXPECT_EQ(group_file_of(*r, 1), s.seven_ico());
+        EXPECT_EQ(r->groups[2].kind, IconGroupKind::Cursor);
+        EXPECT_EQ(group_file_of(*r, 2), s.cursor());
+        EXPECT_EQ(r->groups[3].kind, IconGroupKind::AnimatedCursor);
+        EXPECT_EQ(group_file_of(*r, 3), s.ani);
         // The listing's sizes: 256 for 0, a cursor's from its image.
-        ASSERT_EQ(r.groups[2].images.size(), 1u);
-        EXPECT_EQ(r.groups[2].images[0].height, 32);
-        EXPECT_EQ(r.groups[2].images[0].bits_per_pixel, 1);
+        ASSERT_EQ(r->groups[2].images.size(), 1u);
+        EXPECT_EQ(r->groups[2].images[0].height, 32);
+        EXPECT_EQ(r->groups[2].images[0].bits_per_pixel, 1);
     }
 }
 
@@ -81,19 +81,19 @@ TEST(ProgramResources, GroupsThatNameAbsentImagesKeepTheImagesThatArePresent) {
         {kRtCursor, quint16(1), 0, cursor_image_data(1, 2, s.arrow)},
         {kRtGroupCursor, quint16(3), 0, group_data({{32, 32, 1, quint32(s.arrow.size() + 4), 1}}, true)},
     };
-    const ProgramResources r = read_program_resources(make_pe(resources));
-    ASSERT_EQ(r.groups.size(), 3u);
-    EXPECT_EQ(r.groups[0].missing(), 2);
-    EXPECT_EQ(r.groups[0].images[2].width, 256);
-    EXPECT_TRUE(r.groups[0].usable());
-    EXPECT_EQ(group_file_of(r, 0), make_ico({{s.icon16, 16, 16, 32}}));
-    EXPECT_FALSE(r.groups[1].usable());
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(make_pe(resources));
+    ASSERT_EQ(r->groups.size(), 3u);
+    EXPECT_EQ(r->groups[0].missing(), 2);
+    EXPECT_EQ(r->groups[0].images[2].width, 256);
+    EXPECT_TRUE(r->groups[0].usable());
+    EXPECT_EQ(group_file_of(*r, 0), make_ico({{s.icon16, 16, 16, 32}}));
+    EXPECT_FALSE(r->groups[1].usable());
     qint64 made = 0;
-    const Result<QByteArray, GroupFileProblem> missing = icon_group_file(r, 1, &made);
+    const Result<QByteArray, GroupFileProblem> missing = icon_group_file(*r, 1, &made);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.problem().describe(), QStringLiteral("None of the images of the icon group 2 is in the file."));
     EXPECT_EQ(made, 0);
-    EXPECT_EQ(group_file_of(r, 2), make_ico({{s.arrow, 32, 32, 2, 1}}, 2));
+    EXPECT_EQ(group_file_of(*r, 2), make_ico({{s.arrow, 32, 32, 2, 1}}, 2));
 }
 
 TEST(ProgramResources, AGroupTakesItsImagesInItsOwnLanguageElseTheNeutralElseTheLowest) {
@@ -115,9 +115,9 @@ TEST(ProgramResources, AGroupTakesItsImagesInItsOwnLanguageElseTheNeutralElseThe
         std::vector<Resource> resources;
         for (const auto& [language, bytes] : c.images) resources.push_back({kRtIcon, quint16(1), language, bytes});
         resources.push_back({kRtGroupIcon, quint16(1), c.group_language, group_data({{16, 16, 32, 1128, 1}})});
-        const ProgramResources r = read_program_resources(make_pe(resources));
-        ASSERT_EQ(r.groups.size(), 1u);
-        EXPECT_EQ(group_file_of(r, 0), make_ico({{c.chosen, 16, 16, 32}}));
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(make_pe(resources));
+        ASSERT_EQ(r->groups.size(), 1u);
+        EXPECT_EQ(group_file_of(*r, 0), make_ico({{c.chosen, 16, 16, 32}}));
     }
 }
 
@@ -125,12 +125,12 @@ TEST(ProgramResources, AnNeImageEndsWhereItsGroupSaysItsBytesEndWithinItsPadding
     const QByteArray icon = bitmap_entry(patterned(16, 16, 4, false, 1), 4);  // 16 + 40 + 128 + 64 bytes
     for (int shift : {0, 4, 9}) {
         SCOPED_TRACE(shift);
-        const ProgramResources r = read_program_resources(
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(
             make_ne({{kRtIcon, quint16(1), 0, icon},
                      {kRtGroupIcon, quint16(1), 0, group_data({{16, 16, 4, quint32(icon.size()), 1}})}},
                     shift));
-        ASSERT_EQ(r.groups.size(), 1u);
-        EXPECT_EQ(group_file_of(r, 0), make_ico({{icon, 16, 16, 4}}));
+        ASSERT_EQ(r->groups.size(), 1u);
+        EXPECT_EQ(group_file_of(*r, 0), make_ico({{icon, 16, 16, 4}}));
     }
 }
 
@@ -145,7 +145,7 @@ TEST(ProgramResources, WrestoolExtractsTheSameGroups) {
         ASSERT_TRUE(write_file(program, c.make(s.resources())));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("w")));
         ASSERT_TRUE(wrestool_extract(program, dir.filePath(QStringLiteral("w"))));
-        const ProgramResources r = read_program_resources(read_all(program));
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(read_all(program));
         const QStringList written = QDir(dir.filePath(QStringLiteral("w"))).entryList(QDir::Files);
         EXPECT_EQ(written.size(), 3);
         for (const QString& name : written) {
@@ -154,9 +154,9 @@ TEST(ProgramResources, WrestoolExtractsTheSameGroups) {
             const QStringList parts = name.section(QLatin1Char('.'), 1, 1).split(QLatin1Char('_'));
             ASSERT_GE(parts.size(), 3);
             const std::vector<size_t> found = find_icon_groups(
-                r, (parts[1] == QLatin1String("12") ? QStringLiteral("cursor:") : QStringLiteral("icon:")) + parts[2]);
+                *r, (parts[1] == QLatin1String("12") ? QStringLiteral("cursor:") : QStringLiteral("icon:")) + parts[2]);
             ASSERT_EQ(found.size(), 1u);
-            EXPECT_EQ(group_file_of(r, found[0]), stand_alone_from_wrestool(read_all(dir.filePath("w/" + name))));
+            EXPECT_EQ(group_file_of(*r, found[0]), stand_alone_from_wrestool(read_all(dir.filePath("w/" + name))));
         }
     }
 }
@@ -314,19 +314,20 @@ std::vector<HostileProgram> hostile_programs() {
 TEST(ProgramResources, HostileResourceTablesAreReadWithinTheirBounds) {
     for (const HostileProgram& h : hostile_programs()) {
         SCOPED_TRACE(h.name);
-        const ProgramResources r = read_program_resources(h.data);
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(h.data);
         if (!h.error.isEmpty()) {
-            EXPECT_EQ(r.error, h.error);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.problem().describe(), h.error);
             continue;
         }
-        ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        EXPECT_EQ(r.groups.size(), h.groups);
+        ASSERT_TRUE(r.ok()) << r.problem().describe().toStdString();
+        EXPECT_EQ(r->groups.size(), h.groups);
         if (h.problem.isEmpty()) {
-            EXPECT_TRUE(r.problems.empty()) << r.problems.front().toStdString();
+            EXPECT_TRUE(r->problems.empty()) << r->problems.front().toStdString();
         } else {
-            EXPECT_TRUE(std::any_of(r.problems.begin(), r.problems.end(), [&](const QString& p) {
+            EXPECT_TRUE(std::any_of(r->problems.begin(), r->problems.end(), [&](const QString& p) {
                 return p.contains(h.problem);
-            })) << (r.problems.empty() ? std::string("no problem") : r.problems.front().toStdString());
+            })) << (r->problems.empty() ? std::string("no problem") : r->problems.front().toStdString());
         }
     }
 }
@@ -357,11 +358,11 @@ TEST(ProgramResources, TheWalkStopsAtItsBudgetOfEntriesAndSaysSo) {
     }
     set_le16(tree, languages_at + 14, 1);
     set_le32(tree, languages_at + 20, languages_at + 24);
-    const ProgramResources r = read_program_resources(pe_with_section(tree));
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(pe_with_section(tree));
     ASSERT_TRUE(r.ok());
-    ASSERT_FALSE(r.problems.empty());
-    EXPECT_LE(r.problems.size(), 20u);
-    EXPECT_TRUE(std::any_of(r.problems.begin(), r.problems.end(), [](const QString& p) {
+    ASSERT_FALSE(r->problems.empty());
+    EXPECT_LE(r->problems.size(), 20u);
+    EXPECT_TRUE(std::any_of(r->problems.begin(), r->problems.end(), [](const QString& p) {
         return p == QStringLiteral("the file lists more than 262144 resources: the rest were not read");
     }));
 }
@@ -372,19 +373,19 @@ TEST(ProgramResources, GroupsThatNameOneImageOverAndOverStayWithinTheirBudget) {
     std::vector<GroupImage> entries(60, GroupImage{32, 32, 32, quint32(big.size()), 1});
     std::vector<Resource> resources{{kRtIcon, quint16(1), 0, big}};
     for (quint16 g = 1; g <= 200; ++g) resources.push_back({kRtGroupIcon, g, 0, group_data(entries)});
-    const ProgramResources r = read_program_resources(make_pe(resources));
-    ASSERT_EQ(r.groups.size(), 200u);
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(make_pe(resources));
+    ASSERT_EQ(r->groups.size(), 200u);
     qint64 made = 0;
     QString error;
     size_t written = 0;
-    for (size_t i = 0; i < r.groups.size(); ++i) {
-        const Result<QByteArray, GroupFileProblem> file = icon_group_file(r, i, &made);
+    for (size_t i = 0; i < r->groups.size(); ++i) {
+        const Result<QByteArray, GroupFileProblem> file = icon_group_file(*r, i, &made);
         if (file)
             ++written;
         else
             error = file.problem().describe();
     }
-    EXPECT_LE(made, 2 * qint64(r.data.size()) + kGroupFilesAllowance);
+    EXPECT_LE(made, 2 * qint64(r->data.size()) + kGroupFilesAllowance);
     EXPECT_EQ(written, 0u);  // a group alone is 60 MB: more than the budget of this file
     EXPECT_TRUE(error.startsWith(QStringLiteral("The groups' files would grow beyond"))) << error.toStdString();
 }
@@ -408,13 +409,13 @@ TEST(ProgramResources, GroupsSharingOneBigDirectoryStayWithinTheBudgetOfImages) 
     set_le32(tree, entry_at, kSectionRva + data_at);
     set_le32(tree, entry_at + 4, quint32(group.size()));
     tree.replace(data_at, group.size(), group);
-    const ProgramResources r = read_program_resources(pe_with_section(tree));
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(pe_with_section(tree));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.groups.size(), size_t(kGroups));
+    EXPECT_EQ(r->groups.size(), size_t(kGroups));
     qint64 images = 0;
-    for (const IconGroup& g : r.groups) images += qint64(g.images.size());
+    for (const IconGroup& g : r->groups) images += qint64(g.images.size());
     EXPECT_EQ(images, kMaxGroupImages);
-    EXPECT_TRUE(std::any_of(r.problems.begin(), r.problems.end(), [](const QString& p) {
+    EXPECT_TRUE(std::any_of(r->problems.begin(), r->problems.end(), [](const QString& p) {
         return p == QStringLiteral("the groups name more than 65536 images together: the rest are left out");
     }));
 }
@@ -422,22 +423,23 @@ TEST(ProgramResources, GroupsSharingOneBigDirectoryStayWithinTheBudgetOfImages) 
 TEST(ProgramResources, NoMoreGroupsThanTheCapAreKept) {
     std::vector<Resource> resources;
     for (int g = 0; g <= kMaxIconGroups; ++g) resources.push_back({kRtAniCursor, quint16(g), 0, QByteArray("RIFF")});
-    const ProgramResources r = read_program_resources(make_res(resources));
-    EXPECT_EQ(r.groups.size(), size_t(kMaxIconGroups));
-    ASSERT_FALSE(r.problems.empty());
-    EXPECT_TRUE(r.problems.back().contains(QStringLiteral("more than 16384 groups")));
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(make_res(resources));
+    EXPECT_EQ(r->groups.size(), size_t(kMaxIconGroups));
+    ASSERT_FALSE(r->problems.empty());
+    EXPECT_TRUE(r->problems.back().contains(QStringLiteral("more than 16384 groups")));
 }
 
 TEST(ProgramResources, OtherDataIsNoProgram) {
     for (const QByteArray& data : {QByteArray("MZ"), QByteArray("MZ\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20),
                                    png_bytes(patterned(8, 8, 3, false)), QByteArray()}) {
-        const ProgramResources r = read_program_resources(data);
-        EXPECT_EQ(r.error, QStringLiteral("The file is no Windows program, library or resource file."));
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(data);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.problem().describe(), QStringLiteral("The file is no Windows program, library or resource file."));
     }
     // A program without a resource table holds no groups, and that is no failure.
-    const ProgramResources none = read_program_resources(make_pe({}));
+    const Result<ProgramResources, ProgramProblem> none = read_program_resources(make_pe({}));
     EXPECT_TRUE(none.ok());
-    EXPECT_TRUE(none.groups.empty());
+    EXPECT_TRUE(none->groups.empty());
 }
 
 TEST(ProgramResources, FileNamesAreTheGroupsNamesMadeSafeAndDistinct) {
@@ -453,9 +455,9 @@ TEST(ProgramResources, FileNamesAreTheGroupsNamesMadeSafeAndDistinct) {
         {kRtAniCursor, QStringLiteral("3"), 0, ani},
         {kRtAniCursor, QString(QChar(0x01)) + "x", 0, ani},
     };
-    const ProgramResources r = read_program_resources(make_res(resources));
-    ASSERT_EQ(r.groups.size(), resources.size());
-    const std::vector<QString> names = icon_group_file_names(r);
+    const Result<ProgramResources, ProgramProblem> r = read_program_resources(make_res(resources));
+    ASSERT_EQ(r->groups.size(), resources.size());
+    const std::vector<QString> names = icon_group_file_names(*r);
     const QStringList expected{"_._up.ani",  "a_b_c.ani", "BUSY-1031.ani", "BUSY-1033.ani", "Wait.ani",
                                "WAIT-2.ani", "3.ani",     "3-2.ani",       "_x.ani"};
     EXPECT_EQ(QStringList(names.begin(), names.end()), expected);

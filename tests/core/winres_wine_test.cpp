@@ -50,10 +50,10 @@ TEST(WineProgramsTest, EveryIconAndCursorGroupIsWhatWrestoolExtracts) {
         const QByteArray data = read_all(path);
         if (sniff_format(data) != ImageFormat::Program) continue;
         ++programs;
-        const ProgramResources r = read_program_resources(data);
-        ASSERT_TRUE(r.ok()) << path.toStdString() << ": " << r.error.toStdString();
-        EXPECT_TRUE(r.problems.empty()) << path.toStdString() << ": " << r.problems.front().toStdString();
-        const qint64 ours = std::count_if(r.groups.begin(), r.groups.end(), is_icon_or_cursor);
+        const Result<ProgramResources, ProgramProblem> r = read_program_resources(data);
+        ASSERT_TRUE(r.ok()) << path.toStdString() << ": " << r.problem().describe().toStdString();
+        EXPECT_TRUE(r->problems.empty()) << path.toStdString() << ": " << r->problems.front().toStdString();
+        const qint64 ours = std::count_if(r->groups.begin(), r->groups.end(), is_icon_or_cursor);
         if (ours == 0) continue;
         groups += int(ours);
         SCOPED_TRACE(path.toStdString());
@@ -72,10 +72,10 @@ TEST(WineProgramsTest, EveryIconAndCursorGroupIsWhatWrestoolExtracts) {
             const QString id = rest.section('_', 1, -2);
             const quint16 language = quint16(rest.section('_', -1).toUInt());
             const std::vector<size_t> found = find_icon_groups(
-                r, (type == QLatin1String("12") ? QStringLiteral("cursor:") : QStringLiteral("icon:")) + id, language);
+                *r, (type == QLatin1String("12") ? QStringLiteral("cursor:") : QStringLiteral("icon:")) + id, language);
             ASSERT_EQ(found.size(), 1u);
             qint64 made = 0;
-            const Result<QByteArray, GroupFileProblem> file = icon_group_file(r, found[0], &made);
+            const Result<QByteArray, GroupFileProblem> file = icon_group_file(*r, found[0], &made);
             ASSERT_TRUE(file.ok()) << file.problem().describe().toStdString();
             EXPECT_EQ(*file, stand_alone_from_wrestool(read_all(out + '/' + name)));
         }

@@ -48,7 +48,7 @@ std::vector<XcursorFrame> frames_of(const AniCursor& cursor) {
 TEST(Xcursor, LibXcursorReadsEverySizeOfEveryStepWithItsHotspotAndDelay) {
     const std::vector<QByteArray> frames = {cursor_frame({32, 16}, 10), cursor_frame({32, 16}, 20, {5, 7}),
                                             cursor_frame({32, 16}, 30, {31, 0})};
-    const AniCursor cursor = read_ani(typical_ani(frames, {0, 1, 2, 1}, {6, 12, 6, 30})).cursor;
+    const AniCursor cursor = read_ani(typical_ani(frames, {0, 1, 2, 1}, {6, 12, 6, 30})).value();
     const Result<QByteArray, CursorProblem> bytes = encode_xcursor(frames_of(cursor));
     ASSERT_TRUE(bytes.ok()) << bytes.problem().describe().toStdString();
     QTemporaryDir dir;

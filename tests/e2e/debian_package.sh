@@ -36,6 +36,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 field Depends | grep -q 'libqt6widgets6' || fail "Depends: $(field Depends)"
+# libzip is loaded when a layered file is read or written, so no program links it and the
+# package names it itself.
+field Depends | grep -qE '(^|, )libzip[0-9]+' || fail "Depends lacks libzip: $(field Depends)"
 field Maintainer | grep -qE '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer: $(field Maintainer)"
 
 # Unpacked, the programs run from where they are: the converter finds its renderer beside it.
@@ -45,6 +48,12 @@ echo "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'><circle cx='2' c
     >"$work/logo.svg"
 "$work/root/usr/bin/glimmerdraw-ico" "$work/logo.svg" -o "$work/logo.ico" || fail "the unpacked converter"
 "$work/root/usr/bin/glimmerdraw-ico" --list "$work/logo.ico" | grep -q '^1	256x256' || fail "the converter's icon"
+for program in glimmerdraw glimmerdraw-ico; do
+    needed="$(objdump -p "$work/root/usr/bin/$program" | awk '$1 == "NEEDED" {print $2}')"
+    ! grep -qE '^lib(zip|crypto|bz2)\.' <<<"$needed" || fail "$program links $(grep -E '^lib(zip|crypto|bz2)\.' <<<"$needed" | xargs)"
+done
+"$work/root/usr/bin/glimmerdraw-ico" "$work/logo.svg" -o "$work/logo.glimmer" || fail "the unpacked converter's .glimmer"
+"$work/root/usr/bin/glimmerdraw-ico" "$work/logo.glimmer" -o "$work/again.ico" || fail "reading the .glimmer back"
 
 if command -v lintian >/dev/null; then
     out="$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1)" || fail "lintian: $out"

@@ -32,9 +32,9 @@ TEST_F(FileMenu, HoldsTheFiveCommandsWithSeparators) {
     QStringList entries;
     for (QAction* a : editor->file_menu->actions())
         entries << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
-    EXPECT_EQ(entries,
-              (QStringList{"New Ctrl+N", "Open Ctrl+O", "Open Recent ", "-", "Save Ctrl+S", "Save As Ctrl+Shift+S", "-",
-                           "Export... Ctrl+E", "Export Frame as PNG... ", "-", "Storage ", "-", "Quit Ctrl+Q"}));
+    EXPECT_EQ(entries, (QStringList{"New Ctrl+N", "Open Ctrl+O", "Open Recent ", "-", "Save Ctrl+S",
+                                    "Save As Ctrl+Shift+S", "-", "Export... Ctrl+E", "Export Frame as PNG... ",
+                                    "Export Frame as OpenRaster... ", "-", "Storage ", "-", "Quit Ctrl+Q"}));
     EXPECT_FALSE(editor->file_menu->isTearOffEnabled());
 }
 
@@ -549,17 +549,18 @@ TEST_F(FileMenu, TheRealDialogsGetTheirTitlesFiltersAndSuffix) {
     EXPECT_EQ(open.kind, "open");
     EXPECT_EQ(open.title, "Open Icon");
     EXPECT_EQ(open.filters,
-              (QStringList{"All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz "
-                           "*.exe *.dll *.icl *.cpl *.scr *.mun *.res)",
-                           "Icons (*.ico *.cur *.icns)", "Cursors (*.cur *.ani)",
-                           "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz)",
+              (QStringList{"All Supported Files (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif "
+                           "*.svg *.svgz *.ora *.exe *.dll *.icl *.cpl *.scr *.mun *.res)",
+                           "Glimmerdraw Documents (*.glimmer)", "Icons (*.ico *.cur *.icns)", "Cursors (*.cur *.ani)",
+                           "Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora)",
                            "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res)", "All Files (*)"}));
     EXPECT_EQ(save.kind, "save");
     EXPECT_EQ(save.title, "Save Icon");
-    EXPECT_EQ(save.filters, (QStringList{"Windows Icon (*.ico)", "macOS Icon (*.icns)", "Windows Cursor (*.cur)",
+    EXPECT_EQ(save.filters, (QStringList{"Glimmerdraw Document (*.glimmer)", "Windows Icon (*.ico)",
+                                         "macOS Icon (*.icns)", "Windows Cursor (*.cur)",
                                          "Windows Animated Cursor (*.ani)", "All Files (*)"}));
     EXPECT_EQ(save.default_suffix, "ico");
-    EXPECT_EQ(save.suffix_for_second_filter, "icns");  // a name typed without an ending
+    EXPECT_EQ(save.suffix_for_second_filter, "ico");  // a name typed without an ending
     EXPECT_EQ(color.kind, "color");
     EXPECT_EQ(size.kind, "size");
     EXPECT_EQ(size.title, "New Icon");
@@ -585,7 +586,8 @@ TEST_F(FileMenu, AnIcnsNameSavesAsIcnsAndSaveGoesOnWritingIcns) {
     const QString out = home.filePath("copy.icns");
     script.save_paths = {out};
     ASSERT_TRUE(editor->save_as_icon());
-    EXPECT_TRUE(script.asked.back().text.startsWith("Windows Icon (*.ico);;macOS Icon (*.icns);;"))
+    EXPECT_TRUE(script.asked.back().text.startsWith(
+        "Glimmerdraw Document (*.glimmer);;Windows Icon (*.ico);;macOS Icon (*.icns);;"))
         << script.asked.back().text.toStdString();
     DecodedImages saved = decode_image_data(read_all(out));
     ASSERT_TRUE(saved.ok()) << saved.error.toStdString();

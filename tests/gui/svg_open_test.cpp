@@ -61,13 +61,14 @@ TEST_F(SvgOpen, FramesAreRenderedAndLockedAndSaveAsksForAName) {
         EXPECT_EQ(frame(s).size(), QSize(s, s));
     }
     EXPECT_EQ(editor->document.file_path(), path);
-    const SvgFrames direct = render_svg(kLogo, {16});
-    EXPECT_TRUE(SameRgba(frame(16), direct.frames.at(16)));
+    const Result<SvgFrames, SvgProblem> direct = render_svg(kLogo, {16});
+    ASSERT_TRUE(direct.ok()) << direct.problem().describe().toStdString();
+    EXPECT_TRUE(SameRgba(frame(16), direct->at(16)));
     // The document keeps the vector: any other size is rendered from it, never enlarged.
     EXPECT_EQ(editor->document.vector_source(), kLogo);
-    const SvgFrames at_1024 = render_svg(editor->document.vector_source(), {1024});
-    ASSERT_TRUE(at_1024.ok()) << at_1024.error.toStdString();
-    EXPECT_EQ(at_1024.frames.at(1024).size(), QSize(1024, 1024));
+    const Result<SvgFrames, SvgProblem> at_1024 = render_svg(editor->document.vector_source(), {1024});
+    ASSERT_TRUE(at_1024.ok()) << at_1024.problem().describe().toStdString();
+    EXPECT_EQ(at_1024->at(1024).size(), QSize(1024, 1024));
     EXPECT_TRUE(enlarged_sizes(editor->document.frames(), {1024}, true).empty());
 
     // Save never writes icon data over the SVG: it asks for a name, and keeps every frame.

@@ -210,9 +210,9 @@ TEST_F(Timeline, AnAniOpensAsFramesAndSavesBackByteForByte) {
     const size_t asked = script.asked.size();
     ASSERT_TRUE(editor->save_icon());
     EXPECT_EQ(script.asked.size(), asked);
-    const AniContents saved = read_ani(read(copy));
-    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
-    EXPECT_EQ(saved.cursor.steps, (std::vector<AniStep>{{0, 6}, {0, 6}}));
+    const Result<AniCursor, ani::Fault> saved = read_ani(read(copy));
+    ASSERT_TRUE(saved.ok()) << ani::describe(saved.problem()).toStdString();
+    EXPECT_EQ(saved->steps, (std::vector<AniStep>{{0, 6}, {0, 6}}));
     EXPECT_FALSE(editor->document.is_modified());
 }
 

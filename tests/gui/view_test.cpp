@@ -235,7 +235,7 @@ TEST_F(View, EditAndViewMenusActInTheMainWindow) {
     EXPECT_EQ(editor->view_menu->title(), "&View");
     EXPECT_EQ(entries(editor->view_menu),
               (QStringList{"Zoom In Ctrl++", "Zoom Out Ctrl+-", "Fit Ctrl+0", "Actual Size Ctrl+1", "-", "Background",
-                           "Show Grid", "-", "Timeline", "Onion Skin"}));
+                           "Show Grid", "Appearance", "-", "Timeline", "Onion Skin"}));
     EXPECT_EQ(entries(editor->background_menu), (QStringList{"Checkerboard", "White", "Black", "Custom Color..."}));
     EXPECT_TRUE(action_named(editor->background_menu, "Checkerboard")->isChecked());
 
