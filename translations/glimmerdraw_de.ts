@@ -242,14 +242,6 @@
             <translation>Raster zeigen</translation>
         </message>
         <message>
-            <source>All Supported Files (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
-            <translation>Alle unterstützten Dateien (*.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Symbole (*.ico *.cur *.icns);;Mauszeiger (*.cur *.ani);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
-        </message>
-        <message>
-            <source>Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;Windows Animated Cursor (*.ani);;All Files (*)</source>
-            <translation>Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Animierter Windows-Mauszeiger (*.ani);;Alle Dateien (*)</translation>
-        </message>
-        <message>
             <source>An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an icon or cursor file would keep only one of them.</source>
             <translation>Eine Animation aus %1 Einzelbildern wird als animierter Windows-Mauszeiger (.ani) gespeichert: eine Symbol- oder Mauszeigerdatei behielte nur eines davon.</translation>
         </message>
@@ -260,6 +252,46 @@
         <message>
             <source>Onion Skin</source>
             <translation>Zwiebelschale</translation>
+        </message>
+        <message>
+            <source>All Supported Files (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Glimmerdraw Documents (*.glimmer);;Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora);;Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)</source>
+            <translation>Alle unterstützten Dateien (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora *.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Glimmerdraw-Dokumente (*.glimmer);;Symbole (*.ico *.cur *.icns);;Mauszeiger (*.cur *.ani);;Bilder (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora);;Programme und Bibliotheken (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Glimmerdraw Document (*.glimmer);;Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;Windows Animated Cursor (*.ani);;All Files (*)</source>
+            <translation>Glimmerdraw-Dokument (*.glimmer);;Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Animierter Windows-Mauszeiger (*.ani);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.</source>
+            <translation>„%1“ flach gespeichert: seine Ebenen bleiben nur in einem Glimmerdraw-Dokument erhalten.</translation>
+        </message>
+        <message>
+            <source>Appearance</source>
+            <translation>Erscheinung</translation>
+        </message>
+        <message>
+            <source>The active layer does not show in %1.</source>
+            <translation>Die aktive Ebene ist in %1 nicht zu sehen.</translation>
+        </message>
+        <message>
+            <source>Saved “%1”.</source>
+            <translation>„%1“ gespeichert.</translation>
+        </message>
+        <message>
+            <source>Export Frame as OpenRaster</source>
+            <translation>Bild als OpenRaster exportieren</translation>
+        </message>
+        <message>
+            <source>OpenRaster Image (*.ora);;All Files (*)</source>
+            <translation>OpenRaster-Bild (*.ora);;Alle Dateien (*)</translation>
+        </message>
+        <message>
+            <source>Exported “%1”.</source>
+            <translation>„%1“ exportiert.</translation>
+        </message>
+        <message>
+            <source>Export Frame as OpenRaster...</source>
+            <translation>Bild als OpenRaster exportieren...</translation>
         </message>
     </context>
     <context>
@@ -1178,10 +1210,6 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
             <translation>Kein Bild der Datei lässt sich lesen.</translation>
         </message>
         <message>
-            <source>The file is truncated: its directory lists %1 images but the file ends inside it.</source>
-            <translation>Die Datei ist abgeschnitten: ihr Verzeichnis führt %1 Bilder auf, die Datei endet aber darin.</translation>
-        </message>
-        <message>
             <source>%1 is a PNG image without a header</source>
             <translation>%1 ist ein PNG-Bild ohne Kopf</translation>
         </message>
@@ -1216,6 +1244,180 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         <message>
             <source>image %1 of %2</source>
             <translation>Eintrag %1 von %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::Layer</name>
+        <message>
+            <source>Layer 1</source>
+            <translation>Ebene 1</translation>
+        </message>
+        <message>
+            <source>Default</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Dark</source>
+            <translation>Dunkel</translation>
+        </message>
+        <message>
+            <source>Mono</source>
+            <translation>Mono</translation>
+        </message>
+        <message>
+            <source>Plate</source>
+            <translation>Platte</translation>
+        </message>
+        <message>
+            <source>Art</source>
+            <translation>Motiv</translation>
+        </message>
+        <message>
+            <source>Raster</source>
+            <translation>Raster</translation>
+        </message>
+        <message>
+            <source>Colour</source>
+            <translation>Farbe</translation>
+        </message>
+        <message>
+            <source>Vector</source>
+            <translation>Vektor</translation>
+        </message>
+        <message>
+            <source>Layer %1</source>
+            <translation>Ebene %1</translation>
+        </message>
+        <message>
+            <source> copy</source>
+            <translation> Kopie</translation>
+        </message>
+    </context>
+    <context>
+        <name>glimmer::LayersPanel</name>
+        <message>
+            <source>Layers</source>
+            <translation>Ebenen</translation>
+        </message>
+        <message>
+            <source>Show</source>
+            <translation>Zeigen</translation>
+        </message>
+        <message>
+            <source>Appearance</source>
+            <translation>Erscheinung</translation>
+        </message>
+        <message>
+            <source>The appearance the canvas, the strip and the thumbnails show</source>
+            <translation>Die Erscheinung, die Zeichenfläche, Leiste und Vorschaubilder zeigen</translation>
+        </message>
+        <message>
+            <source>Opacity</source>
+            <translation>Deckkraft</translation>
+        </message>
+        <message>
+            <source>Layer opacity</source>
+            <translation>Deckkraft der Ebene</translation>
+        </message>
+        <message>
+            <source>Add</source>
+            <translation>Neu</translation>
+        </message>
+        <message>
+            <source>Add a layer</source>
+            <translation>Eine Ebene hinzufügen</translation>
+        </message>
+        <message>
+            <source>Duplicate</source>
+            <translation>Duplizieren</translation>
+        </message>
+        <message>
+            <source>Duplicate the layer</source>
+            <translation>Die Ebene duplizieren</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Löschen</translation>
+        </message>
+        <message>
+            <source>Delete the layer</source>
+            <translation>Die Ebene löschen</translation>
+        </message>
+        <message>
+            <source>Up</source>
+            <translation>Hoch</translation>
+        </message>
+        <message>
+            <source>Move the layer up</source>
+            <translation>Die Ebene nach oben schieben</translation>
+        </message>
+        <message>
+            <source>Down</source>
+            <translation>Runter</translation>
+        </message>
+        <message>
+            <source>Move the layer down</source>
+            <translation>Die Ebene nach unten schieben</translation>
+        </message>
+        <message>
+            <source>Merge Down</source>
+            <translation>Nach unten vereinen</translation>
+        </message>
+        <message>
+            <source>Merge the layer down</source>
+            <translation>Die Ebene mit der darunter vereinen</translation>
+        </message>
+        <message>
+            <source>Flatten</source>
+            <translation>Zusammenfügen</translation>
+        </message>
+        <message>
+            <source>Flatten the layers</source>
+            <translation>Die Ebenen zusammenfügen</translation>
+        </message>
+        <message>
+            <source>Colour Layer...</source>
+            <translation>Farbebene...</translation>
+        </message>
+        <message>
+            <source>Add a layer of one colour under the others (a plate)</source>
+            <translation>Eine einfarbige Ebene unter die anderen legen (eine Platte)</translation>
+        </message>
+        <message>
+            <source>Plate</source>
+            <translation>Platte</translation>
+        </message>
+        <message>
+            <source>Mono</source>
+            <translation>Mono</translation>
+        </message>
+        <message>
+            <source>Mono threshold</source>
+            <translation>Mono-Schwelle</translation>
+        </message>
+        <message>
+            <source>The art's alpha from which a pixel is inside the Mono silhouette</source>
+            <translation>Das Alpha des Motivs, ab dem ein Pixel in der Mono-Silhouette liegt</translation>
+        </message>
+        <message>
+            <source>Fill from all layers</source>
+            <translation>Aus allen Ebenen füllen</translation>
+        </message>
+        <message>
+            <source>The fill takes its region from every layer, not the active one alone</source>
+            <translation>Das Füllen nimmt seine Fläche aus allen Ebenen, nicht nur aus der aktiven</translation>
+        </message>
+        <message>
+            <source>Shows in %1</source>
+            <translation>Sichtbar in %1</translation>
+        </message>
+        <message>
+            <source>Colour in %1...</source>
+            <translation>Farbe in %1...</translation>
+        </message>
+        <message>
+            <source>Colour in Every Appearance...</source>
+            <translation>Farbe in jeder Erscheinung...</translation>
         </message>
     </context>
     <context>

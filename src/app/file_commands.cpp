@@ -290,7 +290,8 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
         // The file holds the Default composite alone; the document stays unsaved until it is
         // saved where its layers are kept, and an action waiting on this save does not go on.
         root->statusBar()->showMessage(
-            QStringLiteral("Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.")
+            QCoreApplication::translate("Glimmerdraw",
+                                        "Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.")
                 .arg(QFileInfo(path).fileName()));
         return false;
     }
