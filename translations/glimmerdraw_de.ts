@@ -1361,7 +1361,7 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         </message>
         <message>
             <source>Merge Down</source>
-            <translation>Nach unten vereinen</translation>
+            <translation>Vereinen</translation>
         </message>
         <message>
             <source>Merge the layer down</source>
