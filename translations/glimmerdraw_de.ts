@@ -1245,6 +1245,34 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
             <source>image %1 of %2</source>
             <translation>Eintrag %1 von %2</translation>
         </message>
+        <message>
+            <source>The file is truncated: its directory lists %1 images but the file ends inside it.</source>
+            <translation>Die Datei ist abgeschnitten: ihr Verzeichnis führt %1 Bilder auf, die Datei endet aber darin.</translation>
+        </message>
+        <message>
+            <source>The file contains no images.</source>
+            <translation>Die Datei enthält keine Bilder.</translation>
+        </message>
+        <message>
+            <source>The file cannot be read: %1.</source>
+            <translation>Die Datei lässt sich nicht lesen: %1.</translation>
+        </message>
+        <message>
+            <source>There are no images to write.</source>
+            <translation>Es gibt keine Bilder zum Schreiben.</translation>
+        </message>
+        <message>
+            <source>An icon file holds at most 65535 images, not %1.</source>
+            <translation>Eine Symboldatei enthält höchstens 65535 Bilder, nicht %1.</translation>
+        </message>
+        <message>
+            <source>Image %1 has no data to write.</source>
+            <translation>Bild %1 hat keine Daten zum Schreiben.</translation>
+        </message>
+        <message>
+            <source>The icon file would take more than %1 MB: it is not written.</source>
+            <translation>Die Symboldatei bräuchte mehr als %1 MB: sie wird nicht geschrieben.</translation>
+        </message>
     </context>
     <context>
         <name>glimmer::Layer</name>
@@ -1291,6 +1319,34 @@ glimmerdraw-ico(1) konvertiert und exportiert ebenso, ohne Fenster.
         <message>
             <source> copy</source>
             <translation> Kopie</translation>
+        </message>
+        <message>
+            <source>There is no such layer.</source>
+            <translation>Diese Ebene gibt es nicht.</translation>
+        </message>
+        <message>
+            <source>The bottom layer has no layer below it to merge onto.</source>
+            <translation>Die unterste Ebene hat keine Ebene darunter, mit der sie sich vereinen ließe.</translation>
+        </message>
+        <message>
+            <source>The layer below has another role (plate or art); merging would change what targets take.</source>
+            <translation>Die Ebene darunter hat eine andere Rolle (Platte oder Motiv); das Vereinen änderte, was die Ziele nehmen.</translation>
+        </message>
+        <message>
+            <source>The layer below shows in other appearances; merging would change what they show.</source>
+            <translation>Die Ebene darunter ist in anderen Erscheinungen zu sehen; das Vereinen änderte, was diese zeigen.</translation>
+        </message>
+        <message>
+            <source>A colour layer with a colour of its own in some appearance cannot become pixels of one picture.</source>
+            <translation>Eine Farbebene mit eigener Farbe in einer Erscheinung kann nicht zu Pixeln eines einzigen Bildes werden.</translation>
+        </message>
+        <message>
+            <source>A vector layer has not been rendered at every size yet.</source>
+            <translation>Eine Vektorebene ist noch nicht in jeder Größe gerendert.</translation>
+        </message>
+        <message>
+            <source>One of the two layers is hidden; merging would lose its pixels or show them.</source>
+            <translation>Eine der beiden Ebenen ist verborgen; das Vereinen verlöre ihre Pixel oder zeigte sie.</translation>
         </message>
     </context>
     <context>

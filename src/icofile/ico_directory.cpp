@@ -16,22 +16,26 @@ QString IcoProblem::describe() const {
         case Kind::NotIcon:
             return not_an_icon_sentence(format);
         case Kind::DirectoryTruncated:
-            return QStringLiteral("The file is truncated: its directory lists %1 images but the file ends inside it.")
+            return QCoreApplication::translate(
+                       "glimmer::IcoCheck",
+                       "The file is truncated: its directory lists %1 images but the file ends inside it.")
                 .arg(number);
         case Kind::NoImages:
-            return QStringLiteral("The file contains no images.");
+            return QCoreApplication::translate("glimmer::IcoCheck", "The file contains no images.");
         case Kind::EntryUnreadable:
             return detail;
         case Kind::ReadFailed:
-            return QStringLiteral("The file cannot be read: %1.").arg(detail);
+            return QCoreApplication::translate("glimmer::IcoCheck", "The file cannot be read: %1.").arg(detail);
         case Kind::NothingToWrite:
-            return QStringLiteral("There are no images to write.");
+            return QCoreApplication::translate("glimmer::IcoCheck", "There are no images to write.");
         case Kind::TooManyToWrite:
-            return QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(number);
+            return QCoreApplication::translate("glimmer::IcoCheck", "An icon file holds at most 65535 images, not %1.")
+                .arg(number);
         case Kind::EntryEmpty:
-            return QStringLiteral("Image %1 has no data to write.").arg(number);
+            return QCoreApplication::translate("glimmer::IcoCheck", "Image %1 has no data to write.").arg(number);
         case Kind::TooLargeToWrite:
-            return QStringLiteral("The icon file would take more than %1 MB: it is not written.")
+            return QCoreApplication::translate("glimmer::IcoCheck",
+                                               "The icon file would take more than %1 MB: it is not written.")
                 .arg(MAX_ICON_FILE_BYTES / (1024 * 1024));
     }
     return detail;
