@@ -313,8 +313,9 @@ void EditorCanvas::keyReleaseEvent(QKeyEvent* event) {
     CanvasView::keyReleaseEvent(event);
 }
 
+// The canvas draws no focus frame: a change of focus repaints nothing but the cursor's outline
+// (QWidget's own handlers would repaint the whole view).
 void EditorCanvas::focusInEvent(QFocusEvent* event) {
-    CanvasView::focusInEvent(event);
     // Reached from the keyboard, the canvas shows where its cursor is; a click or the window's
     // first focus shows it only once a key moves it.
     const Qt::FocusReason why = event->reason();
@@ -322,8 +323,7 @@ void EditorCanvas::focusInEvent(QFocusEvent* event) {
         set_outline(keyboard_cursor.at);
 }
 
-void EditorCanvas::focusOutEvent(QFocusEvent* event) {
-    CanvasView::focusOutEvent(event);
+void EditorCanvas::focusOutEvent(QFocusEvent*) {
     // A stroke of a held Space ends with the focus: its release goes elsewhere.
     end_keyboard_stroke();
     set_outline(std::nullopt);
