@@ -107,9 +107,16 @@ glimmer::ExportPreview describe_plan(const glimmer::ExportPlan& plan, int larges
 }  // namespace
 
 glimmer::ExportSource Glimmerdraw::_export_source() const {
+    glimmer::ExportSource source;
+    if (document.is_layered()) {
+        // The layers, from which the targets take the plate, the art and the appearances; the
+        // frames are their Default composites, each layer made from its own master already.
+        source.frames = document.frames();
+        source.layers = document.layers();
+        return source;
+    }
     // The frames as Save would write them: every unlocked one made from the master; a document
     // of one layer, which is its art.
-    glimmer::ExportSource source;
     source.frames = glimmer::regenerate_frames(document.frames(), document.locked_frames());
     source.vector = document.vector_source();
     source.layers = glimmer::LayerStack::single(source.frames);

@@ -179,8 +179,13 @@ bool decode_apng_animation(const QByteArray& data, DecodedAnimation* out, Decode
         out->pictures.push_back({still.image(), 0});
         return true;
     }
-    const QSize canvas_size(int(std::min<quint32>(ihdr.width, kMaxSide)),
-                            int(std::min<quint32>(ihdr.height, kMaxSide)));
+    // The canvas is made before any picture is read: it must fit the budget on its own.
+    if (!acceptable_size(ihdr.width, ihdr.height, budget)) {
+        problem->width = ihdr.width;
+        problem->height = ihdr.height;
+        return problem->fail(DecodeProblem::Kind::StreamTooLarge);
+    }
+    const QSize canvas_size(int(ihdr.width), int(ihdr.height));
     const qint64 each = qint64(canvas_size.width()) * canvas_size.height();
     // What every picture's own stream carries besides its size and data: the palette and its
     // transparency, the rest of IHDR.

@@ -33,7 +33,16 @@ inline void set_pixel(QImage& image, int x, int y, Rgba c) {
 
 // "#rrggbbaa", two lower-case hexadecimal digits per channel, alpha included.
 inline QString hex_rgba(Rgba c) {
-    return QString::asprintf("#%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
+    // Written digit by digit: the status bar shows one for every move of the pointer.
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    const uchar channels[] = {c.r, c.g, c.b, c.a};
+    QString text(9, u'#');
+    QChar* out = text.data() + 1;
+    for (const uchar v : channels) {
+        *out++ = QChar(kDigits[v >> 4]);
+        *out++ = QChar(kDigits[v & 15]);
+    }
+    return text;
 }
 
 // Converts any image to the frame format once, at the edge.

@@ -81,6 +81,7 @@ void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QIm
     for (int y = clip.top(); y <= clip.bottom();) {
         const int iy = floor_div(y - at.y(), zoom);
         const uchar* line = source->constScanLine(iy);
+        bool see_through = false;  // a pixel of the row lets the backdrop's squares show
         for (int ix = ix0; ix <= ix1; ++ix) {
             QRgb& l = light[size_t(ix - ix0)];
             QRgb& d = dark[size_t(ix - ix0)];
@@ -103,14 +104,16 @@ void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QIm
                 l = over(p, kCheckerLight);
                 d = over(p, kCheckerDark);
             }
+            see_through |= l != d;
         }
         // The row's colours over the light and the dark squares, device column by column.
+        // A row through which no square shows is the same over both: made once, copied whole.
         if (zoom > 1) {
             int x = 0;
             for (int ix = ix0; ix <= ix1; ++ix) {
                 const int end = std::min(width, at.x() + (ix + 1) * zoom - clip.left());
                 std::fill(light_row.begin() + x, light_row.begin() + end, light[size_t(ix - ix0)]);
-                std::fill(dark_row.begin() + x, dark_row.begin() + end, dark[size_t(ix - ix0)]);
+                if (see_through) std::fill(dark_row.begin() + x, dark_row.begin() + end, dark[size_t(ix - ix0)]);
                 x = end;
             }
         }
@@ -125,6 +128,12 @@ void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QIm
             QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride) + clip.left();
             if (made[parity]) {
                 std::memcpy(out, made[parity], size_t(width) * 4);
+                continue;
+            }
+            if (!see_through) {
+                std::memcpy(out, on_light, size_t(width) * 4);
+                if (finish_row) finish_row(out - clip.left(), y, clip.left(), clip.right());
+                made[0] = made[1] = out;
                 continue;
             }
             for (int x = 0; x < width;) {

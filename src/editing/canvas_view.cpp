@@ -149,7 +149,14 @@ void CanvasView::repaint_pixels(std::span<const PixelPos> pixels) {
     const QPoint off = offset();
     const QRect view_rect(QPoint(0, 0), device_size());
     if (view_valid_ && view_.size() == device_size()) {
-        for (const PixelPos& p : pixels) prepare(QRect(p.x, p.y, 1, 1));
+        int left = pixels.front().x, right = left, top = pixels.front().y, bottom = top;
+        for (const PixelPos& p : pixels) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        prepare(QRect(QPoint(left, top), QPoint(right, bottom)));
         for (const PixelPos& p : pixels) {
             const QRect block(p.x * s - off.x(), p.y * s - off.y(), s, s);
             if (!block.intersects(view_rect)) continue;

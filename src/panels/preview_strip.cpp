@@ -22,6 +22,9 @@ constexpr QRgb kBorder = 0xff808080;
 }  // namespace
 
 PreviewStrip::PreviewStrip(const FrameMap* frames, QWidget* parent) : QWidget(parent), frames_(frames) {
+    // paintEvent gives every pixel of what it is asked for (pictures, borders, background):
+    // nothing beneath the strip is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QCoreApplication::translate("glimmer::PreviewStrip", "Preview strip"));
     setToolTip(QCoreApplication::translate("glimmer::PreviewStrip",
                                            "Every frame at its true size, 1× and 2×: click one to edit it"));

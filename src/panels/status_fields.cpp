@@ -42,7 +42,8 @@ StatusFields::StatusFields(QStatusBar* bar) {
 void StatusFields::show_pointer(std::optional<PixelPos> p, const QImage& frame) {
     QString text;
     if (p && p->x >= 0 && p->x < frame.width() && p->y >= 0 && p->y < frame.height())
-        text = QStringLiteral("(%1, %2) %3").arg(p->x).arg(p->y).arg(hex_rgba(pixel_at(frame, p->x, p->y)));
+        text = QStringLiteral("(%1, %2) %3")
+                   .arg(QString::number(p->x), QString::number(p->y), hex_rgba(pixel_at(frame, p->x, p->y)));
     if (status_pointer->text() != text) status_pointer->setText(text);
 }
 

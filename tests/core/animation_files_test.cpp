@@ -353,6 +353,12 @@ TEST(AnimationFiles, AnimationsAreBoundedAsAWhole) {
     const QByteArray long_png = animated_png({4, 4}, parts);
     const QByteArray outside =
         animated_png({4, 4}, {{filled(4, 4, Qt::red), {0, 0}, 10}, {filled(2, 2, Qt::red), {3, 3}, 10}});
+    // A canvas that its IHDR states far beyond the budget, with small pictures on it.
+    QByteArray huge_canvas = long_png;
+    for (int at : {16, 20}) {  // IHDR's width and height, big-endian
+        const quint32 side = 30000;
+        for (int i = 0; i < 4; ++i) huge_canvas[at + i] = char((side >> (24 - 8 * i)) & 0xff);
+    }
     // Forty frames of the five standard sizes and 4 x 4 each hold about 3.5 million pixels.
     DecodeBudget tight;
     tight.pixels = 1'000'000;
@@ -369,6 +375,7 @@ TEST(AnimationFiles, AnimationsAreBoundedAsAWhole) {
         {"gif cut by the budget", long_gif, tight, true, 11, "The animation has 40 frames: the first 11 are opened."},
         {"png cut by the budget", long_png, tight, true, 11, "The animation has 40 frames: the first 11 are opened."},
         {"png picture outside the canvas", outside, {}, false, 0, "outside the animation's canvas"},
+        {"png canvas beyond the budget", huge_canvas, {}, false, 0, "30000 \u00d7 30000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -350,3 +350,29 @@ TEST_F(IconFiles, ExportWritesTheStoreMobileAndTrayTargetsAndSaysWhatTheyDerive)
     EXPECT_EQ(ios.size(), QSize(1024, 1024));
     EXPECT_FALSE(ios.hasAlphaChannel() && ios.pixelColor(0, 0).alpha() < 255);
 }
+
+// A document of layers exports its own plate and art: the plated icons lie on the plate, the
+// unplated ones and Android's foreground hold the art alone, and nothing is said to be derived
+// of the plate.
+TEST_F(IconFiles, ExportOfALayeredDocumentTakesItsPlateAndItsArt) {
+    ASSERT_NE(editor->document.insert_layer(0, colour_layer("Plate", Rgba{0xcc, 0x22, 0x22, 0xff})), 0);
+    ASSERT_TRUE(editor->document.is_layered());
+    ExportChoice choice;
+    choice.targets = {"msix", "android"};
+    choice.folder = home.filePath("apps");
+    choice.name = "org.example.App";
+    choice.background = QColor("#204060");
+    script.export_choices = {choice};
+    ASSERT_TRUE(editor->export_dialog());
+    const QString preview = script.export_preview.text;
+    EXPECT_FALSE(preview.contains("The document has no plate")) << preview.toStdString();
+    const QImage plated(home.filePath("apps/msix/Assets/AppList.targetsize-24.png"));
+    const QImage unplated(home.filePath("apps/msix/Assets/AppList.targetsize-24_altform-unplated.png"));
+    const QImage background(home.filePath("apps/android/res/mipmap-mdpi/ic_launcher_background.png"));
+    const QImage foreground(home.filePath("apps/android/res/mipmap-mdpi/ic_launcher_foreground.png"));
+    ASSERT_FALSE(plated.isNull() || unplated.isNull() || background.isNull() || foreground.isNull());
+    EXPECT_EQ(plated.pixelColor(0, 0), QColor("#cc2222"));
+    EXPECT_EQ(unplated.pixelColor(12, 12).alpha(), 0);
+    EXPECT_EQ(background.pixelColor(50, 50), QColor("#cc2222"));
+    EXPECT_EQ(foreground.pixelColor(50, 50).alpha(), 0);
+}

@@ -338,18 +338,26 @@ struct PaintLog : QObject {
 
 TEST_F(View, FramesMadeFromTheMasterRepaintOnlyTheirPicturesAndAnUndoOnlyItsTile) {
     show_at(8);
-    click(at(3, 2));
-    QApplication::processEvents();
-    // The frames made from the master arrive: the strip shows them, the canvas is not painted.
+    QApplication::processEvents();  // the first paint of the view
+    // Watched from before the click: whenever the frames made from the master arrive, the canvas
+    // is painted where the click changed the master and nowhere else, and the strip paints the
+    // frames that were made and, of the master, that pixel alone.
     PaintLog canvas_log, strip_log;
     view()->installEventFilter(&canvas_log);
     editor->preview_strip->installEventFilter(&strip_log);
+    click(at(3, 2));
     editor->wait_for_regeneration();
     QApplication::processEvents();
-    EXPECT_TRUE(canvas_log.painted.isEmpty());
+    EXPECT_FALSE(canvas_log.painted.isEmpty());
+    EXPECT_TRUE((canvas_log.painted - QRegion(QRect(3 * 8 - 1, 2 * 8 - 1, 8 + 3, 8 + 3))).isEmpty())
+        << canvas_log.painted.boundingRect().x() << "," << canvas_log.painted.boundingRect().y() << " "
+        << canvas_log.painted.boundingRect().width() << "x" << canvas_log.painted.boundingRect().height();
     PreviewStrip* strip = editor->preview_strip;
     EXPECT_TRUE(strip_log.painted.intersects(strip->picture_rect(128, 1)));
-    EXPECT_FALSE(strip_log.painted.intersects(strip->picture_rect(256, 1)));  // the master did not change
+    const QRect master = strip->picture_rect(256, 1);
+    const QRegion of_master = strip_log.painted & master;
+    EXPECT_TRUE((of_master - QRegion(QRect(master.topLeft() + QPoint(3 - 1, 2 - 1), QSize(3, 3)))).isEmpty())
+        << of_master.boundingRect().width() << "x" << of_master.boundingRect().height();
     EXPECT_NE(pixel_at(frame(128), 1, 1), rgba(0, 0, 0, 0));
 
     // Undo repaints the tile the stroke wrote (64 x 64 pixels at scale 8), nothing else.
