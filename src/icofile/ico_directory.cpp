@@ -33,6 +33,8 @@ QString IcoProblem::describe() const {
                 .arg(number);
         case Kind::EntryEmpty:
             return QCoreApplication::translate("glimmer::IcoCheck", "Image %1 has no data to write.").arg(number);
+        case Kind::NoImageReadable:
+            return QCoreApplication::translate("glimmer::IcoCheck", "No image of the file can be read.");
         case Kind::TooLargeToWrite:
             return QCoreApplication::translate("glimmer::IcoCheck",
                                                "The icon file would take more than %1 MB: it is not written.")
