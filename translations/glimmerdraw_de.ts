@@ -262,10 +262,6 @@
             <translation>Glimmerdraw-Dokument (*.glimmer);;Windows-Symbol (*.ico);;macOS-Symbol (*.icns);;Windows-Mauszeiger (*.cur);;Animierter Windows-Mauszeiger (*.ani);;Alle Dateien (*)</translation>
         </message>
         <message>
-            <source>Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.</source>
-            <translation>„%1“ flach gespeichert: seine Ebenen bleiben nur in einem Glimmerdraw-Dokument erhalten.</translation>
-        </message>
-        <message>
             <source>Appearance</source>
             <translation>Erscheinung</translation>
         </message>
@@ -292,6 +288,18 @@
         <message>
             <source>Export Frame as OpenRaster...</source>
             <translation>Bild als OpenRaster exportieren...</translation>
+        </message>
+        <message>
+            <source>Saved “%1”. %2</source>
+            <translation>„%1“ gespeichert. %2</translation>
+        </message>
+        <message>
+            <source>The vector layer “%1” cannot be drawn: %2</source>
+            <translation>Die Vektorebene „%1“ lässt sich nicht zeichnen: %2</translation>
+        </message>
+        <message>
+            <source>The appearance shown: Default, Dark or Mono</source>
+            <translation>Die gezeigte Erscheinung: Standard, Dunkel oder Mono</translation>
         </message>
     </context>
     <context>
