@@ -3,11 +3,20 @@
 # document open (a plate, a badge and a rim shown in Dark alone: the document of
 # docs/appearances.png, which this script makes again too), the Layers panel over the frames,
 # the 32 x 32 frame zoomed in and the preview strip under it. Needs a built editor (scripts/run
-# or scripts/test builds one); builds the figure's program itself.
-# Usage: tools/screenshot.sh [BUILD_DIR]
+# or scripts/test builds one); builds the figure's program itself. With a language ("de"), the
+# editor in that language, docs/screenshot-LANGUAGE.png.
+# Usage: tools/screenshot.sh [BUILD_DIR [LANGUAGE]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
+language="${2:-}"
+shot=docs/screenshot${language:+-$language}.png
+unset LC_ALL LC_MESSAGES
+if [ -n "$language" ]; then
+    export LANGUAGE="$language" LANG="${language}_$(echo "$language" | tr a-z A-Z).UTF-8"
+else
+    export LANGUAGE= LANG=C.UTF-8
+fi
 
 if [ -z "${GLIMMER_IN_XVFB:-}" ]; then
     export GLIMMER_IN_XVFB=1
@@ -63,5 +72,5 @@ done
 sleep 1
 import -window root "$work/full.png"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/docs/screenshot.png"
-echo "wrote docs/screenshot.png (${WIDTH}x${HEIGHT})"
+convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/$shot"
+echo "wrote $shot (${WIDTH}x${HEIGHT})"

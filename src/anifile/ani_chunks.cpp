@@ -1,5 +1,6 @@
 #include "anifile/ani_chunks.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include "anifile/ani.h"
@@ -16,7 +17,7 @@ QString id_text(const QByteArray& id) {
 }
 
 QString damaged(const QString& what) {
-    return QStringLiteral("The file is damaged: %1.").arg(what);
+    return QCoreApplication::translate("glimmer::ani::Fault", "The file is damaged: %1.").arg(what);
 }
 
 }  // namespace
@@ -27,74 +28,110 @@ QString describe(const Fault& f) {
         case Kind::None:
             break;
         case Kind::NotAni:
-            return QStringLiteral("The file is not an animated cursor.");
+            return QCoreApplication::translate("glimmer::ani::Fault", "The file is not an animated cursor.");
         case Kind::ChunkPastEnd:
-            return damaged(QStringLiteral("the chunk “%1” at byte %2 claims %3 bytes, past the end of %4 (byte %5)")
-                               .arg(id_text(f.id))
-                               .arg(f.a)
-                               .arg(f.b)
-                               .arg(f.detail)
-                               .arg(f.c));
+            return damaged(
+                QCoreApplication::translate("glimmer::ani::Fault",
+                                            "the chunk “%1” at byte %2 claims %3 bytes, past the end of %4 (byte %5)")
+                    .arg(id_text(f.id))
+                    .arg(f.a)
+                    .arg(f.b)
+                    .arg(f.detail)
+                    .arg(f.c));
         case Kind::TwoChunks:
-            return damaged(QStringLiteral("it holds a second “%1” chunk, at byte %2").arg(id_text(f.id)).arg(f.a));
+            return damaged(
+                QCoreApplication::translate("glimmer::ani::Fault", "it holds a second “%1” chunk, at byte %2")
+                    .arg(id_text(f.id))
+                    .arg(f.a));
         case Kind::NoHeader:
-            return damaged(QStringLiteral("it has no animation header (“anih”)"));
+            return damaged(QCoreApplication::translate("glimmer::ani::Fault", "it has no animation header (“anih”)"));
         case Kind::NoFrames:
-            return damaged(QStringLiteral("it has no list of frames (“LIST fram”)"));
+            return damaged(
+                QCoreApplication::translate("glimmer::ani::Fault", "it has no list of frames (“LIST fram”)"));
         case Kind::ShortHeader:
             return damaged(
-                QStringLiteral("its animation header holds %1 bytes, fewer than %2").arg(f.b).arg(header::kSize));
+                QCoreApplication::translate("glimmer::ani::Fault", "its animation header holds %1 bytes, fewer than %2")
+                    .arg(f.b)
+                    .arg(header::kSize));
         case Kind::RawFrames:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "glimmer::ani::Fault",
                 "The animated cursor stores its frames as raw bitmaps rather than as icons or "
                 "cursors; such files cannot be read.");
         case Kind::TooManyFrames:
-            return QStringLiteral("The animated cursor holds %1 frames; at most %2 can be read.")
+            return QCoreApplication::translate("glimmer::ani::Fault",
+                                               "The animated cursor holds %1 frames; at most %2 can be read.")
                 .arg(f.a)
                 .arg(MAX_ANI_FRAMES);
         case Kind::TooManySteps:
-            return QStringLiteral("The animated cursor holds %1 steps; at most %2 can be read.")
+            return QCoreApplication::translate("glimmer::ani::Fault",
+                                               "The animated cursor holds %1 steps; at most %2 can be read.")
                 .arg(f.a)
                 .arg(MAX_ANI_STEPS);
         case Kind::FrameCount:
-            return damaged(QStringLiteral("its header states %1 frames but its list holds %2").arg(f.a).arg(f.b));
+            return damaged(
+                QCoreApplication::translate("glimmer::ani::Fault", "its header states %1 frames but its list holds %2")
+                    .arg(f.a)
+                    .arg(f.b));
         case Kind::NoFrameData:
-            return QStringLiteral("The file contains no frames.");
+            return QCoreApplication::translate("glimmer::ani::Fault", "The file contains no frames.");
         case Kind::NoSteps:
-            return damaged(QStringLiteral("its header states no steps"));
+            return damaged(QCoreApplication::translate("glimmer::ani::Fault", "its header states no steps"));
         case Kind::TableLength:
-            return damaged(QStringLiteral("its “%1” chunk holds %2 entries for %3 steps")
-                               .arg(id_text(f.id).trimmed())
-                               .arg(f.a)
-                               .arg(f.b));
+            return damaged(
+                QCoreApplication::translate("glimmer::ani::Fault", "its “%1” chunk holds %2 entries for %3 steps")
+                    .arg(id_text(f.id).trimmed())
+                    .arg(f.a)
+                    .arg(f.b));
         case Kind::StepPastFrames:
             return damaged(
-                QStringLiteral("step %1 shows frame %2, but there are %3 frames").arg(f.a).arg(f.b).arg(f.c));
+                QCoreApplication::translate("glimmer::ani::Fault", "step %1 shows frame %2, but there are %3 frames")
+                    .arg(f.a)
+                    .arg(f.b)
+                    .arg(f.c));
         case Kind::NotAFrame:
-            return damaged(
-                QStringLiteral("its list of frames holds a “%1” chunk, which is no frame").arg(id_text(f.id)));
+            return damaged(QCoreApplication::translate("glimmer::ani::Fault",
+                                                       "its list of frames holds a “%1” chunk, which is no frame")
+                               .arg(id_text(f.id)));
         case Kind::FrameNotIcon:
-            return damaged(QStringLiteral("frame %1 of %2 is not an icon or cursor").arg(f.a).arg(f.b));
+            return damaged(QCoreApplication::translate("glimmer::ani::Fault", "frame %1 of %2 is not an icon or cursor")
+                               .arg(f.a)
+                               .arg(f.b));
         case Kind::FrameDamaged: {
             QString detail = f.detail;
             if (detail.size() > 1 && detail[0].isUpper() && detail[1].isLower()) detail[0] = detail[0].toLower();
-            return QStringLiteral("Frame %1 of %2: %3").arg(f.a).arg(f.b).arg(detail);
+            return QCoreApplication::translate("glimmer::ani::Fault", "Frame %1 of %2: %3")
+                .arg(f.a)
+                .arg(f.b)
+                .arg(detail);
         }
         case Kind::TooManyPixels:
-            return QStringLiteral("The file is too large to open: its frames hold more than %1 pixels together.")
+            return QCoreApplication::translate(
+                       "glimmer::ani::Fault",
+                       "The file is too large to open: its frames hold more than %1 pixels together.")
                 .arg(MAX_DECODED_PIXELS);
         case Kind::EntryUnreadable:
-            return f.detail.isEmpty() ? QStringLiteral("The file is damaged: an image cannot be read.") : f.detail;
+            return f.detail.isEmpty() ? QCoreApplication::translate("glimmer::ani::Fault",
+                                                                    "The file is damaged: an image cannot be read.")
+                                      : f.detail;
         case Kind::NothingToWrite:
-            return QStringLiteral("An animated cursor needs at least one frame and one step.");
+            return QCoreApplication::translate("glimmer::ani::Fault",
+                                               "An animated cursor needs at least one frame and one step.");
         case Kind::TooMuchToWrite:
-            return QStringLiteral("An animated cursor holds at most %1 frames and %2 steps.")
+            return QCoreApplication::translate("glimmer::ani::Fault",
+                                               "An animated cursor holds at most %1 frames and %2 steps.")
                 .arg(MAX_ANI_FRAMES)
                 .arg(MAX_ANI_STEPS);
         case Kind::WrittenFrameNotIcon:
-            return QStringLiteral("Frame %1 of %2 is not an icon or cursor.").arg(f.a).arg(f.b);
+            return QCoreApplication::translate("glimmer::ani::Fault", "Frame %1 of %2 is not an icon or cursor.")
+                .arg(f.a)
+                .arg(f.b);
         case Kind::WrittenStepPastFrames:
-            return QStringLiteral("Step %1 shows frame %2, but there are %3 frames.").arg(f.a).arg(f.b).arg(f.c);
+            return QCoreApplication::translate("glimmer::ani::Fault",
+                                               "Step %1 shows frame %2, but there are %3 frames.")
+                .arg(f.a)
+                .arg(f.b)
+                .arg(f.c);
     }
     return {};
 }

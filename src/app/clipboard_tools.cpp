@@ -2,6 +2,7 @@
 // Frame. The pictures come and go here; what they do to the selection and the document is
 // the select tool's (ToolContext's clipboard verbs).
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -52,7 +53,7 @@ void Glimmerdraw::_paste_in_background(bool as_new_frame) {
     const QSize crop = document.active_image().size() - QSize(at.x(), at.y());
     const glimmer::PasteShape shape = as_new_frame ? glimmer::PasteShape::Frame : glimmer::PasteShape::AsItIs;
     auto pasted = std::make_shared<glimmer::PastedPicture>();
-    open_status->label->setText(QStringLiteral("Pasting\u2026"));
+    open_status->label->setText(QCoreApplication::translate("Glimmerdraw", "Pasting…"));
     open_status->show();
     _open_wait->start();
     opener->run([pasted, content, shape,

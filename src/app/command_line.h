@@ -1,27 +1,34 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 namespace glimmer {
 
-// What `glimmerdraw --help` prints (the manual page is made from it).
+// What `glimmerdraw --help` prints (the manual page is made from it), in English;
+// editor_help() in the user's language.
 inline const char* const kEditorHelp =
-    "Usage: glimmerdraw [FILE]\n"
-    "       glimmerdraw --help | --version\n"
-    "\n"
-    "Glimmerdraw is an editor for multi-resolution icons, worked pixel by pixel: a document\n"
-    "holds square frames of every size an icon needs, from 1 to 1024 pixels; ICO and CUR\n"
-    "files hold those up to 256. File > Export... writes the icons of every platform at once.\n"
-    "\n"
-    "  FILE       Open FILE once the window is up: an ICO or CUR file, an ICNS file, a PNG,\n"
-    "             BMP, JPEG or GIF picture, or an SVG or SVGZ logo (the format is decided by\n"
-    "             the content). Double quotes around it are removed; further arguments are\n"
-    "             ignored.\n"
-    "  --help     Print this help and exit (alone on the command line).\n"
-    "  --version  Print the version and exit (alone on the command line).\n"
-    "\n"
-    "glimmerdraw-ico(1) converts and exports the same way without a window.\n";
+    QT_TRANSLATE_NOOP("glimmer::CommandLine",
+                      "Usage: glimmerdraw [FILE]\n"
+                      "       glimmerdraw --help | --version\n"
+                      "\n"
+                      "Glimmerdraw is an editor for multi-resolution icons, worked pixel by pixel: a document\n"
+                      "holds square frames of every size an icon needs, from 1 to 1024 pixels; ICO and CUR\n"
+                      "files hold those up to 256. File > Export... writes the icons of every platform at once.\n"
+                      "\n"
+                      "  FILE       Open FILE once the window is up: an ICO or CUR file, an ICNS file, a PNG,\n"
+                      "             BMP, JPEG or GIF picture, or an SVG or SVGZ logo (the format is decided by\n"
+                      "             the content). Double quotes around it are removed; further arguments are\n"
+                      "             ignored.\n"
+                      "  --help     Print this help and exit (alone on the command line).\n"
+                      "  --version  Print the version and exit (alone on the command line).\n"
+                      "\n"
+                      "glimmerdraw-ico(1) converts and exports the same way without a window.\n");
+
+inline QString editor_help() {
+    return QCoreApplication::translate("glimmer::CommandLine", kEditorHelp);
+}
 
 // Whether the command line asks only for the help or the version: the one argument is
 // --help or --version (a file of that name opens as ./--help).

@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -82,8 +83,8 @@ Dialogs Dialogs::standard() {
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
         // Alt+S and Alt+D answer from the keyboard; Escape is Cancel.
-        box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+        box.button(QMessageBox::Save)->setText(QCoreApplication::translate("glimmer::Dialogs", "&Save"));
+        box.button(QMessageBox::Discard)->setText(QCoreApplication::translate("glimmer::Dialogs", "&Discard"));
         switch (box.exec()) {
             case QMessageBox::Save:
                 return UnsavedAnswer::Save;
@@ -126,7 +127,8 @@ Dialogs Dialogs::standard() {
     };
     d.ask_replace = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Question, title, printable_text(text), QMessageBox::NoButton, parent);
-        QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+        QPushButton* replace =
+            box.addButton(QCoreApplication::translate("glimmer::Dialogs", "&Replace"), QMessageBox::AcceptRole);
         box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(replace);
         box.setEscapeButton(QMessageBox::Cancel);

@@ -1,5 +1,6 @@
 // File › Export... (every platform's icon files from the document) and Export Frame as PNG.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -9,11 +10,14 @@
 #include "codecs/png_encoder.h"
 #include "export/export.h"
 #include "fileio/file_io.h"
+#include "language/plural.h"
 #include "open_save/open_save.h"
 
 namespace {
 
-const QString kPngFilters = QStringLiteral("PNG Image (*.png);;All Files (*)");
+QString png_filters() {
+    return QCoreApplication::translate("Glimmerdraw", "PNG Image (*.png);;All Files (*)");
+}
 
 glimmer::ExportRequest export_request(const glimmer::ExportChoice& choice) {
     glimmer::ExportRequest request;
@@ -41,25 +45,32 @@ QString some_paths(const std::vector<QString>& paths) {
     QStringList shown;
     for (size_t i = 0; i < paths.size() && i < kShown; ++i) shown << QDir::toNativeSeparators(paths[i]);
     if (paths.size() > kShown)
-        return shown.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(paths.size() - kShown);
+        return shown.join(QStringLiteral(", ")) +
+               QCoreApplication::translate("Glimmerdraw", " and %1 more").arg(paths.size() - kShown);
     const QString last = shown.takeLast();
-    return shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return shown.isEmpty()
+               ? last
+               : shown.join(QStringLiteral(", ")) + QCoreApplication::translate("Glimmerdraw", " and ") + last;
 }
 
 QString files_words(size_t count) {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    return glimmer::plural("Glimmerdraw", "1 file", QT_TRANSLATE_N_NOOP("Glimmerdraw", "%n files"), int(count));
 }
 
 // What the export would do to files already in its folder, asked before it does it.
 QString replace_question(const glimmer::ExportOverlap& overlap, const QString& folder, const QString& name) {
     QStringList lines;
     lines << (overlap.earlier_set
-                  ? QStringLiteral("“%1” holds an earlier export of “%2”.").arg(folder_words(folder), name)
-                  : QStringLiteral("“%1” holds files that this export writes.").arg(folder_words(folder)));
-    if (!overlap.replaced.empty()) lines << QStringLiteral("Replaced: %1.").arg(some_paths(overlap.replaced));
+                  ? QCoreApplication::translate("Glimmerdraw", "“%1” holds an earlier export of “%2”.")
+                        .arg(folder_words(folder), name)
+                  : QCoreApplication::translate("Glimmerdraw", "“%1” holds files that this export writes.")
+                        .arg(folder_words(folder)));
+    if (!overlap.replaced.empty())
+        lines << QCoreApplication::translate("Glimmerdraw", "Replaced: %1.").arg(some_paths(overlap.replaced));
     if (!overlap.removed.empty())
-        lines << QStringLiteral("Removed, as this export no longer makes them: %1.").arg(some_paths(overlap.removed));
-    lines << QStringLiteral("No other file in the folder is touched.");
+        lines << QCoreApplication::translate("Glimmerdraw", "Removed, as this export no longer makes them: %1.")
+                     .arg(some_paths(overlap.removed));
+    lines << QCoreApplication::translate("Glimmerdraw", "No other file in the folder is touched.");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -74,14 +85,16 @@ glimmer::ExportPreview describe_plan(const glimmer::ExportPlan& plan, int larges
     if (!plan.ok()) return {plan.error, false};
     std::map<glimmer::SizeOrigin, std::vector<int>> by_origin;
     for (const auto& [side, origin] : plan.art) by_origin[origin].push_back(side);
-    QStringList lines{plan.files.size() == 1 ? QStringLiteral("1 file.")
-                                             : QStringLiteral("%1 files.").arg(plan.files.size())};
+    QStringList lines{glimmer::plural("Glimmerdraw", "1 file.", QT_TRANSLATE_N_NOOP("Glimmerdraw", "%n files."),
+                                      int(plan.files.size()))};
     const std::pair<glimmer::SizeOrigin, QString> kOrigins[] = {
-        {glimmer::SizeOrigin::Frame, QStringLiteral("From frames: %1")},
-        {glimmer::SizeOrigin::Vector, QStringLiteral("Rendered from the vector: %1")},
-        {glimmer::SizeOrigin::Resampled, QStringLiteral("Made smaller from the %2 frame: %1")},
+        {glimmer::SizeOrigin::Frame, QCoreApplication::translate("Glimmerdraw", "From frames: %1")},
+        {glimmer::SizeOrigin::Vector, QCoreApplication::translate("Glimmerdraw", "Rendered from the vector: %1")},
+        {glimmer::SizeOrigin::Resampled,
+         QCoreApplication::translate("Glimmerdraw", "Made smaller from the %2 frame: %1")},
         {glimmer::SizeOrigin::Enlarged,
-         QStringLiteral("Enlarged from the %2 frame, less sharp than art drawn at that size: %1")}};
+         QCoreApplication::translate("Glimmerdraw",
+                                     "Enlarged from the %2 frame, less sharp than art drawn at that size: %1")}};
     for (const auto& [origin, text] : kOrigins)
         if (const auto found = by_origin.find(origin); found != by_origin.end())
             lines
@@ -134,7 +147,7 @@ bool Glimmerdraw::export_dialog() {
     const glimmer::ExportPlan plan = glimmer::plan_export(source, request);
     if (plan.ok()) {
         const glimmer::ExportOverlap overlap = glimmer::destination_overlap(request, plan);
-        if (!overlap.empty() && !dialogs.ask_replace(root, QStringLiteral("Export"),
+        if (!overlap.empty() && !dialogs.ask_replace(root, QCoreApplication::translate("Glimmerdraw", "Export"),
                                                      replace_question(overlap, choice->folder, request.name)))
             return false;
     }
@@ -150,10 +163,11 @@ bool Glimmerdraw::export_dialog() {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::ExportFailed, result.error));
         return false;
     }
-    QString done =
-        QStringLiteral("%1 written to %2").arg(files_words(result.files.size()), folder_words(choice->folder));
+    QString done = QCoreApplication::translate("Glimmerdraw", "%1 written to %2")
+                       .arg(files_words(result.files.size()), folder_words(choice->folder));
     if (!result.removed.empty())
-        done += QStringLiteral(" (%1 of the earlier export removed)").arg(files_words(result.removed.size()));
+        done += QCoreApplication::translate("Glimmerdraw", " (%1 of the earlier export removed)")
+                    .arg(files_words(result.removed.size()));
     _show_message(done);
     return true;
 }
@@ -168,8 +182,8 @@ bool Glimmerdraw::export_frame_png_dialog() {
     const QFileInfo at(proposed);
     const QString named = at.dir().filePath(
         QStringLiteral("%1-%2.%3").arg(at.completeBaseName()).arg(document.active_frame()).arg(at.suffix()));
-    const QString path =
-        dialogs.save_file(root, QStringLiteral("Export Frame as PNG"), kPngFilters, QStringLiteral("png"), named);
+    const QString path = dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Export Frame as PNG"),
+                                           png_filters(), QStringLiteral("png"), named);
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     return export_frame_png(path);
@@ -196,7 +210,8 @@ bool Glimmerdraw::export_frame_png(const QString& path) {
         return false;
     }
     const int side = document.active_frame();
-    _show_message(
-        QStringLiteral("The %1 \u00d7 %1 frame was exported to %2.").arg(side).arg(QFileInfo(path).fileName()));
+    _show_message(QCoreApplication::translate("Glimmerdraw", "The %1 × %1 frame was exported to %2.")
+                      .arg(side)
+                      .arg(QFileInfo(path).fileName()));
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -68,7 +69,7 @@ void ExportChoice::remember() const {
 
 ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportPreviewer preview)
     : QDialog(parent), background_(initial.background), preview_(std::move(preview)) {
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(QCoreApplication::translate("glimmer::ExportDialog", "Export"));
     auto* layout = new QVBoxLayout(this);
 
     auto* targets = new QGridLayout;
@@ -85,47 +86,52 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
     targets->setColumnStretch(kTargetsPerRow, 1);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Targets:"), targets);
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Targets:"), targets);
     folder_field = new QLineEdit(initial.folder);
-    browse_button = new QPushButton(QStringLiteral("Browse..."));
+    browse_button = new QPushButton(QCoreApplication::translate("glimmer::ExportDialog", "Browse..."));
     connect(browse_button, &QPushButton::clicked, this, [this] {
-        const QString folder =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Export to Folder"), folder_field->text());
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QCoreApplication::translate("glimmer::ExportDialog", "Export to Folder"), folder_field->text());
         if (!folder.isEmpty()) folder_field->setText(folder);
     });
     auto* folder_row = new QHBoxLayout;
     folder_row->addWidget(folder_field, 1);
     folder_row->addWidget(browse_button);
-    form->addRow(QStringLiteral("Folder:"), folder_row);
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Folder:"), folder_row);
     name_field = new QLineEdit(initial.name);
-    form->addRow(QStringLiteral("Name:"), name_field);
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Name:"), name_field);
     background_button = new QPushButton;
     connect(background_button, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(background_, this, QStringLiteral("Background"));
+        const QColor chosen = QColorDialog::getColor(
+            background_, this, QCoreApplication::translate("glimmer::ExportDialog", "Background"));
         if (!chosen.isValid()) return;
         background_ = chosen;
         show_background();
         update_preview();
     });
-    form->addRow(QStringLiteral("Background:"), background_button);
-    inset_box = new QCheckBox(QStringLiteral("Inset the art to Apple's grid (824 of 1024)"));
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Background:"), background_button);
+    inset_box = new QCheckBox(
+        QCoreApplication::translate("glimmer::ExportDialog", "Inset the art to Apple's grid (824 of 1024)"));
     inset_box->setChecked(initial.macos_inset);
-    iconset_box = new QCheckBox(QStringLiteral("Also write an .iconset folder"));
+    iconset_box = new QCheckBox(QCoreApplication::translate("glimmer::ExportDialog", "Also write an .iconset folder"));
     iconset_box->setChecked(initial.iconset);
     auto* macos = new QVBoxLayout;
     macos->addWidget(inset_box);
     macos->addWidget(iconset_box);
-    form->addRow(QStringLiteral("macOS:"), macos);
-    svg_favicon_box = new QCheckBox(QStringLiteral("Link icon.svg even when the 16 or 32 is drawn by hand"));
-    svg_favicon_box->setToolTip(
-        QStringLiteral("Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes."));
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "macOS:"), macos);
+    svg_favicon_box = new QCheckBox(
+        QCoreApplication::translate("glimmer::ExportDialog", "Link icon.svg even when the 16 or 32 is drawn by hand"));
+    svg_favicon_box->setToolTip(QCoreApplication::translate(
+        "glimmer::ExportDialog",
+        "Browsers that read SVG icons then show icon.svg instead of the hand-drawn small sizes."));
     svg_favicon_box->setChecked(initial.svg_favicon);
-    form->addRow(QStringLiteral("Web:"), svg_favicon_box);
-    tray_mono_box = new QCheckBox(QStringLiteral("Make the Windows notification-area icon of Mono"));
-    tray_mono_box->setToolTip(
-        QStringLiteral("Otherwise of the art, in colour. The menu-bar templates are always Mono."));
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Web:"), svg_favicon_box);
+    tray_mono_box = new QCheckBox(
+        QCoreApplication::translate("glimmer::ExportDialog", "Make the Windows notification-area icon of Mono"));
+    tray_mono_box->setToolTip(QCoreApplication::translate(
+        "glimmer::ExportDialog", "Otherwise of the art, in colour. The menu-bar templates are always Mono."));
     tray_mono_box->setChecked(initial.tray_from_mono);
-    form->addRow(QStringLiteral("Tray:"), tray_mono_box);
+    form->addRow(QCoreApplication::translate("glimmer::ExportDialog", "Tray:"), tray_mono_box);
     layout->addLayout(form);
     for (QLineEdit* field : {folder_field, name_field})
         connect(field, &QLineEdit::textChanged, this, [this] { update_preview(); });
@@ -141,7 +147,8 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportChoice& initial, ExportP
     layout->addWidget(preview_label, 1);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
-    export_button = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole);
+    export_button = buttons->addButton(QCoreApplication::translate("glimmer::ExportDialog", "Export"),
+                                       QDialogButtonBox::AcceptRole);
     export_button->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -177,9 +184,9 @@ void ExportDialog::update_preview() {
     const ExportChoice c = choice();
     ExportPreview shown;
     if (c.targets.isEmpty())
-        shown = {QStringLiteral("Choose at least one target."), false};
+        shown = {QCoreApplication::translate("glimmer::ExportDialog", "Choose at least one target."), false};
     else if (c.folder.isEmpty())
-        shown = {QStringLiteral("Choose a folder."), false};
+        shown = {QCoreApplication::translate("glimmer::ExportDialog", "Choose a folder."), false};
     else
         shown = preview_(c);
     preview_label->setText(shown.text);

@@ -16,16 +16,23 @@
 
 namespace {
 // The first filter shows everything that opens; the file's content decides how it is read.
-const QString kOpenFilters = QStringLiteral(
-    "All Supported Files (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora *.exe "
-    "*.dll *.icl *.cpl *.scr *.mun *.res);;"
-    "Glimmerdraw Documents (*.glimmer);;"
-    "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora);;"
-    "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)");
-const QString kSaveFilters = QStringLiteral(
-    "Glimmerdraw Document (*.glimmer);;Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;"
-    "Windows Animated Cursor (*.ani);;All Files "
-    "(*)");
+QString open_filters() {
+    return QCoreApplication::translate(
+        "Glimmerdraw",
+        "All Supported Files (*.glimmer *.ico *.cur *.ani *.icns *.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz *.ora "
+        "*.exe "
+        "*.dll *.icl *.cpl *.scr *.mun *.res);;"
+        "Glimmerdraw Documents (*.glimmer);;"
+        "Icons (*.ico *.cur *.icns);;Cursors (*.cur *.ani);;Images (*.png *.bmp *.jpg *.jpeg *.gif *.svg *.svgz "
+        "*.ora);;"
+        "Programs and Libraries (*.exe *.dll *.icl *.cpl *.scr *.mun *.res);;All Files (*)");
+}
+QString save_filters() {
+    return QCoreApplication::translate(
+        "Glimmerdraw",
+        "Glimmerdraw Document (*.glimmer);;Windows Icon (*.ico);;macOS Icon (*.icns);;Windows Cursor (*.cur);;"
+        "Windows Animated Cursor (*.ani);;All Files (*)");
+}
 
 // A name ending in .icns saves the document as ICNS, one ending in .cur as a cursor; every other
 // name as ICO.
@@ -61,25 +68,28 @@ std::vector<int> left_out(const glimmer::FrameMap& frames, glimmer::FileKind kin
 
 // "Saved “icon.ico”.", and which frames it leaves out.
 QString saved_message(const QString& path, const std::vector<int>& out, glimmer::FileKind kind) {
-    const QString saved = QStringLiteral("Saved \u201c%1\u201d").arg(QFileInfo(path).fileName());
+    const QString saved = QCoreApplication::translate("Glimmerdraw", "Saved “%1”").arg(QFileInfo(path).fileName());
     if (out.empty()) return saved + QLatin1Char('.');
     // "a", "a and b", "a, b and c"
     const auto listed = [](const QStringList& items) {
         return items.size() == 1 ? items.front()
                                  : QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
-                                       QStringLiteral(" and ") + items.back();
+                                       QCoreApplication::translate("Glimmerdraw", " and ") + items.back();
     };
     QStringList sides;
     for (int size : out) sides << QStringLiteral("%1 \u00d7 %1").arg(size);
-    const QString frames =
-        (sides.size() == 1 ? QStringLiteral("the %1 frame") : QStringLiteral("the %1 frames")).arg(listed(sides));
+    const QString frames = (sides.size() == 1 ? QCoreApplication::translate("Glimmerdraw", "the %1 frame")
+                                              : QCoreApplication::translate("Glimmerdraw", "the %1 frames"))
+                               .arg(listed(sides));
     QStringList held;
     for (auto it = glimmer::icns_sides().rbegin(); it != glimmer::icns_sides().rend(); ++it)
         held << QString::number(*it);
-    const QString why = kind == glimmer::FileKind::Icns
-                            ? QStringLiteral("an ICNS file holds only the sizes %1").arg(listed(held))
-                            : QStringLiteral("an icon file holds sizes up to %1").arg(glimmer::ICO_MAX_SIDE);
-    return QStringLiteral("%1 without %2: %3.").arg(saved, frames, why);
+    const QString why =
+        kind == glimmer::FileKind::Icns
+            ? QCoreApplication::translate("Glimmerdraw", "an ICNS file holds only the sizes %1").arg(listed(held))
+            : QCoreApplication::translate("Glimmerdraw", "an icon file holds sizes up to %1")
+                  .arg(glimmer::ICO_MAX_SIDE);
+    return QCoreApplication::translate("Glimmerdraw", "%1 without %2: %3.").arg(saved, frames, why);
 }
 
 // Save writes over an icon or a cursor without asking; a picture would be replaced by icon
@@ -98,8 +108,8 @@ glimmer::FileKind file_kind(const glimmer::OpenResult& result) {
 
 void Glimmerdraw::open_icon_dialog() {
     if (!_confirm_discard()) return;
-    const QString path = dialogs.open_file(root, QStringLiteral("Open Icon"), kOpenFilters,
-                                           glimmer::recent_files::start_folder(_document_file()));
+    const QString path = dialogs.open_file(root, QCoreApplication::translate("Glimmerdraw", "Open Icon"),
+                                           open_filters(), glimmer::recent_files::start_folder(_document_file()));
     if (path.isEmpty()) return;
     glimmer::recent_files::remember_folder(path);
     open_icon(path);
@@ -159,8 +169,8 @@ void Glimmerdraw::_open_program_group(const QString& path, const glimmer::Opened
         return _show_problem(
             glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, result.error)));
     findings_bar->show_findings(QFileInfo(path).fileName(), result.findings);
-    root->statusBar()->showMessage(
-        QStringLiteral("Opened the %1 of %2").arg(program.choices[*chosen].label, QFileInfo(path).fileName()));
+    root->statusBar()->showMessage(QCoreApplication::translate("Glimmerdraw", "Opened the %1 of %2")
+                                       .arg(program.choices[*chosen].label, QFileInfo(path).fileName()));
     document.replace_from_open(std::move(result.frames), std::move(result.locked), path, glimmer::FileKind::Picture,
                                std::move(result.storage), std::move(result.hotspots), std::move(result.vector));
 }
@@ -225,8 +235,9 @@ bool Glimmerdraw::save_as_icon() {
                            : kind == glimmer::FileKind::Cursor                             ? QStringLiteral("cur")
                            : kind == glimmer::FileKind::Icns                               ? QStringLiteral("icns")
                                                                                            : QStringLiteral("ico");
-    const QString path = dialogs.save_file(root, QStringLiteral("Save Icon"), kSaveFilters, ending,
-                                           glimmer::recent_files::proposed_path(_document_file(), ending));
+    const QString path =
+        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Save Icon"), save_filters(), ending,
+                          glimmer::recent_files::proposed_path(_document_file(), ending));
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     // A PNG name gets a picture of the active frame, not icon data under a picture's name. That
@@ -245,8 +256,9 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     if (document.animation_count() > 1) {
         _show_problem(glimmer::Problem::of(
             glimmer::Problem::Kind::SaveFailed,
-            QStringLiteral("An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an icon or "
-                           "cursor file would keep only one of them.")
+            QCoreApplication::translate("Glimmerdraw",
+                                        "An animation of %1 frames is saved as a Windows Animated Cursor (.ani): an "
+                                        "icon or cursor file would keep only one of them.")
                 .arg(document.animation_count())));
         return false;
     }
@@ -320,7 +332,8 @@ bool Glimmerdraw::_save_animation(const QString& path) {
 bool Glimmerdraw::_confirm_discard() {
     if (!document.is_modified()) return true;
     const glimmer::UnsavedAnswer answer = dialogs.ask_unsaved(
-        root, QStringLiteral("Unsaved Changes"), QStringLiteral("Save changes to “%1” first?").arg(_document_name()));
+        root, QCoreApplication::translate("Glimmerdraw", "Unsaved Changes"),
+        QCoreApplication::translate("Glimmerdraw", "Save changes to “%1” first?").arg(_document_name()));
     switch (answer) {
         case glimmer::UnsavedAnswer::Save:
             return save_icon();  // a cancelled or failed save stops the action
@@ -334,7 +347,7 @@ bool Glimmerdraw::_confirm_discard() {
 
 QString Glimmerdraw::_document_name() const {
     if (document.file_path().isEmpty() || document.file_kind() == glimmer::FileKind::None)
-        return QStringLiteral("Untitled");
+        return QCoreApplication::translate("Glimmerdraw", "Untitled");
     return QFileInfo(document.file_path()).fileName();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -178,6 +179,8 @@ void Glimmerdraw::_setup_canvas(QBoxLayout* body) {
     canvas->setObjectName(QStringLiteral("canvas"));
     canvas->set_backdrop(backdrop);
     canvas->on_right_click = [this] { undo(); };
+    // The keys of the canvas (its cursor, Space) work from the start.
+    canvas->setFocus();
     // Under the canvas, every frame at its true size; the divider between them moves.
     preview_strip = new glimmer::PreviewStrip(&document.frames());
     preview_strip->set_backdrop(backdrop);
@@ -334,8 +337,9 @@ void Glimmerdraw::_add_size_dialog() {
     const auto larger = std::find_if(kCommonSizes.rbegin(), kCommonSizes.rend(), lacking);
     const int proposed = standard != kCommonSizes.end() ? *standard : larger != kCommonSizes.rend() ? *larger : 0;
     const std::optional<int> side =
-        dialogs.ask_size(root, QStringLiteral("Add Size"), QStringLiteral("Frame size in pixels (1\u20131024):"),
-                         kCommonSizes, taken, proposed, 1, glimmer::MAX_FRAME_SIDE);
+        dialogs.ask_size(root, QCoreApplication::translate("Glimmerdraw", "Add Size"),
+                         QCoreApplication::translate("Glimmerdraw", "Frame size in pixels (1–1024):"), kCommonSizes,
+                         taken, proposed, 1, glimmer::MAX_FRAME_SIDE);
     if (side) add_frame(*side);
 }
 

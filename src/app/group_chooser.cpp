@@ -1,6 +1,7 @@
 // The chooser of a program's groups.
 #include "app/group_chooser.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -26,9 +27,11 @@ QPixmap thumbnails(const ProgramGroupChoice& c) {
 
 GroupChooser::GroupChooser(QWidget* parent, const QString& file, const std::vector<ProgramGroupChoice>& choices)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Open Icon from %1").arg(file));
+    setWindowTitle(QCoreApplication::translate("glimmer::GroupChooser", "Open Icon from %1").arg(file));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("“%1” holds these icons and cursors. Choose one to open:").arg(file));
+    auto* label = new QLabel(
+        QCoreApplication::translate("glimmer::GroupChooser", "“%1” holds these icons and cursors. Choose one to open:")
+            .arg(file));
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     list = new QListWidget;
@@ -37,7 +40,9 @@ GroupChooser::GroupChooser(QWidget* parent, const QString& file, const std::vect
     for (const ProgramGroupChoice& c : choices) {
         QString text = c.label;
         if (!c.sizes.isEmpty()) text += QStringLiteral("\n") + c.sizes;
-        if (!c.openable) text += QStringLiteral("\n(an ANI file: extract it with glimmerdraw-ico --extract)");
+        if (!c.openable)
+            text += QCoreApplication::translate("glimmer::GroupChooser",
+                                                "\n(an ANI file: extract it with glimmerdraw-ico --extract)");
         auto* item = new QListWidgetItem(QIcon(thumbnails(c)), text, list);
         if (!c.openable) item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     }

@@ -26,32 +26,35 @@ QString readme_path() {
 }  // namespace
 
 void Glimmerdraw::_setup_help_menu() {
-    QMenu* help = root->menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("Keyboard Shortcuts"), [this] { show_keyboard_shortcuts(); });
+    QMenu* help = root->menuBar()->addMenu(QCoreApplication::translate("Glimmerdraw", "&Help"));
+    help->addAction(QCoreApplication::translate("Glimmerdraw", "Keyboard Shortcuts"),
+                    [this] { show_keyboard_shortcuts(); });
     help->addSeparator();
-    help->addAction(QStringLiteral("About Glimmerdraw"), [this] { show_about(); });
+    help->addAction(QCoreApplication::translate("Glimmerdraw", "About Glimmerdraw"), [this] { show_about(); });
 }
 
 void Glimmerdraw::show_keyboard_shortcuts() {
-    dialogs.show_text(root, QStringLiteral("Keyboard Shortcuts"), glimmer::keyboard_shortcuts_html());
+    dialogs.show_text(root, QCoreApplication::translate("Glimmerdraw", "Keyboard Shortcuts"),
+                      glimmer::keyboard_shortcuts_html());
 }
 
 void Glimmerdraw::show_about() {
     const QString readme = readme_path();
     const QString documentation =
-        readme.isEmpty() ? QStringLiteral("README.md, in Glimmerdraw's source beside docs/")
+        readme.isEmpty() ? QCoreApplication::translate("Glimmerdraw", "README.md, in Glimmerdraw's source beside docs/")
                          : QStringLiteral("<a href=\"%1\">%2</a>")
                                .arg(QUrl::fromLocalFile(readme).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                     QDir::toNativeSeparators(readme).toHtmlEscaped());
     const QString html =
-        QStringLiteral(
+        QCoreApplication::translate(
+            "Glimmerdraw",
             "<h2>Glimmerdraw %1</h2>"
             "<p>An editor for multi-resolution icons and cursors (ICO, CUR and ICNS files), drawn pixel by "
             "pixel, with <tt>glimmerdraw-ico</tt>, its converter for build scripts.</p>"
             "<p>Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later). "
             "Glimmerdraw comes with no warranty.</p>"
-            "<p>Documentation: %2. The keys: Help \u203a Keyboard Shortcuts; the converter: "
+            "<p>Documentation: %2. The keys: Help › Keyboard Shortcuts; the converter: "
             "<tt>glimmerdraw-ico --help</tt>.</p>")
             .arg(QStringLiteral(GLIMMER_VERSION), documentation);
-    dialogs.show_text(root, QStringLiteral("About Glimmerdraw"), html);
+    dialogs.show_text(root, QCoreApplication::translate("Glimmerdraw", "About Glimmerdraw"), html);
 }

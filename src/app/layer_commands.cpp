@@ -2,6 +2,7 @@
 // frames take from its master when the frames' composite is regenerated.
 #include <QActionGroup>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -58,11 +59,11 @@ void Glimmerdraw::_regenerate_layers() {
 // View › Appearance: Default, Dark or Mono on the canvas, the strip and the thumbnails; the
 // tool bar's switch does the same.
 void Glimmerdraw::_setup_appearance_menu() {
-    QMenu* menu = view_menu->addMenu(QStringLiteral("Appearance"));
+    QMenu* menu = view_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Appearance"));
     menu->setObjectName(QStringLiteral("appearance_menu"));
     auto* group = new QActionGroup(menu);
     for (const glimmer::AppearanceInfo& info : glimmer::APPEARANCES) {
-        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        QAction* action = menu->addAction(glimmer::layer_label(info.label));
         action->setCheckable(true);
         action->setChecked(info.appearance == document.shown_appearance());
         action->setData(int(info.appearance));
@@ -80,8 +81,9 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
         toolbar->show_appearance(shown);
         // Painting goes on in the active layer, which this appearance may not show.
         if (document.active_layer_hidden_in_shown())
-            root->statusBar()->showMessage(QStringLiteral("The active layer does not show in %1.")
-                                               .arg(QString::fromLatin1(glimmer::appearance_info(shown).label)));
+            root->statusBar()->showMessage(
+                QCoreApplication::translate("Glimmerdraw", "The active layer does not show in %1.")
+                    .arg(glimmer::layer_label(glimmer::appearance_info(shown).label)));
     }
     glimmer::LayersPanel* panel = frame_manager->layers_panel;
     if (!panel) return;

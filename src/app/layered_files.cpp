@@ -1,6 +1,7 @@
 // The editor's layered files: Open of a Glimmerdraw document or an OpenRaster image into the
 // document's layers, Save of the document as a Glimmerdraw document, and Export Frame as
 // OpenRaster.
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -93,7 +94,7 @@ bool Glimmerdraw::_save_layered(const QString& path) {
     }
     document.mark_saved_layered(path);
     glimmer::recent_files::add(path);
-    _show_message(QStringLiteral("Saved \u201c%1\u201d.").arg(QFileInfo(path).fileName()));
+    _show_message(QCoreApplication::translate("Glimmerdraw", "Saved “%1”.").arg(QFileInfo(path).fileName()));
     return true;
 }
 
@@ -103,8 +104,9 @@ bool Glimmerdraw::export_frame_ora_dialog() {
     const QString named = at.dir().filePath(
         QStringLiteral("%1-%2.%3").arg(at.completeBaseName()).arg(document.active_frame()).arg(at.suffix()));
     const QString path =
-        dialogs.save_file(root, QStringLiteral("Export Frame as OpenRaster"),
-                          QStringLiteral("OpenRaster Image (*.ora);;All Files (*)"), QStringLiteral("ora"), named);
+        dialogs.save_file(root, QCoreApplication::translate("Glimmerdraw", "Export Frame as OpenRaster"),
+                          QCoreApplication::translate("Glimmerdraw", "OpenRaster Image (*.ora);;All Files (*)"),
+                          QStringLiteral("ora"), named);
     if (path.isEmpty()) return false;
     glimmer::recent_files::remember_folder(path);
     return export_frame_ora(path);
@@ -117,6 +119,6 @@ bool Glimmerdraw::export_frame_ora(const QString& path) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::ExportFailed, error));
         return false;
     }
-    _show_message(QStringLiteral("Exported \u201c%1\u201d.").arg(QFileInfo(path).fileName()));
+    _show_message(QCoreApplication::translate("Glimmerdraw", "Exported “%1”.").arg(QFileInfo(path).fileName()));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "app/toolkit_messages.h"
 #include "fileio/file_io.h"
 #include "glimmer_version.h"
+#include "language/language.h"
 
 #include <cstdio>
 
@@ -18,18 +19,24 @@ int main(int argc, char** argv) {
     // The arguments are the editor's alone: Qt would take its own options out of them
     // ("-reverse", "-style fusion") and act on them, so it is given the program's name only.
     const QStringList arguments = glimmer::arguments_from_argv(argc, argv);
-    if (glimmer::asks_for_help(arguments) || glimmer::asks_for_version(arguments)) {
-        std::fputs(glimmer::asks_for_help(arguments) ? glimmer::kEditorHelp : "glimmerdraw " GLIMMER_VERSION "\n",
-                   stdout);
-        return 0;
-    }
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
+    if (glimmer::asks_for_help(arguments) || glimmer::asks_for_version(arguments)) {
+        // No window: a core application is enough to find the translation of the help.
+        QCoreApplication core(qt_argc, qt_argv);
+        glimmer::install_translations(glimmer::user_languages());
+        const QByteArray text = glimmer::asks_for_help(arguments) ? glimmer::editor_help().toLocal8Bit()
+                                                                  : QByteArray("glimmerdraw " GLIMMER_VERSION "\n");
+        std::fputs(text.constData(), stdout);
+        return 0;
+    }
 
     // Every motion event paints one pixel: none may be merged away.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
     QApplication app(qt_argc, qt_argv);
+    // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), else English.
+    glimmer::install_translations(glimmer::user_languages());
 
     QMainWindow root;
     addIcon(&root);

@@ -1,5 +1,6 @@
 // The File and Edit menus, New, the storage presets and the application-wide keys.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QThread>
@@ -17,7 +18,7 @@
 void Glimmerdraw::_setup_menu() {
     // "&File": Alt+F opens the menu. The keys act in the main window only (the actions'
     // window context), never in a dialog over it.
-    file_menu = root->menuBar()->addMenu(QStringLiteral("&File"));
+    file_menu = root->menuBar()->addMenu(QCoreApplication::translate("Glimmerdraw", "&File"));
     file_menu->setTearOffEnabled(false);
     using glimmer::Command;
     auto add = [this](Command command, std::function<void()> act) {
@@ -31,8 +32,10 @@ void Glimmerdraw::_setup_menu() {
     add(Command::SaveAs, [this] { save_as_icon(); });
     file_menu->addSeparator();
     add(Command::Export, [this] { export_dialog(); });
-    file_menu->addAction(QStringLiteral("Export Frame as PNG..."), [this] { export_frame_png_dialog(); });
-    file_menu->addAction(QStringLiteral("Export Frame as OpenRaster..."), [this] { export_frame_ora_dialog(); });
+    file_menu->addAction(QCoreApplication::translate("Glimmerdraw", "Export Frame as PNG..."),
+                         [this] { export_frame_png_dialog(); });
+    file_menu->addAction(QCoreApplication::translate("Glimmerdraw", "Export Frame as OpenRaster..."),
+                         [this] { export_frame_ora_dialog(); });
     file_menu->addSeparator();
     _setup_storage_menu();
     file_menu->addSeparator();
@@ -64,7 +67,8 @@ void Glimmerdraw::_accept_dropped_files() {
 void Glimmerdraw::new_icon() {
     if (!_confirm_discard()) return;
     const std::optional<int> master =
-        dialogs.ask_integer(root, QStringLiteral("New Icon"), QStringLiteral("Master Size (32\u2013256):"), 32, 256);
+        dialogs.ask_integer(root, QCoreApplication::translate("Glimmerdraw", "New Icon"),
+                            QCoreApplication::translate("Glimmerdraw", "Master Size (32–256):"), 32, 256);
     if (!master) return;
     document.new_document(*master);
     findings_bar->hide();  // they were about the file, which the document no longer is
@@ -77,7 +81,15 @@ void Glimmerdraw::_bind_shortcuts() {
     _shortcut_filter->on_redo = [this] { redo(); };
     _shortcut_filter->on_tool = [this](const QString& tool) { _set_tool(tool); };
     _shortcut_filter->on_frame_step = [this](int step) { _select_next_frame(step); };
-    _shortcut_filter->on_edit = [this](glimmer::ToolKey key) { return _on_clipboard_key(key) || tools.key(key); };
+    _shortcut_filter->on_edit = [this](glimmer::ToolKey key) {
+        // While Space is held on the canvas, the arrows draw on (a selection's drag too).
+        using glimmer::ToolKey;
+        const bool arrow = key == ToolKey::Left || key == ToolKey::Right || key == ToolKey::Up ||
+                           key == ToolKey::Down || key == ToolKey::Left8 || key == ToolKey::Right8 ||
+                           key == ToolKey::Up8 || key == ToolKey::Down8;
+        if (arrow && canvas->keyboard_cursor.stroking) return false;
+        return _on_clipboard_key(key) || tools.key(key);
+    };
     qApp->installEventFilter(_shortcut_filter);
 }
 
@@ -85,7 +97,7 @@ void Glimmerdraw::_bind_shortcuts() {
 // filter, which leaves them to a text field that has the focus); the menu shows them, and takes
 // them only while it is open.
 void Glimmerdraw::_setup_edit_menu() {
-    edit_menu = root->menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit_menu = root->menuBar()->addMenu(QCoreApplication::translate("Glimmerdraw", "&Edit"));
     using glimmer::Command;
     auto add = [this](Command command, std::function<void()> act) {
         glimmer::add_command(edit_menu, command, Qt::WidgetShortcut, std::move(act));
@@ -107,23 +119,25 @@ void Glimmerdraw::_setup_edit_menu() {
 
 // File › Open Recent, made from the settings each time it opens.
 void Glimmerdraw::_setup_recent_menu() {
-    QMenu* recent = file_menu->addMenu(QStringLiteral("Open Recent"));
+    QMenu* recent = file_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Open Recent"));
     QObject::connect(recent, &QMenu::aboutToShow, [this, recent] {
         glimmer::recent_files::fill_menu(recent, [this](const QString& path) { open_recent(path); });
     });
 }
 
 void Glimmerdraw::_setup_storage_menu() {
-    storage_menu = file_menu->addMenu(QStringLiteral("Storage"));
-    auto* frame_menu = storage_menu->addMenu(QStringLiteral("Active Frame"));
+    storage_menu = file_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Storage"));
+    auto* frame_menu = storage_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Active Frame"));
     QObject::connect(frame_menu, &QMenu::aboutToShow,
                      [this, frame_menu] { glimmer::fill_storage_menu(frame_menu, document, document.active_frame()); });
-    auto* presets = storage_menu->addMenu(QStringLiteral("Presets"));
-    const std::pair<const char*, glimmer::IcoPreset> kPresets[] = {{"Modern", glimmer::IcoPreset::Modern},
-                                                                   {"Classic", glimmer::IcoPreset::Classic},
-                                                                   {"Smallest", glimmer::IcoPreset::Smallest}};
+    auto* presets = storage_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Presets"));
+    const std::pair<const char*, glimmer::IcoPreset> kPresets[] = {
+        {QT_TRANSLATE_NOOP("Glimmerdraw", "Modern"), glimmer::IcoPreset::Modern},
+        {QT_TRANSLATE_NOOP("Glimmerdraw", "Classic"), glimmer::IcoPreset::Classic},
+        {QT_TRANSLATE_NOOP("Glimmerdraw", "Smallest"), glimmer::IcoPreset::Smallest}};
     for (const auto& [name, preset] : kPresets)
-        presets->addAction(QString::fromLatin1(name), [this, preset] { apply_storage_preset(preset); });
+        presets->addAction(QCoreApplication::translate("Glimmerdraw", name),
+                           [this, preset] { apply_storage_preset(preset); });
 }
 
 void Glimmerdraw::apply_storage_preset(glimmer::IcoPreset preset) {

@@ -1,5 +1,6 @@
 #include "app/picture_preview.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,6 +9,7 @@
 
 #include "codecs/sniff.h"
 #include "fileio/file_io.h"
+#include "language/plural.h"
 #include "open_save/open_save.h"
 
 namespace glimmer {
@@ -83,11 +85,11 @@ void PicturePreview::run() {
         QByteArray bytes;
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
             if (QFileInfo(path).size() > kMaxBytes)
-                read.caption = QStringLiteral("Too large for a preview");
+                read.caption = QCoreApplication::translate("glimmer::PicturePreview", "Too large for a preview");
             else if (FileResult<QByteArray> input = read_input_file(path, kMaxBytes); !input)
-                read.caption = QStringLiteral("No preview");
+                read.caption = QCoreApplication::translate("glimmer::PicturePreview", "No preview");
             else if (bytes = std::move(input).value(); sniff_format(bytes) == ImageFormat::Svg)
-                read.caption = QStringLiteral("SVG: no preview");
+                read.caption = QCoreApplication::translate("glimmer::PicturePreview", "SVG: no preview");
             else {
                 const DecodedImages decoded = decode_image_data(bytes, IconEntries::ForFrames);
                 const QImage* largest = nullptr;
@@ -96,12 +98,15 @@ void PicturePreview::run() {
                         qint64(image.width()) * image.height() > qint64(largest->width()) * largest->height())
                         largest = &image;
                 if (!largest) {
-                    read.caption = QStringLiteral("No preview");
+                    read.caption = QCoreApplication::translate("glimmer::PicturePreview", "No preview");
                 } else {
                     read.picture = fitted(*largest, kSide);
                     read.caption = QStringLiteral("%1 \u00d7 %2").arg(largest->width()).arg(largest->height());
                     if (decoded.images.size() > 1)
-                        read.caption += QStringLiteral("\n%1 images").arg(decoded.images.size());
+                        read.caption +=
+                            QLatin1Char('\n') + plural("glimmer::PicturePreview", "1 image",
+                                                       QT_TRANSLATE_N_NOOP("glimmer::PicturePreview", "%n images"),
+                                                       int(decoded.images.size()));
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "app/recent_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -56,7 +57,7 @@ void fill_menu(QMenu* menu, const std::function<void(const QString& path)>& open
     menu->clear();
     const QStringList paths = list();
     if (paths.isEmpty()) {
-        menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+        menu->addAction(QCoreApplication::translate("glimmer::recent_files", "No Recent Files"))->setEnabled(false);
         return;
     }
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -72,7 +73,7 @@ void fill_menu(QMenu* menu, const std::function<void(const QString& path)>& open
     }
     menu->setToolTipsVisible(true);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Clear Menu"), [] { clear(); });
+    menu->addAction(QCoreApplication::translate("glimmer::recent_files", "Clear Menu"), [] { clear(); });
 }
 
 QString start_folder(const QString& document_path) {

@@ -1,6 +1,7 @@
 #include "app/size_prompt.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,18 @@ QString why_not(const QString& text, int min, int max) {
     if (typed.isEmpty()) return {};
     bool ok = false;
     const qlonglong v = typed.toLongLong(&ok);
-    if (!ok) return QStringLiteral("Type a whole number from %1 to %2.").arg(min).arg(max);
-    if (v < min) return QStringLiteral("%1 is less than %2, the least allowed.").arg(v).arg(min);
-    if (v > max) return QStringLiteral("%1 is more than %2, the most allowed.").arg(v).arg(max);
+    if (!ok)
+        return QCoreApplication::translate("glimmer::SizePrompt", "Type a whole number from %1 to %2.")
+            .arg(min)
+            .arg(max);
+    if (v < min)
+        return QCoreApplication::translate("glimmer::SizePrompt", "%1 is less than %2, the least allowed.")
+            .arg(v)
+            .arg(min);
+    if (v > max)
+        return QCoreApplication::translate("glimmer::SizePrompt", "%1 is more than %2, the most allowed.")
+            .arg(v)
+            .arg(max);
     return {};
 }
 

@@ -1,5 +1,6 @@
 // The View menu, the background that shows through transparent pixels, and the window's title.
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSettings>
@@ -40,7 +41,7 @@ glimmer::Backdrop Glimmerdraw::_remembered_backdrop() {
 // its true size. (Page Up and Page Down, which go to the next larger and smaller frame, are the
 // shortcut filter's.)
 void Glimmerdraw::_setup_view_menu() {
-    view_menu = root->menuBar()->addMenu(QStringLiteral("&View"));
+    view_menu = root->menuBar()->addMenu(QCoreApplication::translate("Glimmerdraw", "&View"));
     auto add = [this](QMenu* menu, const QString& text, const QList<QKeySequence>& keys, std::function<void()> act) {
         QAction* action = menu->addAction(text, std::move(act));
         action->setShortcuts(keys);
@@ -57,7 +58,7 @@ void Glimmerdraw::_setup_view_menu() {
     command(Command::ActualSize, [this] { canvas->_zoom_actual_size(); });
     view_menu->addSeparator();
 
-    background_menu = view_menu->addMenu(QStringLiteral("Background"));
+    background_menu = view_menu->addMenu(QCoreApplication::translate("Glimmerdraw", "Background"));
     auto* group = new QActionGroup(background_menu);
     auto add_choice = [&](const QString& text, const QString& choice, std::function<void()> act) {
         QAction* action = add(background_menu, text, {}, std::move(act));
@@ -65,16 +66,17 @@ void Glimmerdraw::_setup_view_menu() {
         action->setData(choice);
         group->addAction(action);
     };
-    add_choice(QStringLiteral("Checkerboard"), QStringLiteral("checkerboard"),
+    add_choice(QCoreApplication::translate("Glimmerdraw", "Checkerboard"), QStringLiteral("checkerboard"),
                [this] { _set_backdrop(glimmer::Backdrop::checkerboard()); });
-    add_choice(QStringLiteral("White"), QStringLiteral("#ffffff"),
+    add_choice(QCoreApplication::translate("Glimmerdraw", "White"), QStringLiteral("#ffffff"),
                [this] { _set_backdrop(glimmer::Backdrop::solid(Qt::white)); });
-    add_choice(QStringLiteral("Black"), QStringLiteral("#000000"),
+    add_choice(QCoreApplication::translate("Glimmerdraw", "Black"), QStringLiteral("#000000"),
                [this] { _set_backdrop(glimmer::Backdrop::solid(Qt::black)); });
-    add_choice(QStringLiteral("Custom Color..."), kCustom, [this] { _choose_backdrop_color(); });
+    add_choice(QCoreApplication::translate("Glimmerdraw", "Custom Color..."), kCustom,
+               [this] { _choose_backdrop_color(); });
     _show_backdrop_choice();
 
-    QAction* grid = add(view_menu, QStringLiteral("Show Grid"), {}, [] {});
+    QAction* grid = add(view_menu, QCoreApplication::translate("Glimmerdraw", "Show Grid"), {}, [] {});
     grid->setCheckable(true);
     grid->setChecked(true);
     QObject::connect(grid, &QAction::toggled, [this](bool on) { _set_grid_shown(on); });
@@ -83,14 +85,14 @@ void Glimmerdraw::_setup_view_menu() {
     // The animation frames: the strip (always there for an animation) and the previous frame
     // faint under the canvas.
     view_menu->addSeparator();
-    QAction* timeline = add(view_menu, QStringLiteral("Timeline"), {}, [] {});
+    QAction* timeline = add(view_menu, QCoreApplication::translate("Glimmerdraw", "Timeline"), {}, [] {});
     timeline->setObjectName(QStringLiteral("view_timeline"));
     timeline->setCheckable(true);
     QObject::connect(timeline, &QAction::toggled, [this](bool on) {
         _timeline()->wanted = on;
         _show_timeline();
     });
-    QAction* onion = add(view_menu, QStringLiteral("Onion Skin"), {}, [] {});
+    QAction* onion = add(view_menu, QCoreApplication::translate("Glimmerdraw", "Onion Skin"), {}, [] {});
     onion->setObjectName(QStringLiteral("view_onion_skin"));
     onion->setCheckable(true);
     QObject::connect(onion, &QAction::toggled, [this](bool on) { _timeline()->set_onion_skin(on); });

@@ -1,6 +1,8 @@
 // The sentences of decoding problems, all in one place.
 #include "codecs/decode_problem.h"
 
+#include <QCoreApplication>
+
 namespace glimmer {
 
 namespace {
@@ -8,7 +10,7 @@ namespace {
 // Words of a library as a sentence: trimmed, with a full stop.
 QString sentence(QString text) {
     text = text.trimmed();
-    if (text.isEmpty()) text = QStringLiteral("Unknown error");
+    if (text.isEmpty()) text = QCoreApplication::translate("glimmer::DecodeProblem", "Unknown error");
     if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
     return text;
 }
@@ -17,7 +19,7 @@ QString sentence(QString text) {
 QString clause(QString text) {
     text = text.trimmed();
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text.isEmpty() ? QStringLiteral("unreadable data") : text;
+    return text.isEmpty() ? QCoreApplication::translate("glimmer::DecodeProblem", "unreadable data") : text;
 }
 
 }  // namespace
@@ -29,52 +31,70 @@ QString describe(const DecodeProblem& p, const QString& subject) {
             break;
         case Kind::Declined:
         case Kind::NotEnoughMemory:
-            return QStringLiteral("There is not enough memory to open %1.").arg(subject);
+            return QCoreApplication::translate("glimmer::DecodeProblem", "There is not enough memory to open %1.")
+                .arg(subject);
         case Kind::NotThisFormat:
-            return QStringLiteral("The file is not a %1 image.").arg(p.format);
+            return QCoreApplication::translate("glimmer::DecodeProblem", "The file is not a %1 image.").arg(p.format);
         case Kind::Unreadable:
-            return QStringLiteral("The file could not be read.");
+            return QCoreApplication::translate("glimmer::DecodeProblem", "The file could not be read.");
         case Kind::EndsEarly:
-            return QStringLiteral("The file is truncated: the %1 data ends before the picture is complete.")
+            return QCoreApplication::translate(
+                       "glimmer::DecodeProblem",
+                       "The file is truncated: the %1 data ends before the picture is complete.")
                 .arg(p.format);
         case Kind::Undecodable:
-            return QStringLiteral("The file is damaged: the %1 data could not be decoded (%2).")
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file is damaged: the %1 data could not be decoded (%2).")
                 .arg(p.format, clause(p.detail));
         case Kind::StreamTooLarge:
-            return QStringLiteral("The file is too large to open: it claims %1 × %2 pixels.")
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file is too large to open: it claims %1 × %2 pixels.")
                 .arg(p.width)
                 .arg(p.height);
         case Kind::Truncated:
             if (p.width > 0 && p.height > 0)
-                return QStringLiteral("The file is truncated: %1 claims %2 × %3 pixels, more than its data holds.")
+                return QCoreApplication::translate(
+                           "glimmer::DecodeProblem",
+                           "The file is truncated: %1 claims %2 × %3 pixels, more than its data holds.")
                     .arg(subject)
                     .arg(p.width)
                     .arg(p.height);
-            return QStringLiteral("The file is truncated: %1 ends past the end of the file.").arg(subject);
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file is truncated: %1 ends past the end of the file.")
+                .arg(subject);
         case Kind::UnsupportedFormat:
-            return QStringLiteral("The file uses a format that cannot be read: %1 %2.").arg(subject, p.detail);
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file uses a format that cannot be read: %1 %2.")
+                .arg(subject, p.detail);
         case Kind::UnsupportedCompression:
-            return QStringLiteral("The file uses a compression that cannot be read: %1 %2.").arg(subject, p.detail);
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file uses a compression that cannot be read: %1 %2.")
+                .arg(subject, p.detail);
         case Kind::Damaged:
-            return QStringLiteral("The file is damaged: %1 %2.").arg(subject, p.detail);
+            return QCoreApplication::translate("glimmer::DecodeProblem", "The file is damaged: %1 %2.")
+                .arg(subject, p.detail);
         case Kind::TooLarge:
-            return QStringLiteral("The file is too large to open: %1 claims %2 × %3 pixels.")
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The file is too large to open: %1 claims %2 × %3 pixels.")
                 .arg(subject)
                 .arg(p.width)
                 .arg(p.height);
         case Kind::TooManyScans:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "glimmer::DecodeProblem",
                        "The file cannot be opened: its %1 data has more than %2 scans, more than any real "
                        "picture.")
                 .arg(p.format, p.detail);
         case Kind::TooMuchWork:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "glimmer::DecodeProblem",
                        "The file cannot be opened: its %1 data repeats scans far beyond what any real picture needs.")
                 .arg(p.format);
         case Kind::ReaderFailed:
             return sentence(p.detail);
         case Kind::ReaderTooLarge:
-            return QStringLiteral("The image is too large to open: it %1 %2 × %3 pixels.")
+            return QCoreApplication::translate("glimmer::DecodeProblem",
+                                               "The image is too large to open: it %1 %2 × %3 pixels.")
                 .arg(p.detail)
                 .arg(p.width)
                 .arg(p.height);

@@ -3,6 +3,7 @@
 // Why a picture was not decoded: what the decoders report, as a kind and what goes with it.
 // describe() is the one place that makes the sentence shown in "Open Error" from it.
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace glimmer {
@@ -44,6 +45,7 @@ struct DecodeProblem {
 // The sentence for "Open Error". `subject` names the picture in the sentences of bitmaps and
 // of memory ("the picture", "image 2 of 3"). A problem of kind None has no sentence: callers
 // describe only what failed.
-QString describe(const DecodeProblem& p, const QString& subject = QStringLiteral("the picture"));
+QString describe(const DecodeProblem& p,
+                 const QString& subject = QCoreApplication::translate("glimmer::DecodeProblem", "the picture"));
 
 }  // namespace glimmer

@@ -3,6 +3,7 @@
 // One finding of an icon file checker (ICO, CUR, ICNS): a line of the checker's report; and
 // the list the checkers make, which keeps the first findings of each kind and counts the rest.
 
+#include <QCoreApplication>
 #include <QString>
 #include <map>
 #include <utility>
@@ -62,7 +63,8 @@ public:
             out.push_back(std::move(findings_[i]));
             if (const auto it = after.find(i); it != after.end())
                 out.push_back({it->second->severity,
-                               QStringLiteral("\u2026 and %1 more of the same kind").arg(it->second->more),
+                               QCoreApplication::translate("glimmer::IcoCheck", "… and %1 more of the same kind")
+                                   .arg(it->second->more),
                                it->second->more});
         }
         findings_.clear();

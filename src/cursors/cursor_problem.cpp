@@ -1,6 +1,7 @@
 // The sentences of the cursors' problems, all in one place.
 #include "cursors/cursor_problem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace glimmer {
 namespace {
 
 QString damaged(const QString& what) {
-    return QStringLiteral("The cursor file is damaged: %1.").arg(what);
+    return QCoreApplication::translate("glimmer::CursorProblem", "The cursor file is damaged: %1.").arg(what);
 }
 
 }  // namespace
@@ -23,96 +24,133 @@ QString damaged(const QString& what) {
 QString CursorProblem::describe() const {
     switch (kind) {
         case Kind::NotXcursor:
-            return QStringLiteral("The file is not an X11 cursor file.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "The file is not an X11 cursor file.");
         case Kind::TooManyImages:
-            return QStringLiteral("The cursor file lists %1 images; at most %2 can be read.")
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The cursor file lists %1 images; at most %2 can be read.")
                 .arg(count)
                 .arg(MAX_XCURSOR_IMAGES);
         case Kind::TableRunsPast:
-            return damaged(QStringLiteral("its table of %1 images runs past the end of the file").arg(count));
+            return damaged(QCoreApplication::translate("glimmer::CursorProblem",
+                                                       "its table of %1 images runs past the end of the file")
+                               .arg(count));
         case Kind::ImageStartsPast:
-            return damaged(
-                QStringLiteral("image %1 starts at byte %2, past the end of the file").arg(index).arg(count));
+            return damaged(QCoreApplication::translate("glimmer::CursorProblem",
+                                                       "image %1 starts at byte %2, past the end of the file")
+                               .arg(index)
+                               .arg(count));
         case Kind::ImageClaims:
-            return damaged(QStringLiteral("image %1 claims %2 × %3 pixels").arg(index).arg(width).arg(height));
+            return damaged(QCoreApplication::translate("glimmer::CursorProblem", "image %1 claims %2 × %3 pixels")
+                               .arg(index)
+                               .arg(width)
+                               .arg(height));
         case Kind::ImageRunsPast:
-            return damaged(
-                QStringLiteral("image %1 (%2 × %3) runs past the end of the file").arg(index).arg(width).arg(height));
+            return damaged(QCoreApplication::translate("glimmer::CursorProblem",
+                                                       "image %1 (%2 × %3) runs past the end of the file")
+                               .arg(index)
+                               .arg(width)
+                               .arg(height));
         case Kind::TooManyPixels:
-            return QStringLiteral("The cursor file is too large to open: its images hold more than %1 pixels together.")
+            return QCoreApplication::translate(
+                       "glimmer::CursorProblem",
+                       "The cursor file is too large to open: its images hold more than %1 pixels together.")
                 .arg(MAX_DECODED_PIXELS);
         case Kind::NoImages:
-            return QStringLiteral("The cursor file contains no images.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "The cursor file contains no images.");
         case Kind::LibraryCannotRead:
-            return damaged(QStringLiteral("libXcursor cannot read it"));
+            return damaged(QCoreApplication::translate("glimmer::CursorProblem", "libXcursor cannot read it"));
         case Kind::ImageCountOutOfRange:
-            return QStringLiteral("An X11 cursor file holds from 1 to %1 images.").arg(MAX_XCURSOR_IMAGES);
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "An X11 cursor file holds from 1 to %1 images.")
+                .arg(MAX_XCURSOR_IMAGES);
         case Kind::NotEnoughMemory:
-            return QStringLiteral("There is not enough memory for the cursor.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "There is not enough memory for the cursor.");
         case Kind::NotAnXcursorImage:
-            return QStringLiteral("An image of %1 × %2 with its hotspot at %3,%4 cannot be an X11 cursor.")
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "An image of %1 × %2 with its hotspot at %3,%4 cannot be an X11 cursor.")
                 .arg(width)
                 .arg(height)
                 .arg(hotspot.x())
                 .arg(hotspot.y());
         case Kind::LibraryCannotWrite:
-            return QStringLiteral("libXcursor could not make the cursor file.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "libXcursor could not make the cursor file.");
         case Kind::NoSmallImage:
-            return QStringLiteral("The cursor file holds no image of 256 pixels or fewer.");
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The cursor file holds no image of 256 pixels or fewer.");
         case Kind::TooManyFrames:
-            return QStringLiteral("The cursor file holds %1 frames; at most %2 can be read.")
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The cursor file holds %1 frames; at most %2 can be read.")
                 .arg(count)
                 .arg(MAX_ANI_FRAMES);
         case Kind::IconEntryUnreadable:
-            return QStringLiteral("The file is damaged: an image cannot be read.");
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The file is damaged: an image cannot be read.");
         case Kind::Picture:
-            return QStringLiteral("The file is a picture, not a cursor: it has no hotspot.");
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The file is a picture, not a cursor: it has no hotspot.");
         case Kind::NotACursor:
-            return QStringLiteral("The file is not a cursor (ANI, CUR or X11 cursor).");
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The file is not a cursor (ANI, CUR or X11 cursor).");
         case Kind::Unreadable:
             return detail;
         case Kind::FrameUnreadable:
-            return count == 1 ? detail : QStringLiteral("Frame %1 of %2: %3").arg(index).arg(count).arg(detail);
+            return count == 1 ? detail
+                              : QCoreApplication::translate("glimmer::CursorProblem", "Frame %1 of %2: %3")
+                                    .arg(index)
+                                    .arg(count)
+                                    .arg(detail);
         case Kind::FrameEmpty:
-            return QStringLiteral("Frame %1 of %2 holds no image.").arg(index).arg(count);
+            return QCoreApplication::translate("glimmer::CursorProblem", "Frame %1 of %2 holds no image.")
+                .arg(index)
+                .arg(count);
         case Kind::NoSmallCursorImage:
-            return QStringLiteral("The cursor holds no image of 256 pixels or fewer.");
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The cursor holds no image of 256 pixels or fewer.");
         case Kind::TooManyXcursorSteps:
-            return QStringLiteral("An X11 cursor holds at most %1 images: %2 sizes of %3 steps are too many.")
+            return QCoreApplication::translate(
+                       "glimmer::CursorProblem",
+                       "An X11 cursor holds at most %1 images: %2 sizes of %3 steps are too many.")
                 .arg(MAX_XCURSOR_IMAGES)
                 .arg(index)
                 .arg(count);
         case Kind::TooManyOutputPixels:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "glimmer::CursorProblem",
                        "The X11 cursors would hold more than %1 pixels together: every step of an animation "
                        "is an image of its own there.")
                 .arg(MAX_XCURSOR_OUTPUT_PIXELS);
         case Kind::FrameNotCursor:
-            return QStringLiteral("The frame holds no image a cursor can hold.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "The frame holds no image a cursor can hold.");
         case Kind::ThemeNameEmpty:
-            return QStringLiteral("The theme's name is empty.");
+            return QCoreApplication::translate("glimmer::CursorProblem", "The theme's name is empty.");
         case Kind::ThemeNameDots:
-            return QStringLiteral("The theme's name “%1” cannot name a folder.").arg(detail);
+            return QCoreApplication::translate("glimmer::CursorProblem", "The theme's name “%1” cannot name a folder.")
+                .arg(detail);
         case Kind::ThemeNameCharacters:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "glimmer::CursorProblem",
                 "The theme's name must be a folder name on Linux and on Windows: none of "
                 "< > : \" / \\ | ? * and no control characters.");
         case Kind::NotCursorFolder:
-            return QStringLiteral("“%1” is not a folder of cursors.").arg(QDir::toNativeSeparators(path));
+            return QCoreApplication::translate("glimmer::CursorProblem", "“%1” is not a folder of cursors.")
+                .arg(QDir::toNativeSeparators(path));
         case Kind::NoRoleCursor:
-            return QStringLiteral("“%1” holds no cursor named by a role (default, pointer, text, wait, ...).")
+            return QCoreApplication::translate(
+                       "glimmer::CursorProblem",
+                       "“%1” holds no cursor named by a role (default, pointer, text, wait, ...).")
                 .arg(QDir::toNativeSeparators(path));
         case Kind::ThemeInputTooLarge:
-            return QStringLiteral("The cursors of “%1” hold more than %2 bytes together.")
+            return QCoreApplication::translate("glimmer::CursorProblem",
+                                               "The cursors of “%1” hold more than %2 bytes together.")
                 .arg(QDir::toNativeSeparators(path))
                 .arg(MAX_THEME_INPUT_BYTES);
         case Kind::CannotWrite:
-            return QStringLiteral("Cannot write “%1”: %2.")
+            return QCoreApplication::translate("glimmer::CursorProblem", "Cannot write “%1”: %2.")
                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(int(count))));
         case Kind::FileFailed:
             return detail;
         case Kind::InCursor:
-            return QStringLiteral("“%1”: %2").arg(path, detail);
+            return QCoreApplication::translate("glimmer::CursorProblem", "“%1”: %2").arg(path, detail);
     }
     return detail;
 }

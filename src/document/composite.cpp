@@ -1,6 +1,7 @@
 // Compositing a frame's layers, exactly, and the cache of composites.
 #include "document/composite.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <tuple>
@@ -295,21 +296,27 @@ QString describe(MergeRefusal refusal) {
         case MergeRefusal::None:
             return {};
         case MergeRefusal::NoSuchLayer:
-            return QStringLiteral("There is no such layer.");
+            return QCoreApplication::translate("glimmer::Layer", "There is no such layer.");
         case MergeRefusal::NothingBelow:
-            return QStringLiteral("The bottom layer has no layer below it to merge onto.");
+            return QCoreApplication::translate("glimmer::Layer",
+                                               "The bottom layer has no layer below it to merge onto.");
         case MergeRefusal::OtherRole:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "glimmer::Layer",
                 "The layer below has another role (plate or art); merging would change what targets take.");
         case MergeRefusal::OtherAppearances:
-            return QStringLiteral("The layer below shows in other appearances; merging would change what they show.");
+            return QCoreApplication::translate(
+                "glimmer::Layer", "The layer below shows in other appearances; merging would change what they show.");
         case MergeRefusal::ColourPerAppearance:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "glimmer::Layer",
                 "A colour layer with a colour of its own in some appearance cannot become pixels of one picture.");
         case MergeRefusal::NotRendered:
-            return QStringLiteral("A vector layer has not been rendered at every size yet.");
+            return QCoreApplication::translate("glimmer::Layer",
+                                               "A vector layer has not been rendered at every size yet.");
         case MergeRefusal::OneHidden:
-            return QStringLiteral("One of the two layers is hidden; merging would lose its pixels or show them.");
+            return QCoreApplication::translate(
+                "glimmer::Layer", "One of the two layers is hidden; merging would lose its pixels or show them.");
     }
     return {};
 }

@@ -23,6 +23,7 @@
 // silhouette of the art as the Default appearance shows it (derive.h, with the stack's
 // settings). A drawn Mono is the composite of the layers that show in Mono.
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QRect>
 #include <map>
@@ -136,6 +137,7 @@ MergeRefusal merge_down(const LayerStack& stack, LayerId upper, LayerStack* out)
 
 // The stack as one raster art layer (Default and Dark, named `name`) whose picture at every
 // size is the Default composite of plate and art. Dark and Mono then show that too.
-LayerStack flattened(const LayerStack& stack, const QString& name = QStringLiteral("Layer 1"));
+LayerStack flattened(const LayerStack& stack,
+                     const QString& name = QCoreApplication::translate("glimmer::Layer", "Layer 1"));
 
 }  // namespace glimmer

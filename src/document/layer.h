@@ -4,6 +4,7 @@
 // appearances, each a table that the file formats and the views read their names from.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -27,14 +28,19 @@ enum class Appearance : std::uint8_t { Default, Dark, Mono };
 struct AppearanceInfo {
     Appearance appearance;
     std::string_view key;  // in files: "default", "dark", "mono"
-    const char* label;     // what the user reads
+    const char* label;     // what the user reads (layer_label)
 };
 inline constexpr std::array<AppearanceInfo, 3> APPEARANCES{{
-    {Appearance::Default, "default", "Default"},
-    {Appearance::Dark, "dark", "Dark"},
-    {Appearance::Mono, "mono", "Mono"},
+    {Appearance::Default, "default", QT_TRANSLATE_NOOP("glimmer::Layer", "Default")},
+    {Appearance::Dark, "dark", QT_TRANSLATE_NOOP("glimmer::Layer", "Dark")},
+    {Appearance::Mono, "mono", QT_TRANSLATE_NOOP("glimmer::Layer", "Mono")},
 }};
 inline constexpr int APPEARANCE_COUNT = int(APPEARANCES.size());
+
+// A label of the tables here (an appearance's, a role's, a kind's) in the user's language.
+inline QString layer_label(const char* label) {
+    return QCoreApplication::translate("glimmer::Layer", label);
+}
 
 inline const AppearanceInfo& appearance_info(Appearance a) {
     return APPEARANCES[size_t(a)];
@@ -75,8 +81,8 @@ struct LayerRoleInfo {
     const char* label;
 };
 inline constexpr std::array<LayerRoleInfo, 2> LAYER_ROLES{{
-    {LayerRole::Plate, "plate", "Plate"},
-    {LayerRole::Art, "art", "Art"},
+    {LayerRole::Plate, "plate", QT_TRANSLATE_NOOP("glimmer::Layer", "Plate")},
+    {LayerRole::Art, "art", QT_TRANSLATE_NOOP("glimmer::Layer", "Art")},
 }};
 inline const LayerRoleInfo& layer_role_info(LayerRole r) {
     return LAYER_ROLES[size_t(r)];
@@ -93,9 +99,9 @@ struct LayerKindInfo {
     const char* label;
 };
 inline constexpr std::array<LayerKindInfo, 3> LAYER_KINDS{{
-    {LayerKind::Raster, "raster", "Raster"},
-    {LayerKind::Colour, "colour", "Colour"},
-    {LayerKind::Vector, "vector", "Vector"},
+    {LayerKind::Raster, "raster", QT_TRANSLATE_NOOP("glimmer::Layer", "Raster")},
+    {LayerKind::Colour, "colour", QT_TRANSLATE_NOOP("glimmer::Layer", "Colour")},
+    {LayerKind::Vector, "vector", QT_TRANSLATE_NOOP("glimmer::Layer", "Vector")},
 }};
 inline const LayerKindInfo& layer_kind_info(LayerKind k) {
     return LAYER_KINDS[size_t(k)];

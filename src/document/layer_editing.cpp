@@ -1,5 +1,6 @@
 // The layer operations of the icon document: the stack that its frames share, the active
 // layer the tools paint on, and the pictures the regeneration makes for each layer.
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +18,7 @@ const QImage& null_image() {
 // "Layer N" for the lowest N no layer of the stack is named with.
 QString free_layer_name(const LayerStack& stack) {
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Layer %1").arg(n);
+        const QString name = QCoreApplication::translate("glimmer::Layer", "Layer %1").arg(n);
         bool taken = false;
         for (const Layer& layer : stack.layers()) taken = taken || layer.name == name;
         if (!taken) return name;
@@ -116,7 +117,7 @@ LayerId IconDocument::duplicate_layer(LayerId id) {
         if (index < 0) return false;
         Layer copy = stack.at(index);
         copy.id = 0;
-        copy.name = copy.name + QStringLiteral(" copy");
+        copy.name = copy.name + QCoreApplication::translate("glimmer::Layer", " copy");
         made = stack.insert(index + 1, copy);
         if (made) active_layer_ = made;
         return made != 0;

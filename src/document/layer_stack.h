@@ -20,6 +20,7 @@
 //
 // Nothing here composites or renders: see composite.h, and render_vector_layers.
 
+#include <QCoreApplication>
 #include <QSharedDataPointer>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
     // One raster layer named `name` whose pictures are `frames`: a document of one layer.
     // Frames of other formats are converted; a frame that is not a square of its key's side, or
     // a key outside 1 to MAX_FRAME_SIDE, is left out.
-    static LayerStack single(const FrameMap& frames, const QString& name = QStringLiteral("Layer 1"));
+    static LayerStack single(const FrameMap& frames,
+                             const QString& name = QCoreApplication::translate("glimmer::Layer", "Layer 1"));
 
     // ---- Frame sizes ----
     const std::vector<int>& sizes() const;

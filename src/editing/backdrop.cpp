@@ -1,6 +1,7 @@
 #include "editing/backdrop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +153,24 @@ QImage enlarged_over_backdrop(const QImage& frame, int zoom, const Backdrop& bac
     QImage out(frame.width() * zoom, frame.height() * zoom, QImage::Format_RGB32);
     paint_over_backdrop(out, out.rect(), {0, 0}, frame, zoom, backdrop);
     return out;
+}
+
+namespace {
+double luminance(const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+}  // namespace
+
+double contrast_ratio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor visible_on(const QColor& wanted, const QColor& ground) {
+    if (contrast_ratio(wanted, ground) >= kVisibleContrast) return wanted;
+    return contrast_ratio(Qt::black, ground) >= contrast_ratio(Qt::white, ground) ? QColor(Qt::black)
+                                                                                   : QColor(Qt::white);
 }
 
 }  // namespace glimmer

@@ -67,4 +67,12 @@ void paint_over_backdrop(QImage& target, const QRect& area, QPoint at, const QIm
 // laid over the backdrop (its squares from the top-left corner): Format_RGB32.
 QImage enlarged_over_backdrop(const QImage& frame, int zoom, const Backdrop& backdrop);
 
+// How far apart two opaque colours stand for the eye: the ratio of their relative luminances
+// (each + 0.05), from 1 (the same) to 21 (black and white). Marks and outlines want 3 or more.
+double contrast_ratio(const QColor& a, const QColor& b);
+inline constexpr double kVisibleContrast = 3.0;
+// `wanted` where it shows on `ground` (kVisibleContrast), else whichever of black and white
+// shows better: the editor's own marks on the desktop's colours (dark and high-contrast themes).
+QColor visible_on(const QColor& wanted, const QColor& ground);
+
 }  // namespace glimmer

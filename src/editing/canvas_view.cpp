@@ -321,6 +321,46 @@ void CanvasView::paintEvent(QPaintEvent* event) {
                           device);
     }
     if (marker_) paint_marker(painter);
+    if (outline_) paint_outline(painter);
+}
+
+void CanvasView::set_outline(std::optional<PixelPos> pixel) {
+    if (pixel == outline_) return;
+    outline_ = pixel;
+    viewport()->update();
+}
+
+void CanvasView::paint_outline(QPainter& painter) const {
+    painter.save();
+    const qreal r = pixel_ratio();
+    painter.scale(1 / r, 1 / r);  // device pixels from here on
+    const int s = scale_;
+    const QRect block = QRect(outline_->x * s, outline_->y * s, s, s).translated(-offset());
+    // Around the block, so that the pixel's own colour stays in sight.
+    painter.setPen(Qt::NoPen);
+    const QRect white = block.adjusted(-1, -1, 1, 1);
+    const QRect black = block.adjusted(-2, -2, 2, 2);
+    for (const auto& [ring, colour] : {std::pair{black, Qt::black}, std::pair{white, Qt::white}}) {
+        painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), colour);
+        painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), colour);
+        painter.fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), colour);
+        painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), colour);
+    }
+    painter.restore();
+}
+
+void CanvasView::scroll_to_pixel(PixelPos pixel) {
+    const QSize view = device_size();
+    const int s = scale_;
+    const auto bring = [s](QScrollBar* bar, int first, int extent) {
+        // The block with its outline around it, [first - 2, first + s + 2), in view.
+        if (first - 2 < bar->value())
+            bar->setValue(first - 2);
+        else if (first + s + 2 > bar->value() + extent)
+            bar->setValue(first + s + 2 - extent);
+    };
+    if (!centred_x_) bring(horizontalScrollBar(), pixel.x * s, view.width());
+    if (!centred_y_) bring(verticalScrollBar(), pixel.y * s, view.height());
 }
 
 void CanvasView::set_marker(std::optional<PixelPos> pixel) {

@@ -66,6 +66,13 @@ public:
     // shows on any colour; none when empty. Repaints.
     void set_marker(std::optional<PixelPos> pixel);
     std::optional<PixelPos> marker() const { return marker_; }
+    // A square around image pixel `pixel`'s block (the keyboard cursor), over everything else:
+    // a black line outside a white one, each a device pixel wide, so that it shows on any colour
+    // and on any backdrop; none when empty. Repaints.
+    void set_outline(std::optional<PixelPos> pixel);
+    std::optional<PixelPos> outline() const { return outline_; }
+    // Scrolls the least that brings the block of image pixel `pixel` into view.
+    void scroll_to_pixel(PixelPos pixel);
 
     // The enlarged-frame position shown at the view's top-left corner: negative along an axis
     // where the frame is centred in a larger view.
@@ -101,6 +108,7 @@ private:
     void render_view();
     void report_pointer(QPoint view_pos);
     void paint_marker(QPainter& painter) const;
+    void paint_outline(QPainter& painter) const;
     QPoint device_pos(const QPointF& logical) const;
     QRect logical_rect(const QRect& device) const;
 
@@ -118,6 +126,7 @@ private:
     QImage view_;
     bool view_valid_ = false;
     std::optional<PixelPos> marker_;
+    std::optional<PixelPos> outline_;
     // repaint_pixels' own copy of the pixels, and the rectangles it repaints, kept to spare
     // allocations per call.
     std::vector<PixelPos> pixels_;

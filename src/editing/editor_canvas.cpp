@@ -1,5 +1,7 @@
 #include "editing/editor_canvas.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -12,6 +14,10 @@ namespace glimmer {
 
 EditorCanvas::EditorCanvas(IconDocument& document, ToolBox& tools, QWidget* parent)
     : CanvasView(parent), document_(document), tools_(tools) {
+    // Before anything asks for the canvas's accessible interface (a change of its name does):
+    // the first answer is kept.
+    install_canvas_accessibility([](QWidget* w) { return dynamic_cast<EditorCanvas*>(w) != nullptr; },
+                                 [](QWidget* w) { return static_cast<EditorCanvas*>(w)->keyboard_cursor_words(); });
     on_left_press = [this](int cx, int cy) { _on_down(cx, cy); };
     on_left_drag = [this](int cx, int cy) { _on_drag(cx, cy); };
     on_left_release = [this] { _on_up(); };
@@ -19,6 +25,7 @@ EditorCanvas::EditorCanvas(IconDocument& document, ToolBox& tools, QWidget* pare
     on_wheel_step = [this](int delta, QPoint at) { _zoom(delta, at); };
     on_pointer = [this](int cx, int cy) {
         pointer_pos_ = QPoint(cx, cy) - offset();
+        keyboard_last_ = false;
         if (on_pointer_moved) on_pointer_moved();
     };
     on_pointer_left = [this] {
@@ -41,6 +48,9 @@ EditorCanvas::EditorCanvas(IconDocument& document, ToolBox& tools, QWidget* pare
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
         QObject::connect(bar, &QScrollBar::valueChanged, selection_overlay, [this] { selection_overlay->refresh(); });
     tools_.context().view = this;
+    // Tab reaches the canvas as well as a click does.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(canvas_accessible_name());
 }
 
 void EditorCanvas::update_canvas() {
@@ -74,6 +84,9 @@ void EditorCanvas::_show_canvas(std::optional<QPoint> anchor) {
     stale_ = QRect();
     show_image(&canvas_image, scale_factor, anchor, scroll_to);
     selection_overlay->refresh();
+    keyboard_cursor.at = KeyboardCursor::within(keyboard_cursor.at, frame.width());
+    if (outline()) set_outline(keyboard_cursor.at);
+    setAccessibleDescription(keyboard_cursor_words());
     if (on_shown) on_shown();
 }
 
@@ -163,6 +176,7 @@ void EditorCanvas::prepare(const QRect& pixels) {
 }
 
 std::optional<PixelPos> EditorCanvas::pointer_pixel() const {
+    if (keyboard_last_) return keyboard_cursor.at;
     if (!pointer_pos_) return std::nullopt;
     const QPoint at = *pointer_pos_ + offset();
     return pixel_at(at.x(), at.y());
@@ -239,6 +253,80 @@ QPoint EditorCanvas::visible_top_left() const {
     const auto first_whole = [&](int at) { return std::clamp(-floor_div(-std::max(at, 0), scale_factor), 0, last); };
     const QPoint at = offset();
     return {first_whole(at.x()), first_whole(at.y())};
+}
+
+QString EditorCanvas::keyboard_cursor_words() const {
+    const QImage& frame = document_.active_image();
+    const PixelPos at = KeyboardCursor::within(keyboard_cursor.at, frame.width());
+    return canvas_pixel_words(frame.width(), at, glimmer::pixel_at(frame, at.x, at.y));
+}
+
+void EditorCanvas::keyboard_cursor_moved() {
+    keyboard_last_ = true;
+    set_outline(keyboard_cursor.at);
+    scroll_to_pixel(keyboard_cursor.at);
+    const QString words = keyboard_cursor_words();
+    setAccessibleDescription(words);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, words);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (on_pointer_moved) on_pointer_moved();
+}
+
+void EditorCanvas::end_keyboard_stroke() {
+    if (!keyboard_cursor.stroking) return;
+    keyboard_cursor.stroking = false;
+    tools_.release();
+}
+
+void EditorCanvas::keyPressEvent(QKeyEvent* event) {
+    const int side = document_.active_image().width();
+    if (const auto to = KeyboardCursor::moved(keyboard_cursor.at, event->key(), event->modifiers(), side)) {
+        keyboard_cursor.at = *to;
+        // A stroke goes on to where the cursor now is.
+        if (keyboard_cursor.stroking) tools_.drag(*to, modifiers_);
+        keyboard_cursor_moved();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        // Held, the key repeats: the stroke began at its first press.
+        if (!event->isAutoRepeat() && !keyboard_cursor.stroking) {
+            modifiers_ = {};
+            keyboard_cursor.stroking = true;
+            keyboard_cursor_moved();
+            tools_.press(keyboard_cursor.at, modifiers_);
+        }
+        event->accept();
+        return;
+    }
+    CanvasView::keyPressEvent(event);
+}
+
+void EditorCanvas::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        end_keyboard_stroke();
+        event->accept();
+        return;
+    }
+    CanvasView::keyReleaseEvent(event);
+}
+
+// The canvas draws no focus frame: a change of focus repaints nothing but the cursor's outline
+// (QWidget's own handlers would repaint the whole view).
+void EditorCanvas::focusInEvent(QFocusEvent* event) {
+    // Reached from the keyboard, the canvas shows where its cursor is; a click or the window's
+    // first focus shows it only once a key moves it.
+    const Qt::FocusReason why = event->reason();
+    if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
+        set_outline(keyboard_cursor.at);
+}
+
+void EditorCanvas::focusOutEvent(QFocusEvent*) {
+    // A stroke of a held Space ends with the focus: its release goes elsewhere.
+    end_keyboard_stroke();
+    set_outline(std::nullopt);
 }
 
 void EditorCanvas::keep_modifiers(const QMouseEvent& event) {

@@ -9,6 +9,7 @@
 
 #include "document/icon_document.h"
 #include "editing/canvas_view.h"
+#include "editing/keyboard_cursor.h"
 #include "tools/tool.h"
 #include "tools/tool_box.h"
 
@@ -56,8 +57,19 @@ public:
     // as large as the frame; a null one, or one of another size, shows nothing. The caller shows
     // the canvas anew (update_canvas).
     void set_underlay(QImage picture);
-    // The image pixel under the pointer, while it is over the view (outside the frame too).
+    // The image pixel under the pointer, while it is over the view (outside the frame too); the
+    // keyboard cursor's when the keyboard moved it last.
     std::optional<PixelPos> pointer_pixel() const;
+
+    // ---- The keyboard ----
+    // The keyboard cursor, shown as an outline while the canvas has the focus from the keyboard
+    // (Tab, or a key that moved the cursor) and hidden when it loses it: the arrow keys
+    // move it (Shift: 8 pixels), Space applies the current tool at it, and Space held while it
+    // moves draws one stroke, one undo step. The status bar (on_pointer_moved) and the canvas's
+    // accessible description and value follow it.
+    KeyboardCursor keyboard_cursor;
+    // "32 × 32 frame, pixel 3, 4, #ff0000ff": the frame and the keyboard cursor's pixel.
+    QString keyboard_cursor_words() const;
 
     std::function<void()> on_shown;          // after every showing: the frame, the zoom
     std::function<void()> on_pointer_moved;  // the pointer moved over the view or left it
@@ -84,8 +96,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void keyboard_cursor_moved();
+    void end_keyboard_stroke();
     struct FrameView {
         int scale;
         QPoint scroll;
@@ -100,6 +118,7 @@ private:
     int shown_frame_ = 0;                // the frame shown; 0 before the first showing
     std::optional<QPoint> pointer_pos_;  // the pointer over the view, enlarged-frame position
     ToolModifiers modifiers_;            // those of the latest pointer event
+    bool keyboard_last_ = false;         // the keyboard cursor moved after the pointer did
     // The part of canvas_image that the frame has changed since, not yet taken from it: it is
     // out of view (prepare takes it when it is painted).
     QRect stale_;

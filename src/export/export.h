@@ -49,15 +49,15 @@ struct ExportTargetInfo {
     const char* label;
 };
 inline constexpr std::array<ExportTargetInfo, 9> EXPORT_TARGETS{{
-    {ExportTarget::Windows, "windows", "Windows"},
-    {ExportTarget::Msix, "msix", "Microsoft Store (MSIX)"},
-    {ExportTarget::Android, "android", "Android"},
-    {ExportTarget::Ios, "ios", "iOS"},
-    {ExportTarget::MacOS, "macos", "macOS"},
-    {ExportTarget::Web, "web", "Web"},
-    {ExportTarget::Linux, "linux", "Linux"},
-    {ExportTarget::Tray, "tray", "Tray"},
-    {ExportTarget::Png, "png", "PNG"},
+    {ExportTarget::Windows, "windows", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Windows")},
+    {ExportTarget::Msix, "msix", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Microsoft Store (MSIX)")},
+    {ExportTarget::Android, "android", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Android")},
+    {ExportTarget::Ios, "ios", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "iOS")},
+    {ExportTarget::MacOS, "macos", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "macOS")},
+    {ExportTarget::Web, "web", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Web")},
+    {ExportTarget::Linux, "linux", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Linux")},
+    {ExportTarget::Tray, "tray", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "Tray")},
+    {ExportTarget::Png, "png", QT_TRANSLATE_NOOP("glimmer::ExportTarget", "PNG")},
 }};
 
 // Every target, in the table's order.
@@ -69,7 +69,8 @@ inline constexpr std::array<ExportTarget, EXPORT_TARGETS.size()> ALL_EXPORT_TARG
 
 // "windows", "msix", ...: the target's name on the command line.
 QString export_target_name(ExportTarget target);
-// "Windows", "Microsoft Store (MSIX)", ...: the target as the export dialog shows it.
+// "Windows", "Microsoft Store (MSIX)", ...: the target as the export dialog shows it, in the
+// user's language.
 QString export_target_label(ExportTarget target);
 std::optional<ExportTarget> export_target_from_name(const QString& name);
 

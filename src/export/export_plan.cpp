@@ -1,5 +1,6 @@
 // Planning an export: each target's files, the images in them, and where every size of art
 // comes from.
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -578,7 +579,7 @@ QString export_target_name(ExportTarget target) {
 
 QString export_target_label(ExportTarget target) {
     for (const ExportTargetInfo& info : EXPORT_TARGETS)
-        if (info.target == target) return QString::fromUtf8(info.label);
+        if (info.target == target) return QCoreApplication::translate("glimmer::ExportTarget", info.label);
     return {};
 }
 

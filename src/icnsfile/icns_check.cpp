@@ -2,6 +2,7 @@
 // and the reader itself for what cannot be decoded.
 #include "icnsfile/icns_check.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <set>
 #include <type_traits>
@@ -39,14 +40,16 @@ public:
     std::vector<IcoFinding> run() {
         quint32 stated = 0;
         if (!icns::starts_with_magic(file_) || !file_.u32_be(icns::header::kLength, &stated)) {
-            error_(kNotIcns, QStringLiteral("the file is not an ICNS file"));
+            error_(kNotIcns, QCoreApplication::translate("glimmer::IcnsCheck", "the file is not an ICNS file"));
             return findings_.take();
         }
         const qint64 size = file_.size();
         if (stated > size)
-            error_(
-                kStatedLength,
-                QStringLiteral("the header states a length of %1 bytes, but the file holds %2").arg(stated).arg(size));
+            error_(kStatedLength,
+                   QCoreApplication::translate("glimmer::IcnsCheck",
+                                               "the header states a length of %1 bytes, but the file holds %2")
+                       .arg(stated)
+                       .arg(size));
         std::vector<Element> elements;
         QString walk_error;
         const bool walked = icns::walk_elements(file_.sub(0, std::min<qint64>(stated, size)), icns::header::kSize,
@@ -94,7 +97,8 @@ private:
             const Element& e = *it;
             if (!seen.insert(e.type).second)
                 warning_(kRepeated, [&] {
-                    return QStringLiteral("the element %1 appears more than once: readers keep one of them")
+                    return QCoreApplication::translate(
+                               "glimmer::IcnsCheck", "the element %1 appears more than once: readers keep one of them")
                         .arg(quoted(e.type));
                 });
             if (e.type == icns::fourcc("TOC ")) check_toc(e, it + 1, elements.end());
@@ -103,14 +107,16 @@ private:
                 if (png::starts_with_signature(e.data)) {
                     png_in_rgb_ = true;
                     error_(kPngInRgb, [&] {
-                        return QStringLiteral(
+                        return QCoreApplication::translate(
+                                   "glimmer::IcnsCheck",
                                    "the element %1 holds a PNG image: Finder's list view shows nothing "
                                    "for it (PNG belongs in the ic elements)")
                             .arg(quoted(e.type));
                     });
                 } else if (!types.contains(t.mask)) {
                     error_(kNoMask, [&] {
-                        return QStringLiteral(
+                        return QCoreApplication::translate(
+                                   "glimmer::IcnsCheck",
                                    "the element %1 has no mask %2: its %3x%3 image shows without "
                                    "transparency")
                             .arg(quoted(e.type), quoted(t.mask))
@@ -126,10 +132,12 @@ private:
                    std::vector<Element>::const_iterator end) {
         const qint64 entries = toc.data.size() / icns::element::kSize;
         if (toc.data.size() % icns::element::kSize != 0 || entries != end - next) {
-            error_(kToc, QStringLiteral("the TOC does not list the elements that follow it: %1 bytes of entries "
-                                        "for %2 elements")
-                             .arg(toc.data.size())
-                             .arg(end - next));
+            error_(kToc,
+                   QCoreApplication::translate("glimmer::IcnsCheck",
+                                               "the TOC does not list the elements that follow it: %1 bytes of entries "
+                                               "for %2 elements")
+                       .arg(toc.data.size())
+                       .arg(end - next));
             return;
         }
         for (qint64 i = 0; i < entries; ++i, ++next) {
@@ -138,8 +146,10 @@ private:
             toc.data.u32_be(i * icns::element::kSize + icns::element::kLength, &length);
             const qint64 actual = next->data.size() + icns::element::kSize;
             if (type != next->type || length != actual) {
-                error_(kToc, QStringLiteral("the TOC's entry %1 says %2 of %3 bytes, but the element there is %4 "
-                                            "of %5 bytes")
+                error_(kToc, QCoreApplication::translate(
+                                 "glimmer::IcnsCheck",
+                                 "the TOC's entry %1 says %2 of %3 bytes, but the element there is %4 "
+                                 "of %5 bytes")
                                  .arg(i + 1)
                                  .arg(quoted(type))
                                  .arg(length)
@@ -166,13 +176,16 @@ private:
         QString ignored;
         const qint64 extra = file_.size() - stated;
         if (icns::walk_elements(file_, stated, &hidden, &ignored))
-            error_(kHidden, QStringLiteral("the header states a length of %1 bytes, but the file holds %2: readers "
-                                           "stop there and miss the elements in its last %3 bytes")
-                                .arg(stated)
-                                .arg(file_.size())
-                                .arg(extra));
+            error_(kHidden,
+                   QCoreApplication::translate("glimmer::IcnsCheck",
+                                               "the header states a length of %1 bytes, but the file holds %2: readers "
+                                               "stop there and miss the elements in its last %3 bytes")
+                       .arg(stated)
+                       .arg(file_.size())
+                       .arg(extra));
         else
-            warning_(kTail, QStringLiteral("%1 bytes after the last element").arg(extra));
+            warning_(kTail,
+                     QCoreApplication::translate("glimmer::IcnsCheck", "%1 bytes after the last element").arg(extra));
     }
 
     const QByteArray& data_;

@@ -3,6 +3,7 @@
 // the reader and the writer.
 #include "icofile/ico_check.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -118,7 +119,9 @@ public:
             const qint64 end = qint64(e.offset) + e.bytes;
             if (e.bytes == 0 || end > file_.size())
                 findings_.error(kOutside, [&] {
-                    return QStringLiteral("%1 lies outside the file: it takes bytes %2 to %3 of a file of %4 bytes")
+                    return QCoreApplication::translate(
+                               "glimmer::IcoCheck",
+                               "%1 lies outside the file: it takes bytes %2 to %3 of a file of %4 bytes")
                         .arg(label())
                         .arg(e.offset)
                         .arg(end)
@@ -126,7 +129,9 @@ public:
                 });
             else if (qint64(e.offset) < directory_end)
                 findings_.error(kOverlapsDirectory, [&] {
-                    return QStringLiteral("%1 overlaps the directory: it starts at byte %2, the directory ends at %3")
+                    return QCoreApplication::translate(
+                               "glimmer::IcoCheck",
+                               "%1 overlaps the directory: it starts at byte %2, the directory ends at %3")
                         .arg(label())
                         .arg(e.offset)
                         .arg(directory_end);
@@ -137,7 +142,8 @@ public:
             if (e.dir_width != e.dir_height ||
                 std::find(std::begin(kWindowsSides), std::end(kWindowsSides), side) == std::end(kWindowsSides))
                 findings_.warning(kUnusedSize, [&] {
-                    return QStringLiteral(
+                    return QCoreApplication::translate(
+                               "glimmer::IcoCheck",
                                "%1 is %2x%3, a size Windows does not use (it uses 16, 20, 24, 30, 32, 36, 40, 48, 60, "
                                "64, 72, 80, 96, 128 and 256)")
                         .arg(label())
@@ -154,7 +160,8 @@ public:
             const int first = placed.first->second;
             if (!placed.second)
                 findings_.warning(kRepeats, [&] {
-                    return QStringLiteral("%1 repeats image %2: both are %3x%4 at %5 bits per pixel")
+                    return QCoreApplication::translate("glimmer::IcoCheck",
+                                                       "%1 repeats image %2: both are %3x%4 at %5 bits per pixel")
                         .arg(label())
                         .arg(first + 1)
                         .arg(f.width)
@@ -165,7 +172,8 @@ public:
         check_layout(dir, count);
         if (count > 0 && !any_small)
             findings_.warning(kNoSmall, [] {
-                return QStringLiteral(
+                return QCoreApplication::translate(
+                    "glimmer::IcoCheck",
                     "no 16x16, 32x32 or 48x48 image: Windows reduces a larger one for its small icons");
             });
         return findings_.take();
@@ -182,7 +190,8 @@ private:
             (e.dir_width == 255 && f.width == ico::kMaxSide) || (e.dir_height == 255 && f.height == ico::kMaxSide);
         if (side_as_255)
             findings_.error(kSideAs255, [&] {
-                return QStringLiteral("%1 is %2x%3 but the directory says %4x%5: 256 is stored as 0, not 255")
+                return QCoreApplication::translate(
+                           "glimmer::IcoCheck", "%1 is %2x%3 but the directory says %4x%5: 256 is stored as 0, not 255")
                     .arg(label())
                     .arg(f.width)
                     .arg(f.height)
@@ -195,7 +204,8 @@ private:
             f.width != e.dir_width || (f.is_png ? f.height != e.dir_height : f.rows != 2 * e.dir_height);
         if (size_differs && !side_as_255 && !header_fault)
             findings_.error(kSizeDiffers, [&] {
-                return QStringLiteral("%1: the directory says %2x%3, the image's own header %4x%5")
+                return QCoreApplication::translate("glimmer::IcoCheck",
+                                                   "%1: the directory says %2x%3, the image's own header %4x%5")
                     .arg(label())
                     .arg(e.dir_width)
                     .arg(e.dir_height)
@@ -205,7 +215,8 @@ private:
         // A cursor holds its hotspot where an icon states its bits per pixel; 0 states nothing.
         if (!cursor && e.bit_count != 0 && e.bit_count != f.bits_per_pixel)
             findings_.error(kBitsDiffer, [&] {
-                return QStringLiteral("%1: the directory says %2 bits per pixel, the image's own header %3")
+                return QCoreApplication::translate(
+                           "glimmer::IcoCheck", "%1: the directory says %2 bits per pixel, the image's own header %3")
                     .arg(label())
                     .arg(e.bit_count)
                     .arg(f.bits_per_pixel);
@@ -213,7 +224,8 @@ private:
         if (cursor && entry && entry->readable() &&
             (e.planes >= entry->rank.width || e.bit_count >= entry->rank.height))
             findings_.error(kHotspot, [&] {
-                return QStringLiteral("%1 has its hotspot at %2,%3, outside its %4x%5 image")
+                return QCoreApplication::translate("glimmer::IcoCheck",
+                                                   "%1 has its hotspot at %2,%3, outside its %4x%5 image")
                     .arg(label())
                     .arg(e.planes)
                     .arg(e.bit_count)
@@ -226,7 +238,8 @@ private:
                 break;
             case MaskVerdict::MissesTransparency:
                 findings_.warning(kMaskMisses, [&] {
-                    return QStringLiteral(
+                    return QCoreApplication::translate(
+                               "glimmer::IcoCheck",
                                "%1 is a 32-bit bitmap whose AND mask is all zero under its transparent "
                                "pixels")
                         .arg(label());
@@ -234,7 +247,8 @@ private:
                 break;
             case MaskVerdict::ZeroAlphaEmptyMask:
                 findings_.warning(kZeroAlpha, [&] {
-                    return QStringLiteral(
+                    return QCoreApplication::translate(
+                               "glimmer::IcoCheck",
                                "%1 is a 32-bit bitmap whose alpha is 0 everywhere and whose AND mask is "
                                "empty: Windows then ignores the alpha channel and draws it through the "
                                "mask, as an opaque square")
@@ -263,7 +277,7 @@ private:
             const bool shared = reaching && e->offset == reaching->offset && e->bytes == reaching->bytes;
             if (reaching && !shared && e->offset < qint64(reaching->offset) + reaching->bytes)
                 findings_.error(kOverlaps, [&] {
-                    return QStringLiteral("%1 overlaps image %2")
+                    return QCoreApplication::translate("glimmer::IcoCheck", "%1 overlaps image %2")
                         .arg(ico::image_label(*e, count))
                         .arg(reaching->index + 1);
                 });
@@ -271,8 +285,10 @@ private:
             end = std::max(end, qint64(e->offset) + e->bytes);
         }
         if (end < file_.size())
-            findings_.warning(kTail,
-                              [&] { return QStringLiteral("%1 bytes after the last image").arg(file_.size() - end); });
+            findings_.warning(kTail, [&] {
+                return QCoreApplication::translate("glimmer::IcoCheck", "%1 bytes after the last image")
+                    .arg(file_.size() - end);
+            });
     }
 
     ByteView file_;
@@ -339,10 +355,12 @@ Result<QByteArray, IcoProblem> fix_ico(const QByteArray& data, std::vector<QStri
             continue;
         }
         if (fate[e.index] != Fate::Kept) {
-            dropped->push_back(QStringLiteral("%1 is %2 × %3 pixels, more than an icon file holds (256 × 256).")
-                                   .arg(ico::image_label(e, count))
-                                   .arg(entry.rank.width)
-                                   .arg(entry.rank.height));
+            dropped->push_back(
+                QCoreApplication::translate("glimmer::IcoCheck",
+                                            "%1 is %2 × %3 pixels, more than an icon file holds (256 × 256).")
+                    .arg(ico::image_label(e, count))
+                    .arg(entry.rank.width)
+                    .arg(entry.rank.height));
             continue;
         }
         const EntryFacts& f = facts[e.index];
@@ -354,7 +372,8 @@ Result<QByteArray, IcoProblem> fix_ico(const QByteArray& data, std::vector<QStri
             out.hotspot = QPoint(std::min<int>(e.planes, entry.image.width() - 1),
                                  std::min<int>(e.bit_count, entry.image.height() - 1));
         if (out.bytes.isEmpty()) {
-            dropped->push_back(QStringLiteral("%1 cannot be stored again.").arg(ico::image_label(e, count)));
+            dropped->push_back(QCoreApplication::translate("glimmer::IcoCheck", "%1 cannot be stored again.")
+                                   .arg(ico::image_label(e, count)));
             continue;
         }
         entries.push_back(std::move(out));

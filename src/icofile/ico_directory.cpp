@@ -16,24 +16,28 @@ QString IcoProblem::describe() const {
         case Kind::NotIcon:
             return not_an_icon_sentence(format);
         case Kind::DirectoryTruncated:
-            return QStringLiteral("The file is truncated: its directory lists %1 images but the file ends inside it.")
+            return QCoreApplication::translate(
+                       "glimmer::IcoCheck",
+                       "The file is truncated: its directory lists %1 images but the file ends inside it.")
                 .arg(number);
         case Kind::NoImages:
-            return QStringLiteral("The file contains no images.");
+            return QCoreApplication::translate("glimmer::IcoCheck", "The file contains no images.");
         case Kind::EntryUnreadable:
             return detail;
         case Kind::ReadFailed:
-            return QStringLiteral("The file cannot be read: %1.").arg(detail);
+            return QCoreApplication::translate("glimmer::IcoCheck", "The file cannot be read: %1.").arg(detail);
         case Kind::NothingToWrite:
-            return QStringLiteral("There are no images to write.");
+            return QCoreApplication::translate("glimmer::IcoCheck", "There are no images to write.");
         case Kind::TooManyToWrite:
-            return QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(number);
+            return QCoreApplication::translate("glimmer::IcoCheck", "An icon file holds at most 65535 images, not %1.")
+                .arg(number);
         case Kind::EntryEmpty:
-            return QStringLiteral("Image %1 has no data to write.").arg(number);
+            return QCoreApplication::translate("glimmer::IcoCheck", "Image %1 has no data to write.").arg(number);
         case Kind::NoImageReadable:
             return QCoreApplication::translate("glimmer::IcoCheck", "No image of the file can be read.");
         case Kind::TooLargeToWrite:
-            return QStringLiteral("The icon file would take more than %1 MB: it is not written.")
+            return QCoreApplication::translate("glimmer::IcoCheck",
+                                               "The icon file would take more than %1 MB: it is not written.")
                 .arg(MAX_ICON_FILE_BYTES / (1024 * 1024));
     }
     return detail;
@@ -94,7 +98,8 @@ EntryFacts read_facts(const ByteView& file, const DirEntry& e, int count) {
         f.is_png = true;
         png::Ihdr ph;
         if (!png::read_ihdr(bytes, &ph)) {
-            f.problem = QStringLiteral("%1 is a PNG image without a header").arg(image_label(e, count));
+            f.problem = QCoreApplication::translate("glimmer::IcoCheck", "%1 is a PNG image without a header")
+                            .arg(image_label(e, count));
             return f;
         }
         f.width = ph.width;
@@ -133,34 +138,43 @@ std::vector<QString> entry_faults(const ByteView& file, const DirEntry& e, const
     if (f.is_png) {
         if (f.bits_per_pixel != 32)
             faults.push_back(
-                QStringLiteral("%1 is a PNG image of %2 bits per pixel: Windows reads only 8-bit RGBA (32)")
+                QCoreApplication::translate(
+                    "glimmer::IcoCheck", "%1 is a PNG image of %2 bits per pixel: Windows reads only 8-bit RGBA (32)")
                     .arg(label())
                     .arg(f.bits_per_pixel));
         return faults;
     }
     const bmp::Header& h = f.header;
     if (h.width == 0 || f.rows == 0)
-        faults.push_back(QStringLiteral("%1 is a bitmap whose header states a width or height of 0: readers that go "
+        faults.push_back(
+            QCoreApplication::translate("glimmer::IcoCheck",
+                                        "%1 is a bitmap whose header states a width or height of 0: readers that go "
                                         "by the header find no picture in it")
-                             .arg(label()));
+                .arg(label()));
     else if (height_not_doubled(e, f))
-        faults.push_back(QStringLiteral("%1 is a bitmap whose height (%2) is not doubled for its mask: it should be %3")
-                             .arg(label())
-                             .arg(f.rows)
-                             .arg(2 * e.dir_height));
+        faults.push_back(
+            QCoreApplication::translate("glimmer::IcoCheck",
+                                        "%1 is a bitmap whose height (%2) is not doubled for its mask: it should be %3")
+                .arg(label())
+                .arg(f.rows)
+                .arg(2 * e.dir_height));
     if (h.bpp <= 8 && h.colors_used > (quint32(1) << h.bpp))
-        faults.push_back(QStringLiteral("%1 states %2 colours for its colour table, more than %3 bits per pixel hold "
+        faults.push_back(
+            QCoreApplication::translate("glimmer::IcoCheck",
+                                        "%1 states %2 colours for its colour table, more than %3 bits per pixel hold "
                                         "(%4)")
-                             .arg(label())
-                             .arg(h.colors_used)
-                             .arg(h.bpp)
-                             .arg(1 << h.bpp));
+                .arg(label())
+                .arg(h.colors_used)
+                .arg(h.bpp)
+                .arg(1 << h.bpp));
     const bmp::Geometry g = entry_geometry(e, f);
     if (h.bpp <= 8 && std::max(g.width, g.height) == kMaxSide)
-        faults.push_back(QStringLiteral("%1 is 256 at %2 bits per pixel: Windows reads a 256 image only as PNG or a "
+        faults.push_back(
+            QCoreApplication::translate("glimmer::IcoCheck",
+                                        "%1 is 256 at %2 bits per pixel: Windows reads a 256 image only as PNG or a "
                                         "32-bit bitmap")
-                             .arg(label())
-                             .arg(h.bpp));
+                .arg(label())
+                .arg(h.bpp));
     // The colour rows are there but the mask is cut short by the end of the file.
     const bmp::Layout l = bmp::plan_layout(h, g, bmp::Container::Icon, -1);
     const ByteView bytes = entry_bytes(file, e);
@@ -169,15 +183,17 @@ std::vector<QString> entry_faults(const ByteView& file, const DirEntry& e, const
     if (!compressed && !profile && l.stride > 0 && bytes.has(l.pixel_offset, l.pixel_bytes)) {
         const qint64 mask_end = l.pixel_offset + l.stride * g.height + ((g.width + 31) / 32) * 4 * g.height;
         if (mask_end > bytes.size())
-            faults.push_back(QStringLiteral("%1 ends inside its AND mask: the file stops %2 bytes short of it")
-                                 .arg(label())
-                                 .arg(mask_end - bytes.size()));
+            faults.push_back(
+                QCoreApplication::translate("glimmer::IcoCheck",
+                                            "%1 ends inside its AND mask: the file stops %2 bytes short of it")
+                    .arg(label())
+                    .arg(mask_end - bytes.size()));
     }
     return faults;
 }
 
 QString image_label(const DirEntry& e, int count) {
-    return QStringLiteral("image %1 of %2").arg(e.index + 1).arg(count);
+    return QCoreApplication::translate("glimmer::IcoCheck", "image %1 of %2").arg(e.index + 1).arg(count);
 }
 
 QString truncated_message(const DirEntry& e, int count) {
@@ -187,7 +203,8 @@ QString truncated_message(const DirEntry& e, int count) {
 }
 
 QString past_end_message(const DirEntry& e, int count, qint64 file_size) {
-    return QStringLiteral("The file is damaged: %1 starts at byte %2, past the end of the file (%3 bytes).")
+    return QCoreApplication::translate(
+               "glimmer::IcoCheck", "The file is damaged: %1 starts at byte %2, past the end of the file (%3 bytes).")
         .arg(image_label(e, count))
         .arg(e.offset)
         .arg(file_size);

@@ -1,4 +1,5 @@
 // The open pipeline: file -> sniffed format -> rows or decoded images -> frames.
+#include <QCoreApplication>
 #include <QDir>
 #include <map>
 #include <tuple>
@@ -431,12 +432,15 @@ OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<
 
 QString name_open_error(const QString& path, const QString& description) {
     const QString shown = QDir::toNativeSeparators(path);
-    if (path.isEmpty() || description.contains(QStringLiteral("“%1”").arg(shown))) return description;
+    // Quoted as the language quotes it ("“a.ico”", "„a.ico“").
+    if (path.isEmpty() || description.contains(QStringLiteral("“%1”").arg(shown)) ||
+        description.contains(QStringLiteral("„%1“").arg(shown)))
+        return description;
     // "The file is damaged." -> "Cannot open “a.ico”: the file is damaged."; an initial
     // acronym ("PNG data ...") keeps its capitals.
     QString rest = description;
     if (rest.size() > 1 && rest[0].isUpper() && rest[1].isLower()) rest[0] = rest[0].toLower();
-    return QStringLiteral("Cannot open “%1”: %2").arg(shown, rest);
+    return QCoreApplication::translate("glimmer::OpenFrames", "Cannot open “%1”: %2").arg(shown, rest);
 }
 
 OpenResult open_frames(const QString& path, FrameScope scope, const std::vector<int>& vector_sizes,

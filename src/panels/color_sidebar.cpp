@@ -2,6 +2,7 @@
 // opacity, and the recent colours.
 #include "panels/color_sidebar.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,8 +25,12 @@ struct Preset {
 };
 
 constexpr Preset kPresets[] = {
-    {"Black", {0, 0, 0, 255}},   {"White", {255, 255, 255, 255}}, {"Red", {255, 0, 0, 255}},
-    {"Green", {0, 255, 0, 255}}, {"Blue", {0, 0, 255, 255}},      {"Yellow", {255, 255, 0, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "Black"), {0, 0, 0, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "White"), {255, 255, 255, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "Red"), {255, 0, 0, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "Green"), {0, 255, 0, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "Blue"), {0, 0, 255, 255}},
+    {QT_TRANSLATE_NOOP("glimmer::ColorSidebar", "Yellow"), {255, 255, 0, 255}},
 };
 
 QString hex_color(Rgba c) {
@@ -58,7 +63,8 @@ QIcon swatch_icon(const std::optional<Rgba>& color) {
 ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) {
     setObjectName(QStringLiteral("colors"));
     raise_panel(this);
-    auto* panel = column_with_heading(this, QStringLiteral("Colors"), heading_font);
+    auto* panel =
+        column_with_heading(this, QCoreApplication::translate("glimmer::ColorSidebar", "Colors"), heading_font);
     // Under the heading, the rest scrolls when the window is too low to show it all.
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -70,29 +76,35 @@ ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) 
     };
 
     for (const Preset& preset : kPresets) {
-        auto* button = new QPushButton(QString::fromLatin1(preset.text));
+        auto* button = new QPushButton(QCoreApplication::translate("glimmer::ColorSidebar", preset.text));
         const Rgba c = preset.color;
         const char* text_color = (c.r + c.g + c.b) < 400 ? "white" : "black";
         button->setStyleSheet(
             QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; padding: 3px; }")
                 .arg(hex_color(c), QString::fromLatin1(text_color)));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(preset.text), hex_rgba(c)));
+        // Tab reaches it; a click leaves the focus where it was (on the canvas).
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), hex_rgba(c)));
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(hex_rgba(c));
         QObject::connect(button, &QPushButton::clicked, [choose, c] { choose(c); });
         add_padded(layout, button, 4, 2);
     }
 
-    auto* custom = new QPushButton(QStringLiteral("Custom..."));
-    custom->setFocusPolicy(Qt::NoFocus);
-    custom->setToolTip(QStringLiteral("Choose any color, with its alpha"));
+    auto* custom = new QPushButton(QCoreApplication::translate("glimmer::ColorSidebar", "Custom..."));
+    custom->setFocusPolicy(Qt::TabFocus);
+    custom->setAccessibleDescription(custom->toolTip());
+    custom->setToolTip(QCoreApplication::translate("glimmer::ColorSidebar", "Choose any color, with its alpha"));
     QObject::connect(custom, &QPushButton::clicked, [this] {
         if (on_choose) on_choose();
     });
     add_padded(layout, custom, 4, 6);
 
-    auto* clear = new QPushButton(QStringLiteral("Clear / Transparent"));
-    clear->setFocusPolicy(Qt::NoFocus);
-    clear->setToolTip(QStringLiteral("Fully transparent (#00000000): the pencil then erases"));
+    auto* clear = new QPushButton(QCoreApplication::translate("glimmer::ColorSidebar", "Clear / Transparent"));
+    clear->setFocusPolicy(Qt::TabFocus);
+    clear->setAccessibleDescription(clear->toolTip());
+    clear->setToolTip(
+        QCoreApplication::translate("glimmer::ColorSidebar", "Fully transparent (#00000000): the pencil then erases"));
     QObject::connect(clear, &QPushButton::clicked, [choose] { choose({0, 0, 0, 0}); });
     add_padded(layout, clear, 4, 4);
 
@@ -101,6 +113,8 @@ ColorSidebar::ColorSidebar(const QFont& heading_font, const Backdrop& backdrop) 
     color_preview->set_backdrop(backdrop);
     color_preview->set_color(shown_);
     color_preview->setToolTip(hex_rgba(shown_));
+    color_preview->setAccessibleName(QCoreApplication::translate("glimmer::ColorSidebar", "Current color"));
+    color_preview->setAccessibleDescription(hex_rgba(shown_));
     add_padded(layout, color_preview, 4, 8);
     add_color_extras(layout);
 
@@ -113,8 +127,9 @@ void ColorSidebar::add_color_extras(QVBoxLayout* layout) {
     opacity_slider = new QSlider(Qt::Horizontal);
     opacity_slider->setObjectName(QStringLiteral("opacity"));
     opacity_slider->setRange(0, 255);
-    opacity_slider->setFocusPolicy(Qt::NoFocus);
-    opacity_slider->setToolTip(QStringLiteral("Opacity of the current color"));
+    opacity_slider->setFocusPolicy(Qt::TabFocus);
+    opacity_slider->setAccessibleName(QCoreApplication::translate("glimmer::ColorSidebar", "Opacity"));
+    opacity_slider->setToolTip(QCoreApplication::translate("glimmer::ColorSidebar", "Opacity of the current color"));
     QObject::connect(opacity_slider, &QSlider::valueChanged, [this](int alpha) {
         if (alpha == shown_.a) return;
         Rgba c = shown_;
@@ -133,7 +148,7 @@ void ColorSidebar::add_color_extras(QVBoxLayout* layout) {
     for (int i = 0; i < RecentColors::kCount; ++i) {
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("recent_color_%1").arg(i));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setAutoRaise(true);
         button->setIconSize(QSize(16, 16));
         QObject::connect(button, &QToolButton::clicked, [this, i] {
@@ -154,6 +169,7 @@ void ColorSidebar::show_color(Rgba color) {
     color_preview->set_color(color);
     // The tooltip and the status bar give all four channels in numbers.
     color_preview->setToolTip(hex_rgba(color));
+    color_preview->setAccessibleDescription(hex_rgba(color));
     show_opacity();
 }
 
@@ -174,6 +190,10 @@ void ColorSidebar::show_recent_colors() {
         const bool used = i < colors.size();
         button->setIcon(swatch_icon(used ? std::optional<Rgba>(colors[i]) : std::nullopt));
         button->setToolTip(used ? hex_rgba(colors[i]) : QString());
+        button->setAccessibleName(
+            used ? QCoreApplication::translate("glimmer::ColorSidebar", "Recent color %1").arg(hex_rgba(colors[i]))
+                 : QCoreApplication::translate("glimmer::ColorSidebar", "Recent color, unused"));
+        button->setAccessibleDescription(used ? hex_rgba(colors[i]) : QString());
         button->setEnabled(used);
     }
 }
@@ -181,7 +201,9 @@ void ColorSidebar::show_recent_colors() {
 void ColorSidebar::show_opacity() {
     const int alpha = shown_.a;
     opacity_slider->setValue(alpha);
-    opacity_label->setText(QStringLiteral("Opacity %1 % (alpha %2)").arg(qRound(alpha * 100 / 255.0)).arg(alpha));
+    opacity_label->setText(QCoreApplication::translate("glimmer::ColorSidebar", "Opacity %1 % (alpha %2)")
+                               .arg(qRound(alpha * 100 / 255.0))
+                               .arg(alpha));
 }
 
 }  // namespace glimmer

@@ -19,7 +19,8 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     // In device pixels, like every view of pixels, so the checkerboard's squares are whole.
     const qreal r = devicePixelRatio();
     QImage out(qCeil(width() * r), qCeil(height() * r), QImage::Format_RGB32);
-    out.fill(0xff808080);
+    // The border shows on the panel whatever the desktop's colours (dark, high contrast).
+    out.fill(visible_on(QColor(0xff808080), palette().color(QPalette::Window)));
     fill_over_backdrop(out, out.rect().adjusted(1, 1, -1, -1), {1, 1},
                        qPremultiply(qRgba(color_.r, color_.g, color_.b, color_.a)), backdrop_);
     QPainter painter(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
@@ -47,6 +48,8 @@ enum class Command {
     Pan,
     LargerFrame,
     SmallerFrame,
+    CursorMove,   // the canvas's keyboard cursor: the arrows while the canvas has the focus
+    CursorApply,  // Space at the keyboard cursor
 };
 
 // One row of the one table of the commands' keys: the File, Edit and View menus take their
@@ -54,14 +57,15 @@ enum class Command {
 // Shortcuts its list, with the tools' keys from the tool registry.
 struct CommandKeys {
     Command command;
-    const char* group;  // "File", "Edit", "View": its menu; "Selection", "Frames": keys alone
+    const char* group;  // "File", "Edit", "View": its menu; "Selection", "Frames", "Canvas": keys alone
     const char* name;   // the menu entry's text, "Save As"; or what the key does
     // Its keys, the first the one a menu shows; Qt::Key_unknown for none.
     std::array<QKeyCombination, 2> keys{};
     const char* gesture = nullptr;  // what the pointer does the same with, or nullptr
 
-    QString group_name() const { return QString::fromLatin1(group); }
-    QString command_name() const { return QString::fromUtf8(name); }
+    // In the user's language.
+    QString group_name() const { return QCoreApplication::translate("glimmer::CommandKeys", group); }
+    QString command_name() const { return QCoreApplication::translate("glimmer::CommandKeys", name); }
     QList<QKeySequence> sequences() const;
 };
 

@@ -1,6 +1,7 @@
 // The checker's findings about an opened file, above the canvas.
 #include "panels/findings_bar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,8 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "fileio/printable_text.h"
+#include "language/plural.h"
 
 namespace glimmer {
 
@@ -18,7 +21,7 @@ namespace {
 constexpr int kShownLines = 6;
 
 QString counted(qint64 n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1StringView(n == 1 ? one : many));
+    return plural("glimmer::FindingsBar", one, many, int(std::min<qint64>(n, std::numeric_limits<int>::max())));
 }
 }  // namespace
 
@@ -40,8 +43,8 @@ FindingsBar::FindingsBar() {
     list->setFocusPolicy(Qt::ClickFocus);
     close_button = new QToolButton;
     close_button->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    close_button->setText(QStringLiteral("Close"));
-    close_button->setToolTip(QStringLiteral("Close"));
+    close_button->setText(QCoreApplication::translate("glimmer::FindingsBar", "Close"));
+    close_button->setToolTip(QCoreApplication::translate("glimmer::FindingsBar", "Close"));
     close_button->setAutoRaise(true);
     close_button->setFocusPolicy(Qt::NoFocus);
     connect(close_button, &QToolButton::clicked, this, &QWidget::hide);
@@ -67,16 +70,19 @@ void FindingsBar::show_findings(const QString& name, const std::vector<IcoFindin
     qint64 errors = 0, warnings = 0;
     for (const IcoFinding& f : findings) (f.severity == IcoFinding::Severity::Error ? errors : warnings) += f.count;
     QStringList counts;
-    if (errors) counts << counted(errors, "error", "errors");
-    if (warnings) counts << counted(warnings, "warning", "warnings");
-    heading->setText(printable_text(QStringLiteral("“%1” has %2:").arg(name, counts.join(QStringLiteral(" and ")))));
+    if (errors) counts << counted(errors, "1 error", QT_TRANSLATE_N_NOOP("glimmer::FindingsBar", "%n errors"));
+    if (warnings) counts << counted(warnings, "1 warning", QT_TRANSLATE_N_NOOP("glimmer::FindingsBar", "%n warnings"));
+    heading->setText(
+        printable_text(QCoreApplication::translate("glimmer::FindingsBar", "“%1” has %2:")
+                           .arg(name, counts.join(QCoreApplication::translate("glimmer::FindingsBar", " and ")))));
 
     QStringList lines;
     for (const auto severity : {IcoFinding::Severity::Error, IcoFinding::Severity::Warning})
         for (const IcoFinding& f : findings)
             if (f.severity == severity)
-                lines << (severity == IcoFinding::Severity::Error ? QStringLiteral("Error: ")
-                                                                  : QStringLiteral("Warning: ")) +
+                lines << (severity == IcoFinding::Severity::Error
+                              ? QCoreApplication::translate("glimmer::FindingsBar", "Error: ")
+                              : QCoreApplication::translate("glimmer::FindingsBar", "Warning: ")) +
                              printable_text(f.message);
     list->setPlainText(lines.join(QLatin1Char('\n')));
     const int rows = std::min<int>(int(lines.size()), kShownLines);

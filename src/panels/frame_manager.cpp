@@ -1,5 +1,6 @@
 // The frame manager: one row per frame with thumbnail, radio button and "Lock" box.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -41,7 +42,8 @@ namespace glimmer {
 FrameManager::FrameManager(IconDocument& document, const QFont& heading_font) : document_(document) {
     setObjectName(QStringLiteral("frames"));
     raise_panel(this);
-    auto* layout = column_with_heading(this, QStringLiteral("Frames"), heading_font);
+    auto* layout =
+        column_with_heading(this, QCoreApplication::translate("glimmer::FrameManager", "Frames"), heading_font);
     frame_select_var = document_.active_frame();
 
     fm_inner = new QWidget;
@@ -54,9 +56,10 @@ FrameManager::FrameManager(IconDocument& document, const QFont& heading_font) : 
     fm_scroll = new ColumnScroll(fm_inner);
     layout->addWidget(fm_scroll, 1);
 
-    add_size_button = new QPushButton(QStringLiteral("Add Size..."));
+    add_size_button = new QPushButton(QCoreApplication::translate("glimmer::FrameManager", "Add Size..."));
     add_size_button->setObjectName(QStringLiteral("add_size"));
-    add_size_button->setToolTip(QStringLiteral("Add a frame of another size, made from the largest frame"));
+    add_size_button->setToolTip(QCoreApplication::translate(
+        "glimmer::FrameManager", "Add a frame of another size, made from the largest frame"));
     QObject::connect(add_size_button, &QPushButton::clicked, [this] {
         if (on_add_size) on_add_size();
     });
@@ -128,7 +131,9 @@ QWidget* FrameManager::make_thumbnail(int size) {
     thumb->setFixedSize(kThumb + 2, kThumb + 2);
     thumb->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; }"));
     thumb->on_press = [this, size] { select(size); };
-    thumb->setToolTip(QStringLiteral("%1 \u00d7 %1: click to edit this frame").arg(size));
+    thumb->setToolTip(
+        QCoreApplication::translate("glimmer::FrameManager", "%1 × %1: click to edit this frame").arg(size));
+    thumb->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "%1 × %1 frame").arg(size));
     thumb_labels[size] = thumb;
     return thumb;
 }
@@ -141,8 +146,9 @@ QLayout* FrameManager::make_select_and_lock(int size) {
     radio->setAutoExclusive(false);  // exclusivity comes from frame_select_var
     radio->setChecked(size == frame_select_var);
     QObject::connect(radio, &QRadioButton::clicked, [this, size] { select(size); });
-    auto* lock = new QCheckBox(QStringLiteral("Lock"));
-    lock->setToolTip(QStringLiteral("Keep this frame as drawn when saving; unlocked frames are made from the largest"));
+    auto* lock = new QCheckBox(QCoreApplication::translate("glimmer::FrameManager", "Lock"));
+    lock->setToolTip(QCoreApplication::translate(
+        "glimmer::FrameManager", "Keep this frame as drawn when saving; unlocked frames are made from the largest"));
     // The box shows the lock set: New empties it, Open locks what it took from the file.
     frame_lock_vars[size] = document_.locked_frames().count(size) ? 1 : 0;
     lock->setChecked(frame_lock_vars[size] != 0);
@@ -162,6 +168,8 @@ QLayout* FrameManager::make_select_and_lock(int size) {
     frame_storage_labels[size] = storage;
     frame_radios[size] = radio;
     frame_lock_boxes[size] = lock;
+    lock->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "Lock the %1 × %1 frame").arg(size));
+    describe_row(size);
     return column;
 }
 
@@ -171,7 +179,8 @@ QWidget* FrameManager::make_remove_button(int size) {
     remove->setText(QStringLiteral("\u2715"));
     remove->setObjectName(QStringLiteral("remove_frame_%1").arg(size));
     remove->setAutoRaise(true);
-    remove->setToolTip(QStringLiteral("Remove the %1 x %1 frame").arg(size));
+    remove->setToolTip(QCoreApplication::translate("glimmer::FrameManager", "Remove the %1 x %1 frame").arg(size));
+    remove->setAccessibleName(remove->toolTip());
     remove->setEnabled(document_.frames().size() > 1);
     QObject::connect(remove, &QToolButton::clicked, [this, size] { (void)document_.remove_frame(size); });
     frame_remove_buttons[size] = remove;
@@ -187,7 +196,19 @@ void FrameManager::show_locks() {
     for (const auto& [size, box] : frame_lock_boxes) {
         frame_lock_vars[size] = document_.locked_frames().count(size) ? 1 : 0;
         box->setChecked(frame_lock_vars[size] != 0);
+        describe_row(size);
     }
+}
+
+void FrameManager::describe_row(int size) {
+    const auto radio = frame_radios.find(size);
+    if (radio == frame_radios.end()) return;
+    const bool locked = document_.locked_frames().count(size) != 0;
+    radio->second->setAccessibleName(QCoreApplication::translate("glimmer::FrameManager", "%1 × %1 frame").arg(size));
+    radio->second->setAccessibleDescription(
+        (locked ? QCoreApplication::translate("glimmer::FrameManager", "Stored as %1; locked")
+                : QCoreApplication::translate("glimmer::FrameManager", "Stored as %1; not locked"))
+            .arg(storage_label(document_, size)));
 }
 
 void FrameManager::show_storage() {
@@ -197,8 +218,12 @@ void FrameManager::show_storage() {
 void FrameManager::show_storage_label(QLabel* label, int size) {
     const QString text = storage_label(document_, size);
     label->setText(text);
-    label->setToolTip(QStringLiteral("%1: how %2 stores this frame, and its variants; right-click to change")
-                          .arg(text, storage_file_name(document_)));
+    label->setToolTip(
+        QCoreApplication::translate("glimmer::FrameManager",
+                                    "%1: how %2 stores this frame, and its variants; right-click to change")
+            .arg(text, storage_file_name(document_)));
+    for (const auto& [s, shown] : frame_storage_labels)
+        if (shown == label) describe_row(s);
 }
 
 void FrameManager::refresh_thumbnails(const Backdrop& backdrop, std::span<const ChangedArea> changed) {

@@ -70,6 +70,8 @@ private:
     QWidget* make_remove_button(int size);
     void select(int size);
     void show_storage_label(QLabel* label, int size);
+    // The row's words for assistive technology: its size, storage and lock, on its radio button.
+    void describe_row(int size);
 
     IconDocument& document_;
 };

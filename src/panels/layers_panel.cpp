@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,7 +71,8 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     : document_(document), options_(options) {
     setObjectName(QStringLiteral("layers_panel"));
     raise_panel(this);
-    auto* outer = column_with_heading(this, QStringLiteral("Layers"), heading_font);
+    auto* outer =
+        column_with_heading(this, QCoreApplication::translate("glimmer::LayersPanel", "Layers"), heading_font);
     // The rows and controls scroll when the window is too low to show them.
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -82,12 +84,13 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     outer->addWidget(scroll, 1);
 
     auto* show_row = new QHBoxLayout;
-    auto* show_label = new QLabel(QStringLiteral("Show"));
+    auto* show_label = new QLabel(QCoreApplication::translate("glimmer::LayersPanel", "Show"));
     appearance_box = new QComboBox;
     appearance_box->setObjectName(QStringLiteral("appearance"));
-    appearance_box->setAccessibleName(QStringLiteral("Appearance"));
-    appearance_box->setToolTip(QStringLiteral("The appearance the canvas, the strip and the thumbnails show"));
-    for (const AppearanceInfo& info : APPEARANCES) appearance_box->addItem(QString::fromLatin1(info.label));
+    appearance_box->setAccessibleName(QCoreApplication::translate("glimmer::LayersPanel", "Appearance"));
+    appearance_box->setToolTip(QCoreApplication::translate(
+        "glimmer::LayersPanel", "The appearance the canvas, the strip and the thumbnails show"));
+    for (const AppearanceInfo& info : APPEARANCES) appearance_box->addItem(layer_label(info.label));
     show_label->setBuddy(appearance_box);
     show_row->addWidget(show_label);
     show_row->addWidget(appearance_box, 1);
@@ -99,7 +102,7 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
 
     list = new QListWidget;
     list->setObjectName(QStringLiteral("layer_list"));
-    list->setAccessibleName(QStringLiteral("Layers"));
+    list->setAccessibleName(QCoreApplication::translate("glimmer::LayersPanel", "Layers"));
     list->setIconSize(QSize(kLayerThumb, kLayerThumb));
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
@@ -120,10 +123,10 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     QObject::connect(list->model(), &QAbstractItemModel::rowsMoved, [this] { take_drop(); });
 
     auto* opacity_row = new QHBoxLayout;
-    auto* opacity_label = new QLabel(QStringLiteral("Opacity"));
+    auto* opacity_label = new QLabel(QCoreApplication::translate("glimmer::LayersPanel", "Opacity"));
     opacity = new QSpinBox;
     opacity->setObjectName(QStringLiteral("layer_opacity"));
-    opacity->setAccessibleName(QStringLiteral("Layer opacity"));
+    opacity->setAccessibleName(QCoreApplication::translate("glimmer::LayersPanel", "Layer opacity"));
     opacity->setRange(0, 100);
     opacity->setSuffix(QStringLiteral(" %"));
     opacity_label->setBuddy(opacity);
@@ -137,18 +140,25 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);
-    add_button = small_button(QStringLiteral("Add"), QStringLiteral("layer_add"), QStringLiteral("Add a layer"));
-    duplicate_button = small_button(QStringLiteral("Duplicate"), QStringLiteral("layer_duplicate"),
-                                    QStringLiteral("Duplicate the layer"));
+    add_button = small_button(QCoreApplication::translate("glimmer::LayersPanel", "Add"), QStringLiteral("layer_add"),
+                              QCoreApplication::translate("glimmer::LayersPanel", "Add a layer"));
+    duplicate_button = small_button(QCoreApplication::translate("glimmer::LayersPanel", "Duplicate"),
+                                    QStringLiteral("layer_duplicate"),
+                                    QCoreApplication::translate("glimmer::LayersPanel", "Duplicate the layer"));
     delete_button =
-        small_button(QStringLiteral("Delete"), QStringLiteral("layer_delete"), QStringLiteral("Delete the layer"));
-    up_button = small_button(QStringLiteral("Up"), QStringLiteral("layer_up"), QStringLiteral("Move the layer up"));
+        small_button(QCoreApplication::translate("glimmer::LayersPanel", "Delete"), QStringLiteral("layer_delete"),
+                     QCoreApplication::translate("glimmer::LayersPanel", "Delete the layer"));
+    up_button = small_button(QCoreApplication::translate("glimmer::LayersPanel", "Up"), QStringLiteral("layer_up"),
+                             QCoreApplication::translate("glimmer::LayersPanel", "Move the layer up"));
     down_button =
-        small_button(QStringLiteral("Down"), QStringLiteral("layer_down"), QStringLiteral("Move the layer down"));
-    merge_button = small_button(QStringLiteral("Merge Down"), QStringLiteral("layer_merge"),
-                                QStringLiteral("Merge the layer down"));
+        small_button(QCoreApplication::translate("glimmer::LayersPanel", "Down"), QStringLiteral("layer_down"),
+                     QCoreApplication::translate("glimmer::LayersPanel", "Move the layer down"));
+    merge_button =
+        small_button(QCoreApplication::translate("glimmer::LayersPanel", "Merge Down"), QStringLiteral("layer_merge"),
+                     QCoreApplication::translate("glimmer::LayersPanel", "Merge the layer down"));
     flatten_button =
-        small_button(QStringLiteral("Flatten"), QStringLiteral("layer_flatten"), QStringLiteral("Flatten the layers"));
+        small_button(QCoreApplication::translate("glimmer::LayersPanel", "Flatten"), QStringLiteral("layer_flatten"),
+                     QCoreApplication::translate("glimmer::LayersPanel", "Flatten the layers"));
     buttons->addWidget(add_button, 0, 0);
     buttons->addWidget(duplicate_button, 0, 1);
     buttons->addWidget(delete_button, 1, 0);
@@ -170,21 +180,25 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
     });
     QObject::connect(flatten_button, &QPushButton::clicked, [this] { document_.flatten_layers(); });
 
-    colour_button = small_button(QStringLiteral("Colour Layer..."), QStringLiteral("layer_colour"),
-                                 QStringLiteral("Add a layer of one colour under the others (a plate)"));
+    colour_button = small_button(
+        QCoreApplication::translate("glimmer::LayersPanel", "Colour Layer..."), QStringLiteral("layer_colour"),
+        QCoreApplication::translate("glimmer::LayersPanel", "Add a layer of one colour under the others (a plate)"));
     layout->addWidget(colour_button);
     QObject::connect(colour_button, &QPushButton::clicked, [this] {
         if (!on_choose_colour) return;
         const std::optional<Rgba> colour = on_choose_colour({255, 255, 255, 255});
-        if (colour) document_.insert_layer(0, colour_layer(QStringLiteral("Plate"), *colour));
+        if (colour)
+            document_.insert_layer(0,
+                                   colour_layer(QCoreApplication::translate("glimmer::LayersPanel", "Plate"), *colour));
     });
 
     auto* threshold_row = new QHBoxLayout;
-    auto* threshold_label = new QLabel(QStringLiteral("Mono"));
+    auto* threshold_label = new QLabel(QCoreApplication::translate("glimmer::LayersPanel", "Mono"));
     mono_threshold = new QSpinBox;
     mono_threshold->setObjectName(QStringLiteral("mono_threshold"));
-    mono_threshold->setAccessibleName(QStringLiteral("Mono threshold"));
-    mono_threshold->setToolTip(QStringLiteral("The art's alpha from which a pixel is inside the Mono silhouette"));
+    mono_threshold->setAccessibleName(QCoreApplication::translate("glimmer::LayersPanel", "Mono threshold"));
+    mono_threshold->setToolTip(QCoreApplication::translate(
+        "glimmer::LayersPanel", "The art's alpha from which a pixel is inside the Mono silhouette"));
     mono_threshold->setRange(1, 255);
     threshold_label->setBuddy(mono_threshold);
     threshold_row->addWidget(threshold_label);
@@ -206,10 +220,11 @@ LayersPanel::LayersPanel(IconDocument& document, ToolOptions& options, const QFo
         menu->popup(list->viewport()->mapToGlobal(at));
     });
 
-    fill_all = new QCheckBox(QStringLiteral("Fill from all layers"));
+    fill_all = new QCheckBox(QCoreApplication::translate("glimmer::LayersPanel", "Fill from all layers"));
     fill_all->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     fill_all->setObjectName(QStringLiteral("fill_all_layers"));
-    fill_all->setToolTip(QStringLiteral("The fill takes its region from every layer, not the active one alone"));
+    fill_all->setToolTip(QCoreApplication::translate(
+        "glimmer::LayersPanel", "The fill takes its region from every layer, not the active one alone"));
     layout->addWidget(fill_all);
     QObject::connect(fill_all, &QCheckBox::toggled, [this](bool on) { options_.fill_from_composite = on; });
 
@@ -256,10 +271,10 @@ void LayersPanel::rebuild() {
         if (item->text() != layer.name) item->setText(layer.name);
         item->setIcon(layer_thumbnail(layer, size, document_.shown_appearance()));
         item->setCheckState(layer.visible ? Qt::Checked : Qt::Unchecked);
-        item->setToolTip(QStringLiteral("%1 · %2 · %3 %")
-                             .arg(QString::fromLatin1(layer_kind_info(layer.kind).label),
-                                  QString::fromLatin1(layer_role_info(layer.role).label))
-                             .arg(percent_of(layer.opacity)));
+        item->setToolTip(
+            QStringLiteral("%1 · %2 · %3 %")
+                .arg(layer_label(layer_kind_info(layer.kind).label), layer_label(layer_role_info(layer.role).label))
+                .arg(percent_of(layer.opacity)));
     }
     const int active = row_of_layer(document_.active_layer());
     list->setCurrentRow(active);
@@ -349,7 +364,7 @@ QMenu* LayersPanel::layer_menu(LayerId id) {
     const Layer* layer = stack.find(id);
     if (!layer) return menu;
     for (const LayerRoleInfo& info : LAYER_ROLES) {
-        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        QAction* action = menu->addAction(layer_label(info.label));
         action->setCheckable(true);
         action->setChecked(layer->role == info.role);
         QObject::connect(action, &QAction::triggered, this,
@@ -357,7 +372,8 @@ QMenu* LayersPanel::layer_menu(LayerId id) {
     }
     menu->addSeparator();
     for (const AppearanceInfo& info : APPEARANCES) {
-        QAction* action = menu->addAction(QStringLiteral("Shows in %1").arg(QString::fromLatin1(info.label)));
+        QAction* action = menu->addAction(
+            QCoreApplication::translate("glimmer::LayersPanel", "Shows in %1").arg(layer_label(info.label)));
         action->setCheckable(true);
         action->setChecked(layer->shows_in(info.appearance));
         QObject::connect(action, &QAction::toggled, this, [this, id, a = info.appearance](bool on) {
@@ -374,21 +390,22 @@ QMenu* LayersPanel::layer_menu(LayerId id) {
     if (layer->kind == LayerKind::Colour) {
         menu->addSeparator();
         const Appearance shown = document_.shown_appearance();
-        const QString label = QString::fromLatin1(appearance_info(shown).label);
-        QObject::connect(menu->addAction(QStringLiteral("Colour in %1...").arg(label)), &QAction::triggered, this,
-                         [this, id, shown] {
-                             const Layer* now = document_.layers().find(id);
-                             if (!now || !on_choose_colour) return;
-                             if (const auto colour = on_choose_colour(now->colour_in(shown)))
-                                 document_.set_layer_colour(id, *colour, shown);
-                         });
-        QObject::connect(menu->addAction(QStringLiteral("Colour in Every Appearance...")), &QAction::triggered, this,
-                         [this, id] {
-                             const Layer* now = document_.layers().find(id);
-                             if (!now || !on_choose_colour) return;
-                             if (const auto colour = on_choose_colour(now->colour))
-                                 document_.set_layer_colour(id, *colour);
-                         });
+        const QString label = layer_label(appearance_info(shown).label);
+        QObject::connect(
+            menu->addAction(QCoreApplication::translate("glimmer::LayersPanel", "Colour in %1...").arg(label)),
+            &QAction::triggered, this, [this, id, shown] {
+                const Layer* now = document_.layers().find(id);
+                if (!now || !on_choose_colour) return;
+                if (const auto colour = on_choose_colour(now->colour_in(shown)))
+                    document_.set_layer_colour(id, *colour, shown);
+            });
+        QObject::connect(
+            menu->addAction(QCoreApplication::translate("glimmer::LayersPanel", "Colour in Every Appearance...")),
+            &QAction::triggered, this, [this, id] {
+                const Layer* now = document_.layers().find(id);
+                if (!now || !on_choose_colour) return;
+                if (const auto colour = on_choose_colour(now->colour)) document_.set_layer_colour(id, *colour);
+            });
     }
     return menu;
 }

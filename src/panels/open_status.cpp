@@ -1,5 +1,6 @@
 #include "panels/open_status.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,7 +17,7 @@ OpenStatus::OpenStatus() {
     busy->setRange(0, 0);  // no measure of the work: the bar just moves
     busy->setTextVisible(false);
     busy->setFixedWidth(100);
-    cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    cancel_button = new QPushButton(QCoreApplication::translate("glimmer::OpenStatus", "Cancel"));
     cancel_button->setFocusPolicy(Qt::NoFocus);
     QObject::connect(cancel_button, &QPushButton::clicked, [this] {
         if (on_cancel) on_cancel();
@@ -28,7 +29,7 @@ OpenStatus::OpenStatus() {
 }
 
 void OpenStatus::show_opening(const QString& file_name) {
-    label->setText(QStringLiteral("Opening %1\u2026").arg(file_name));
+    label->setText(QCoreApplication::translate("glimmer::OpenStatus", "Opening %1…").arg(file_name));
     show();
 }
 

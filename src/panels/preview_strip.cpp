@@ -1,5 +1,6 @@
 #include "panels/preview_strip.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +25,10 @@ PreviewStrip::PreviewStrip(const FrameMap* frames, QWidget* parent) : QWidget(pa
     // paintEvent gives every pixel of what it is asked for (pictures, borders, background):
     // nothing beneath the strip is painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Every frame at its true size, 1\u00d7 and 2\u00d7: click one to edit it"));
+    setAccessibleName(QCoreApplication::translate("glimmer::PreviewStrip", "Preview strip"));
+    setToolTip(QCoreApplication::translate("glimmer::PreviewStrip",
+                                           "Every frame at its true size, 1× and 2×: click one to edit it"));
+    setAccessibleDescription(toolTip());
 }
 
 qreal PreviewStrip::pixel_ratio() const {
@@ -131,6 +135,10 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 .toAlignedRect();
         // Each device pixel once: the background where no picture and no border is.
         QRegion background(exposed);
+        // The borders show on the ground whatever the desktop's colours (dark, high contrast).
+        const QColor ground = palette().color(QPalette::Base);
+        const QColor plain_border = visible_on(QColor(kBorder), ground);
+        const QColor active_border = visible_on(palette().color(QPalette::Highlight), ground);
         for (const auto& [size, frame] : *frames_) {
             for (int z : kZooms) {
                 const QRect place = picture_rect(size, z);
@@ -138,7 +146,7 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 const QRect framed = place.adjusted(-border, -border, border, border);
                 if ((framed & exposed).isEmpty()) continue;
                 background -= framed;
-                const QColor color = size == active_ ? palette().color(QPalette::Highlight) : QColor(kBorder);
+                const QColor color = size == active_ ? active_border : plain_border;
                 for (const QRect& edge : QRegion(framed & exposed) - QRegion(place))
                     painter.fillRect(logical(edge), color);
                 const QRect part = place & exposed;
@@ -150,7 +158,7 @@ void PreviewStrip::paintEvent(QPaintEvent* event) {
                 painter.drawImage(logical(part), picture_, QRect(QPoint(0, 0), part.size()));
             }
         }
-        for (const QRect& rest : background) painter.fillRect(logical(rest), palette().color(QPalette::Base));
+        for (const QRect& rest : background) painter.fillRect(logical(rest), ground);
     }
 }
 
@@ -171,7 +179,9 @@ bool PreviewStrip::event(QEvent* event) {
         if (hit) {
             QToolTip::showText(
                 help->globalPos(),
-                QStringLiteral("%1 \u00d7 %1 at %2\u00d7: click to edit this frame").arg(hit->first).arg(hit->second),
+                QCoreApplication::translate("glimmer::PreviewStrip", "%1 × %1 at %2×: click to edit this frame")
+                    .arg(hit->first)
+                    .arg(hit->second),
                 this);
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 #include <algorithm>
 
@@ -15,7 +16,8 @@ namespace glimmer {
 namespace {
 
 QString storage_name(const EntryStorage& storage) {
-    return storage.is_png() ? QStringLiteral("PNG") : QStringLiteral("%1-bit").arg(storage.bits_per_pixel);
+    return storage.is_png() ? QStringLiteral("PNG")
+                            : QCoreApplication::translate("glimmer::StorageMenu", "%1-bit").arg(storage.bits_per_pixel);
 }
 
 bool is_bmp_of(const EntryStorage& storage, int bits) {
@@ -46,20 +48,24 @@ EntryStorage frame_storage(const IconDocument& document, int size) {
     return document.storage(size).value_or(default_storage(size));
 }
 
-const QString kNotInIco = QStringLiteral("Not in .ico files");
-const QString kNotInIcns = QStringLiteral("Not in .icns files");
+QString not_in_ico() {
+    return QCoreApplication::translate("glimmer::StorageMenu", "Not in .ico files");
+}
+QString not_in_icns() {
+    return QCoreApplication::translate("glimmer::StorageMenu", "Not in .icns files");
+}
 
 // How Save writes `size` into an ICNS file: "RGB + mask, PNG"; "Not in .icns files".
 QString icns_label(int size) {
     const QStringList names = icns_storages(size);
-    return names.isEmpty() ? kNotInIcns : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? not_in_icns() : names.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
 QString storage_label(const IconDocument& document, int size) {
     if (is_icns(document)) return icns_label(size);
-    if (size > ICO_MAX_SIDE) return kNotInIco;
+    if (size > ICO_MAX_SIDE) return not_in_ico();
     // Each storage once, with the number of entries stored so where there are several: a file
     // of thousands of entries of one size gives a label of a few words.
     std::vector<std::pair<QString, qsizetype>> names{{storage_name(frame_storage(document, size)), 1}};
@@ -78,7 +84,8 @@ QString storage_label(const IconDocument& document, int size) {
 }
 
 QString storage_file_name(const IconDocument& document) {
-    return is_icns(document) ? QStringLiteral("an .icns file") : QStringLiteral("an icon file");
+    return is_icns(document) ? QCoreApplication::translate("glimmer::StorageMenu", "an .icns file")
+                             : QCoreApplication::translate("glimmer::StorageMenu", "an icon file");
 }
 
 void fill_storage_menu(QMenu* menu, IconDocument& document, int size) {
@@ -86,24 +93,26 @@ void fill_storage_menu(QMenu* menu, IconDocument& document, int size) {
     // Save writes an ICNS file in ICNS's own elements; what follows is how an .ico or .cur
     // file saved from it would store the frame.
     if (is_icns(document)) {
-        menu->addAction(QStringLiteral("In .icns files: %1").arg(icns_label(size)))->setEnabled(false);
+        menu->addAction(QCoreApplication::translate("glimmer::StorageMenu", "In .icns files: %1").arg(icns_label(size)))
+            ->setEnabled(false);
         menu->addSeparator();
-        menu->addSection(QStringLiteral("In .ico and .cur files"));
+        menu->addSection(QCoreApplication::translate("glimmer::StorageMenu", "In .ico and .cur files"));
     }
     if (size > ICO_MAX_SIDE) {
-        menu->addAction(kNotInIco)->setEnabled(false);
+        menu->addAction(not_in_ico())->setEnabled(false);
         return;
     }
     const EntryStorage frame = frame_storage(document, size);
     const std::vector<EntryStorage> variants = document.variants(size);
     auto* formats = new QActionGroup(menu);
-    QAction* png = menu->addAction(QStringLiteral("Store as PNG"), [&document, size, variants] {
-        document.set_storage(size, EntryStorage::png(), variants);
-    });
+    QAction* png =
+        menu->addAction(QCoreApplication::translate("glimmer::StorageMenu", "Store as PNG"),
+                        [&document, size, variants] { document.set_storage(size, EntryStorage::png(), variants); });
     // A bitmap keeps the depth it was read with; a PNG frame becomes a 32-bit bitmap.
-    QAction* bmp = menu->addAction(QStringLiteral("Store as BMP"), [&document, size, frame, variants] {
-        document.set_storage(size, frame.is_png() ? EntryStorage::bmp(32) : frame, variants);
-    });
+    QAction* bmp = menu->addAction(
+        QCoreApplication::translate("glimmer::StorageMenu", "Store as BMP"), [&document, size, frame, variants] {
+            document.set_storage(size, frame.is_png() ? EntryStorage::bmp(32) : frame, variants);
+        });
     for (QAction* action : {png, bmp}) {
         action->setCheckable(true);
         formats->addAction(action);
@@ -113,9 +122,9 @@ void fill_storage_menu(QMenu* menu, IconDocument& document, int size) {
     for (const int bits : {8, 4}) {
         const bool present =
             std::any_of(variants.begin(), variants.end(), [bits](const EntryStorage& v) { return is_bmp_of(v, bits); });
-        QAction* variant = menu->addAction(QStringLiteral("%1-bit Variant").arg(bits), [=, &document] {
-            document.set_storage(size, frame, with_variant(variants, bits, !present));
-        });
+        QAction* variant = menu->addAction(
+            QCoreApplication::translate("glimmer::StorageMenu", "%1-bit Variant").arg(bits),
+            [=, &document] { document.set_storage(size, frame, with_variant(variants, bits, !present)); });
         variant->setCheckable(true);
         variant->setChecked(present);
     }

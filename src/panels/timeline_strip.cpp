@@ -1,5 +1,6 @@
 #include "panels/timeline_strip.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "language/plural.h"
 
 namespace glimmer {
 
@@ -34,7 +37,7 @@ QToolButton* verb(const QString& text, const QString& tip, QWidget* parent) {
 
 QString jiffies_text(int ms) {
     const int j = jiffies_of(ms);
-    return j == 1 ? QStringLiteral("1 jiffy") : QStringLiteral("%1 jiffies").arg(j);
+    return plural("glimmer::TimelineStrip", "1 jiffy", QT_TRANSLATE_N_NOOP("glimmer::TimelineStrip", "%n jiffies"), j);
 }
 
 TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
@@ -55,19 +58,26 @@ TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(
     // In one row, so that the strip is low: the verbs in two lines, the cells, the preview.
     auto* verbs = new QGridLayout;
     verbs->setSpacing(2);
-    add_button = verb(QStringLiteral("Add"), QStringLiteral("Add a blank frame after this one"), this);
-    duplicate_button = verb(QStringLiteral("Duplicate"), QStringLiteral("Duplicate this frame"), this);
-    delete_button = verb(QStringLiteral("Delete"), QStringLiteral("Delete this frame"), this);
-    earlier_button = verb(QStringLiteral("\u25c0"), QStringLiteral("Move this frame earlier"), this);
-    later_button = verb(QStringLiteral("\u25b6"), QStringLiteral("Move this frame later"), this);
+    add_button = verb(QCoreApplication::translate("glimmer::TimelineStrip", "Add"),
+                      QCoreApplication::translate("glimmer::TimelineStrip", "Add a blank frame after this one"), this);
+    duplicate_button = verb(QCoreApplication::translate("glimmer::TimelineStrip", "Duplicate"),
+                            QCoreApplication::translate("glimmer::TimelineStrip", "Duplicate this frame"), this);
+    delete_button = verb(QCoreApplication::translate("glimmer::TimelineStrip", "Delete"),
+                         QCoreApplication::translate("glimmer::TimelineStrip", "Delete this frame"), this);
+    earlier_button = verb(QStringLiteral("\u25c0"),
+                          QCoreApplication::translate("glimmer::TimelineStrip", "Move this frame earlier"), this);
+    later_button = verb(QStringLiteral("\u25b6"),
+                        QCoreApplication::translate("glimmer::TimelineStrip", "Move this frame later"), this);
     duration_box = new QSpinBox(this);
     duration_box->setRange(1, kMaxFrameMs);
     duration_box->setSuffix(QStringLiteral(" ms"));
-    duration_box->setAccessibleName(QStringLiteral("Duration of this frame"));
+    duration_box->setAccessibleName(QCoreApplication::translate("glimmer::TimelineStrip", "Duration of this frame"));
     duration_box->setKeyboardTracking(false);
     jiffies_label = new QLabel(this);
-    all_button = verb(QStringLiteral("For All"), QStringLiteral("Give every frame this duration"), this);
-    play_button = verb(QStringLiteral("Play"), QStringLiteral("Play the animation"), this);
+    all_button = verb(QCoreApplication::translate("glimmer::TimelineStrip", "For All"),
+                      QCoreApplication::translate("glimmer::TimelineStrip", "Give every frame this duration"), this);
+    play_button = verb(QCoreApplication::translate("glimmer::TimelineStrip", "Play"),
+                       QCoreApplication::translate("glimmer::TimelineStrip", "Play the animation"), this);
     int column = 0;
     for (QWidget* w :
          std::initializer_list<QWidget*>{add_button, duplicate_button, delete_button, earlier_button, later_button})
@@ -105,7 +115,8 @@ TimelineStrip::TimelineStrip(IconDocument& document, QWidget* parent) : QWidget(
     preview_label->setObjectName(QStringLiteral("timeline_preview"));
     preview_label->setAlignment(Qt::AlignCenter);
     preview_label->setFixedSize(kPreviewRoom + 4, kPreviewRoom + 4);
-    preview_label->setAccessibleName(QStringLiteral("The animation at its true size"));
+    preview_label->setAccessibleName(
+        QCoreApplication::translate("glimmer::TimelineStrip", "The animation at its true size"));
     outer->addWidget(preview_label);
     sideways->setWidget(content);
     sideways_ = sideways;
@@ -241,7 +252,10 @@ void TimelineStrip::show_cell(int index) {
     }
     const int ms = document_.duration(index);
     cell->setText(QStringLiteral("%1 \u00b7 %2 ms").arg(index + 1).arg(ms));
-    cell->setToolTip(QStringLiteral("Frame %1: %2 ms (%3)").arg(index + 1).arg(ms).arg(jiffies_text(ms)));
+    cell->setToolTip(QCoreApplication::translate("glimmer::TimelineStrip", "Frame %1: %2 ms (%3)")
+                         .arg(index + 1)
+                         .arg(ms)
+                         .arg(jiffies_text(ms)));
     cell->setAccessibleName(cell->toolTip());
 }
 
@@ -283,16 +297,16 @@ void TimelineStrip::show_preview(int index) {
 void TimelineStrip::play() {
     if (playing()) return;
     preview_ = document_.current_animation();
-    play_button->setText(QStringLiteral("Stop"));
-    play_button->setToolTip(QStringLiteral("Stop the animation"));
+    play_button->setText(QCoreApplication::translate("glimmer::TimelineStrip", "Stop"));
+    play_button->setToolTip(QCoreApplication::translate("glimmer::TimelineStrip", "Stop the animation"));
     show_preview(preview_);
     timer_->start(preview_wait_ms());
 }
 
 void TimelineStrip::stop() {
     timer_->stop();
-    play_button->setText(QStringLiteral("Play"));
-    play_button->setToolTip(QStringLiteral("Play the animation"));
+    play_button->setText(QCoreApplication::translate("glimmer::TimelineStrip", "Play"));
+    play_button->setToolTip(QCoreApplication::translate("glimmer::TimelineStrip", "Play the animation"));
     preview_ = document_.current_animation();
     show_preview(preview_);
 }

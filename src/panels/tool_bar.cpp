@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -89,8 +90,11 @@ ToolBar::ToolBar(const QString& resource_dir) {
         button->setIcon(QIcon(image));
         button->setIconSize(image.size());
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was (on the canvas).
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(tool.tooltip());
+        button->setAccessibleName(tool.tool_name());
+        button->setAccessibleDescription(tool.tooltip());
         // The pressed look marks the current tool. The pictures bring their own grounds (a
         // tinted tile, a checkerboard), so every button is flat with the same empty ring
         // around its picture, and only the current tool's ring is filled with the highlight.
@@ -109,10 +113,12 @@ ToolBar::ToolBar(const QString& resource_dir) {
         toolbar_images[id] = image;
         tool_buttons[id] = button;
     }
-    shape_fill_box = new QCheckBox(QStringLiteral("Fill shapes"));
+    shape_fill_box = new QCheckBox(QCoreApplication::translate("glimmer::ToolBar", "Fill shapes"));
     shape_fill_box->setObjectName(QStringLiteral("shape_fill"));
-    shape_fill_box->setFocusPolicy(Qt::NoFocus);
-    shape_fill_box->setToolTip(QStringLiteral("Rectangles and ellipses filled (Ctrl while drawing: the other way)"));
+    shape_fill_box->setFocusPolicy(Qt::TabFocus);
+    shape_fill_box->setAccessibleDescription(shape_fill_box->toolTip());
+    shape_fill_box->setToolTip(QCoreApplication::translate(
+        "glimmer::ToolBar", "Rectangles and ellipses filled (Ctrl while drawing: the other way)"));
     QObject::connect(shape_fill_box, &QCheckBox::toggled, [this](bool on) {
         if (on_fill_shapes) on_fill_shapes(on);
     });

@@ -1,6 +1,7 @@
 #include "panels/tools_menu.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -9,7 +10,7 @@
 namespace glimmer {
 
 QMenu* add_tools_menu(QMenuBar* bar, std::function<void(const QString& id)> choose, std::function<QString()> current) {
-    QMenu* menu = bar->addMenu(QStringLiteral("&Tools"));
+    QMenu* menu = bar->addMenu(QCoreApplication::translate("glimmer::ToolsMenu", "&Tools"));
     auto* group = new QActionGroup(menu);
     for (const ToolInfo& tool : tool_registry()) {
         const QString id = tool.tool_id();

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace glimmer {
 
 // What went wrong, as a kind and the facts its sentence needs. describe() writes the
-// sentence the user reads, the one place each is written; title() names the error box of
-// those that show one. Kinds that carry another layer's own description (a reader's or a
+// sentence the user reads, in the user's language, the one place each is written; title()
+// names the error box of those that show one. Kinds that carry another layer's own description (a reader's or a
 // writer's) keep it in `detail` and show it as it is.
 struct Problem {
     enum class Kind {
@@ -41,32 +42,40 @@ struct Problem {
             case Kind::ExportFailed:
                 return detail;
             case Kind::PngNotEncoded:
-                return QStringLiteral("The frame could not be encoded as PNG.");
+                return QCoreApplication::translate("glimmer::Problem", "The frame could not be encoded as PNG.");
             case Kind::NoPicture:
-                return QStringLiteral("The clipboard holds no picture.");
+                return QCoreApplication::translate("glimmer::Problem", "The clipboard holds no picture.");
             case Kind::PasteFailed: {
                 QString why = detail;  // "The file is too large ..." -> "the file is too large ..."
                 if (why.size() > 1 && why[0].isUpper() && why[1].isLower()) why[0] = why[0].toLower();
-                return QStringLiteral("The picture on the clipboard is not pasted: %1").arg(why);
+                return QCoreApplication::translate("glimmer::Problem", "The picture on the clipboard is not pasted: %1")
+                    .arg(why);
             }
             case Kind::FrameExists:
-                return QStringLiteral("The icon has a %1 \u00d7 %1 frame already.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem", "The icon has a %1 × %1 frame already.")
+                    .arg(number);
             case Kind::NoSuchFrame:
-                return QStringLiteral("The icon has no %1 \u00d7 %1 frame.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem", "The icon has no %1 × %1 frame.").arg(number);
             case Kind::FramePictureMismatch:
-                return QStringLiteral("The picture of a %1 \u00d7 %1 frame must be %1 pixels square.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem",
+                                                   "The picture of a %1 × %1 frame must be %1 pixels square.")
+                    .arg(number);
             case Kind::FrameSideOutOfRange:
-                return QStringLiteral("A frame is 1 to 1024 pixels wide, not %1.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem", "A frame is 1 to 1024 pixels wide, not %1.")
+                    .arg(number);
             case Kind::LastFrame:
-                return QStringLiteral("An icon keeps at least one frame.");
+                return QCoreApplication::translate("glimmer::Problem", "An icon keeps at least one frame.");
             case Kind::LastAnimationFrame:
-                return QStringLiteral("An animation keeps at least one frame.");
+                return QCoreApplication::translate("glimmer::Problem", "An animation keeps at least one frame.");
             case Kind::NoSuchAnimationFrame:
-                return QStringLiteral("The animation has no frame %1.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem", "The animation has no frame %1.").arg(number);
             case Kind::TooManyAnimationFrames:
-                return QStringLiteral("An animation holds at most %1 frames.").arg(number);
+                return QCoreApplication::translate("glimmer::Problem", "An animation holds at most %1 frames.")
+                    .arg(number);
             case Kind::RecentFileMissing:
-                return QStringLiteral("\u201c%1\u201d is no longer there; it is taken off Open Recent.").arg(detail);
+                return QCoreApplication::translate("glimmer::Problem",
+                                                   "“%1” is no longer there; it is taken off Open Recent.")
+                    .arg(detail);
         }
         return detail;
     }
@@ -76,12 +85,12 @@ struct Problem {
         switch (kind) {
             case Kind::OpenFailed:
             case Kind::RecentFileMissing:
-                return QStringLiteral("Open Error");
+                return QCoreApplication::translate("glimmer::Problem", "Open Error");
             case Kind::SaveFailed:
-                return QStringLiteral("Save Error");
+                return QCoreApplication::translate("glimmer::Problem", "Save Error");
             case Kind::ExportFailed:
             case Kind::PngNotEncoded:
-                return QStringLiteral("Export Error");
+                return QCoreApplication::translate("glimmer::Problem", "Export Error");
             default:
                 return QStringLiteral("Glimmerdraw");
         }

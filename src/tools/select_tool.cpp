@@ -2,6 +2,7 @@
 // keys (floating until dropped, the whole move one undo step), cleared with Delete; and what
 // the clipboard's Cut, Paste and Paste as New Frame do to the selection and the document. The
 // selection is the context's: its keys act whichever tool is chosen.
+#include <QCoreApplication>
 #include "tools/selection.h"
 #include "tools/shape_raster.h"
 #include "tools/tool_pictures.h"
@@ -35,8 +36,9 @@ void ToolContext::drop_selection() {
     selection.floating.reset();
     // What the drop can change, as it was and as it becomes, for the undo of the drop.
     const QRect area = (f.hole | f.rect()) & frame().rect();
-    DroppedPixels dropped{active_frame(), area, frame().copy(area), {},
-                          f.hole.isEmpty() ? std::nullopt : std::optional<QRect>(f.hole), selection.rect};
+    DroppedPixels dropped{
+        active_frame(), area, frame().copy(area), {}, f.hole.isEmpty() ? std::nullopt : std::optional<QRect>(f.hole),
+        selection.rect};
     document.begin_stroke();
     const int changed = document.edit_pixels(active_frame(), [&](QImage& image) {
         return clear_rect(image, f.hole) + composite_over(image, f.image, f.at);
@@ -121,8 +123,9 @@ void ToolContext::paste_new_frame(const QImage& framed) {
         document.set_active_frame(side);
         float_picture(framed, QPoint(0, 0));
         if (status)
-            status(
-                QStringLiteral("The icon has a %1 \u00d7 %1 frame already: the picture is pasted onto it.").arg(side));
+            status(QCoreApplication::translate("glimmer::SelectTool",
+                                               "The icon has a %1 × %1 frame already: the picture is pasted onto it.")
+                       .arg(side));
         return;
     }
     drop_selection();  // into the frame it floats on, before the frame set changes

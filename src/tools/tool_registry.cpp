@@ -1,22 +1,27 @@
 #include "tools/tool_registry.h"
 
+#include <QCoreApplication>
+
 namespace glimmer {
 
 namespace {
 
 constexpr ToolInfo kTools[] = {
-    {"pencil", "Pencil", Qt::Key_P, "pencil.png", make_pencil_tool},
-    {"eraser", "Eraser", Qt::Key_E, "eraser.png", make_eraser_tool},
-    {"fill", "Fill", Qt::Key_F, "fill.png", make_fill_tool},
-    {"dropper", "Dropper", Qt::Key_D, "dropper.png", make_dropper_tool},
-    {"line", "Line", Qt::Key_L, nullptr, make_line_tool, "Shift for horizontal, vertical or 45\u00b0"},
-    {"rectangle", "Rectangle", Qt::Key_R, nullptr, make_rectangle_tool,
-     "Shift for a square, Ctrl to fill (to outline while Fill shapes is on)"},
-    {"ellipse", "Ellipse", Qt::Key_O, nullptr, make_ellipse_tool,
-     "Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)"},
-    {"select", "Select", Qt::Key_M, nullptr, make_select_tool,
-     "drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it"},
-    {"hotspot", "Hotspot", Qt::Key_H, nullptr, make_hotspot_tool, "click to put a cursor's hotspot there"},
+    {"pencil", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Pencil"), Qt::Key_P, "pencil.png", make_pencil_tool},
+    {"eraser", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Eraser"), Qt::Key_E, "eraser.png", make_eraser_tool},
+    {"fill", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Fill"), Qt::Key_F, "fill.png", make_fill_tool},
+    {"dropper", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Dropper"), Qt::Key_D, "dropper.png", make_dropper_tool},
+    {"line", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Line"), Qt::Key_L, nullptr, make_line_tool,
+     QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Shift for horizontal, vertical or 45°")},
+    {"rectangle", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Rectangle"), Qt::Key_R, nullptr, make_rectangle_tool,
+     QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Shift for a square, Ctrl to fill (to outline while Fill shapes is on)")},
+    {"ellipse", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Ellipse"), Qt::Key_O, nullptr, make_ellipse_tool,
+     QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Shift for a circle, Ctrl to fill (to outline while Fill shapes is on)")},
+    {"select", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Select"), Qt::Key_M, nullptr, make_select_tool,
+     QT_TRANSLATE_NOOP("glimmer::ToolInfo",
+                       "drag inside the selection or use the arrow keys (Shift: 8 pixels) to move it")},
+    {"hotspot", QT_TRANSLATE_NOOP("glimmer::ToolInfo", "Hotspot"), Qt::Key_H, nullptr, make_hotspot_tool,
+     QT_TRANSLATE_NOOP("glimmer::ToolInfo", "click to put a cursor's hotspot there")},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -21,10 +22,11 @@ struct ToolInfo {
     const char* hint = nullptr;
 
     QString tool_id() const { return QString::fromLatin1(id); }
-    QString tool_name() const { return QString::fromLatin1(name); }
+    // In the user's language: "Stift".
+    QString tool_name() const { return QCoreApplication::translate("glimmer::ToolInfo", name); }
     // The key's letter, "P": on the placeholder picture and in the tooltip.
     QString letter() const { return QString(QChar(key)); }
-    QString tool_hint() const { return hint ? QString::fromUtf8(hint) : QString(); }
+    QString tool_hint() const { return hint ? QCoreApplication::translate("glimmer::ToolInfo", hint) : QString(); }
     // "Pencil (P)"; with a hint, "Line (L): Shift for horizontal, vertical or 45°".
     QString tooltip() const {
         const QString named = QStringLiteral("%1 (%2)").arg(tool_name(), letter());

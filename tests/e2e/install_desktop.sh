@@ -50,6 +50,12 @@ for p in glimmerdraw glimmerdraw-ico glimmerdraw-svg-render; do
   zcat "$page" | grep -q "^\.TH ${p^^} \"1\"" || fail "$page is no manual page of $p"
   zcat "$page" | grep -q -- '--help' || fail "$page does not tell --help"
 done
+# The translations, found by the installed program beside its bin/; the manual page English
+# whatever the language of the one who built it.
+[ -f "$PREFIX/share/glimmerdraw/translations/glimmerdraw_de.qm" ] || fail "no German translation installed"
+LANGUAGE=de LANG=de_DE.UTF-8 "$PREFIX/bin/glimmerdraw" --help | head -n 1 | grep -q '^Aufruf: glimmerdraw' ||
+  fail "the installed editor does not speak German"
+zcat "$PREFIX/share/man/man1/glimmerdraw.1.gz" | grep -q 'Aufruf' && fail "the manual page is not English"
 for f in copyright changelog.gz; do
   [ -s "$PREFIX/share/doc/glimmerdraw/$f" ] || fail "no share/doc/glimmerdraw/$f"
 done

@@ -109,7 +109,7 @@ TEST_P(Layout, EveryControlIsReachable) {
         expect_in_window(field, field->text().toUtf8().constData());
         EXPECT_GE(field->width(), field->sizeHint().width()) << field->text().toStdString();
     }
-    EXPECT_EQ(status.file_status->text(), "Untitled");
+    EXPECT_EQ(status.file_status->text(), QCoreApplication::translate("Glimmerdraw", "Untitled"));
 
     // The sidebar scrolls to each of its controls.
     auto* colors = editor->sidebar->findChild<QScrollArea*>();
@@ -154,8 +154,11 @@ TEST_P(Layout, LongStorageLinesWrapBesideTheRemoveButtons) {
     editor->add_frame(1024);
     editor->add_frame(48);
     settle();
-    EXPECT_EQ(editor->frame_manager->frame_storage_labels.at(32)->text(), "32-bit, 8-bit, 4-bit");
-    EXPECT_EQ(editor->frame_manager->frame_storage_labels.at(1024)->text(), "Not in .ico files");
+    // In the language the test runs in (ctest runs these in German too).
+    const auto tr = [](const char* text) { return QCoreApplication::translate("glimmer::StorageMenu", text); };
+    EXPECT_EQ(editor->frame_manager->frame_storage_labels.at(32)->text(),
+              QStringList({tr("%1-bit").arg(32), tr("%1-bit").arg(8), tr("%1-bit").arg(4)}).join(", "));
+    EXPECT_EQ(editor->frame_manager->frame_storage_labels.at(1024)->text(), tr("Not in .ico files"));
     expect_rows_reachable();
     EXPECT_EQ(root->size(), GetParam().window);
 }
@@ -170,9 +173,10 @@ TEST_P(Layout, ALongFileNameIsShortenedInTheStatusBar) {
     ElidedLabel* file = editor->status->file_status;
     expect_in_window(file, "file");
     EXPECT_TRUE(file->is_elided());
-    EXPECT_TRUE(file->text().endsWith(".ico (modified)")) << file->text().toStdString();
-    EXPECT_TRUE(file->toolTip().startsWith(name + " (modified)")) << file->toolTip().toStdString();
-    EXPECT_EQ(file->full_text(), name + " (modified)");
+    const QString modified = QCoreApplication::translate("glimmer::StatusFields", "%1 (modified)");
+    EXPECT_TRUE(file->text().endsWith(modified.arg(".ico"))) << file->text().toStdString();
+    EXPECT_TRUE(file->toolTip().startsWith(modified.arg(name))) << file->toolTip().toStdString();
+    EXPECT_EQ(file->full_text(), modified.arg(name));
 }
 
 // The window opens at what its regions ask for, within the screen's free area.

@@ -115,7 +115,8 @@ TEST(ToolBar, FirstStartInstallsThePicturesWithoutABoxAndShowsThem) {
         EXPECT_EQ(shown, expected) << kTools[i];
         EXPECT_TRUE(buttons[i]->text().isEmpty());
         EXPECT_EQ(buttons[i]->toolTip(), QString::fromUtf8(kTips[i]));
-        EXPECT_EQ(buttons[i]->focusPolicy(), Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was (on the canvas).
+        EXPECT_EQ(buttons[i]->focusPolicy(), Qt::TabFocus);
         EXPECT_EQ(buttons[i]->iconSize(), QSize(32, 32));
     }
     // Left to right in the tool order, 2 px apart on each side.

@@ -4,10 +4,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "language/language.h"
+
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication app(argc, argv);
+    // In the language the environment asks for, as the editor is (ctest: English, and German
+    // for the layout tests that run in it).
+    glimmer::install_translations(glimmer::user_languages());
     // The editor's settings go to a folder of the run's own, never the user's.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
