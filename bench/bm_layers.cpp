@@ -105,13 +105,13 @@ void BM_OpenGlimmer(benchmark::State& state) {
     const QByteArray bytes = encode_glimmer_document(layered_document(three_layers(kSevenSizes)), &error);
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.glimmer");
-    if (!write_file_atomically(path, bytes, &error)) state.SkipWithError(qPrintable(error));
+    if (const FileResult<> written = write_file_atomically(path, bytes); !written)
+        state.SkipWithError(qPrintable(written.problem().describe()));
     for (auto _ : state) {
-        QByteArray data;
         LayeredDocument doc;
         LayerFileProblem problem;
-        if (!read_input_file(path, &data, &error) || !read_glimmer_document(data, &doc, &problem))
-            state.SkipWithError("cannot read the document");
+        const FileResult<QByteArray> data = read_input_file(path);
+        if (!data || !read_glimmer_document(*data, &doc, &problem)) state.SkipWithError("cannot read the document");
         benchmark::DoNotOptimize(doc.layers.count());
     }
     state.SetLabel(QString("3 layers, 1024 to 16, %1 kB").arg(bytes.size() / 1024).toStdString());

@@ -37,10 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((!listed || !d.ok() || !d.problems.empty()) && !any_error) std::abort();
     // A fixed file has no error left.
     std::vector<QString> dropped;
-    QString fix_error;
-    const QByteArray fixed = fix_ico(bytes, &dropped, &fix_error);
-    if (fixed.isEmpty() == fix_error.isEmpty()) std::abort();
-    for (const IcoFinding& f : check_ico(fixed))
-        if (!fixed.isEmpty() && f.severity == IcoFinding::Severity::Error) std::abort();
+    const Result<QByteArray, IcoProblem> fixed = fix_ico(bytes, &dropped);
+    if (fixed && fixed->isEmpty()) std::abort();
+    if (!fixed && fixed.problem().describe().isEmpty()) std::abort();
+    if (fixed)
+        for (const IcoFinding& f : check_ico(*fixed))
+            if (f.severity == IcoFinding::Severity::Error) std::abort();
     return 0;
 }

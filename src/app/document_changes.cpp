@@ -83,6 +83,7 @@ void Glimmerdraw::_show_changed_area(const QRect& area) {
 }
 
 void Glimmerdraw::wait_for_regeneration() {
+    vector_renderer->wait();
     regenerator->wait();
 }
 

@@ -181,9 +181,8 @@ namespace {
 glimmer::Result<void> write_png_picture(const QString& path, const QImage& image) {
     const QByteArray png = glimmer::encode_png(image.convertToFormat(QImage::Format_RGBA8888));
     if (png.isEmpty()) return glimmer::Problem::of(glimmer::Problem::Kind::PngNotEncoded);
-    QString error;
-    if (!glimmer::write_file_atomically(path, png, &error))
-        return glimmer::Problem::of(glimmer::Problem::Kind::ExportFailed, error);
+    if (const glimmer::FileResult<> written = glimmer::write_file_atomically(path, png); !written)
+        return glimmer::Problem::of(glimmer::Problem::Kind::ExportFailed, written.problem().describe());
     return {};
 }
 

@@ -1,4 +1,5 @@
 // Open, Save and Save As, and the question before unsaved changes are dropped.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -8,6 +9,7 @@
 #include "app/recent_files.h"
 #include "icnsfile/icns.h"
 #include "open_save/animation_save.h"
+#include "open_save/layered_open.h"
 #include "open_save/open_save.h"
 #include "open_save/open_worker.h"
 #include "panels/findings_bar.h"
@@ -252,10 +254,15 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
     // Regenerate into a copy; the document takes it, and becomes the icon file at `path`, only
     // once the file is safely written. A layered document's frames are its composites, each
     // layer made from its master already.
-    const bool flattened = document.needs_layers();
-    FrameMap regenerated = document.is_layered()
-                               ? document.frames()
-                               : glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    QString left_out_of_flat;
+    FrameMap regenerated;
+    if (document.is_layered()) {
+        const glimmer::LayeredDocument layered = _layered_record();
+        left_out_of_flat = glimmer::flat_save_leaves_out(layered);
+        regenerated = glimmer::flatten_document(layered).frames;
+    } else {
+        regenerated = glimmer::regenerate_frames(document.frames(), document.locked_frames());
+    }
     // A cursor stays a cursor where it is; any file may become one under a ".cur" name.
     glimmer::IconFileOptions options;
     options.storage = document.storage_records();
@@ -273,12 +280,11 @@ bool Glimmerdraw::_save_multi_res_ico(const QString& path, glimmer::FileKind kin
                                                                            : glimmer::FileKind::Icon;
     // Said after the save: which frames the file leaves out, until the next message.
     const std::vector<int> out = left_out(regenerated, written_kind);
-    if (flattened) {
+    if (!left_out_of_flat.isEmpty()) {
         // The file holds the Default composite alone; the document stays unsaved until it is
         // saved where its layers are kept, and an action waiting on this save does not go on.
-        root->statusBar()->showMessage(
-            QStringLiteral("Saved “%1” flattened: its layers are kept only in a Glimmerdraw document.")
-                .arg(QFileInfo(path).fileName()));
+        root->statusBar()->showMessage(QCoreApplication::translate("Glimmerdraw", "Saved “%1”. %2")
+                                           .arg(QFileInfo(path).fileName(), left_out_of_flat));
         return false;
     }
     document.mark_saved(path, std::move(regenerated), written_kind);
@@ -297,7 +303,10 @@ bool Glimmerdraw::_save_animation(const QString& path) {
     for (const glimmer::AnimationFrame& f : frames) written.push_back(f.frames);
     QString error;
     const QByteArray bytes = glimmer::encode_animation_ani(frames, document.animation_source(), save_encoding, &error);
-    if (bytes.isEmpty() || !glimmer::write_file_atomically(path, bytes, &error)) {
+    if (!bytes.isEmpty())
+        if (const glimmer::FileResult<> written = glimmer::write_file_atomically(path, bytes); !written)
+            error = written.problem().describe();
+    if (!error.isEmpty()) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));
         return false;
     }

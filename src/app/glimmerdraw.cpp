@@ -135,6 +135,18 @@ Glimmerdraw::Glimmerdraw(QMainWindow* root_window, glimmer::Dialogs dialog_seam)
         [this](glimmer::LayerId layer, const QImage& master, const FrameMap& made) {
             document.take_layer_regenerated(layer, master.cacheKey(), made);
         });
+    vector_renderer = std::make_unique<glimmer::VectorRenderer>(
+        [this](glimmer::LayerId layer, const QByteArray& svg, const FrameMap& made, const QString& error) {
+            if (!error.isEmpty()) {
+                const glimmer::Layer* drawn = document.layers().find(layer);
+                if (drawn && drawn->svg == svg)
+                    root->statusBar()->showMessage(
+                        QCoreApplication::translate("Glimmerdraw", "The vector layer “%1” cannot be drawn: %2")
+                            .arg(drawn->name, error));
+                return;
+            }
+            document.take_layer_rendered(layer, svg, made);
+        });
     // The first showing of the document: rows, canvas, thumbnails and status, as after New.
     _on_document_changed({glimmer::DocumentChange::everything()});
     document.on_change = [this](const glimmer::DocumentChange& change) { _on_document_changed(change); };
@@ -149,6 +161,7 @@ void Glimmerdraw::_setup_toolbar(QBoxLayout* outer) {
     toolbar = new glimmer::ToolBar(resource_dir);
     toolbar->on_tool = [this](const QString& id) { _set_tool(id); };
     toolbar->on_fill_shapes = [this](bool on) { tools.context().options.fill_shapes = on; };
+    toolbar->on_appearance = [this](glimmer::Appearance a) { document.show_appearance(a); };
     outer->insertWidget(0, toolbar);
 }
 

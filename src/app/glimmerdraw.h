@@ -17,6 +17,8 @@
 #include "editing/editor_canvas.h"
 #include "export/export.h"
 #include "icofile/ico_storage.h"
+#include "layerfile/layered_document.h"
+#include "open_save/vector_renderer.h"
 #include "panels/color_sidebar.h"
 #include "panels/frame_manager.h"
 #include "panels/open_status.h"
@@ -76,6 +78,7 @@ public:
     // Makes the frames that Save makes from the master, off the GUI thread, whenever the
     // document reports that they may have changed; the document takes them when they come.
     std::unique_ptr<glimmer::FrameRegenerator> regenerator;
+    std::unique_ptr<glimmer::VectorRenderer> vector_renderer;  // a layered document's vector layers
     // Blocks until the newest of those frames have reached the document (tests, benchmarks).
     void wait_for_regeneration();
     // Records the frames before an edit; the step is settled when the edit ends.
@@ -190,6 +193,7 @@ public:
     bool _open_layered(const QString& path);
     // Save as a Glimmerdraw document, which keeps the layers. True when written.
     bool _save_layered(const QString& path);
+    glimmer::LayeredDocument _layered_record() const;
     // A name Save takes for a picture of the active frame rather than an icon: it ends in ".png".
     static bool is_png_name(const QString& path);
     // The error box of `problem`: its title and its sentence.

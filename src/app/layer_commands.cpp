@@ -42,6 +42,17 @@ void Glimmerdraw::_regenerate_layers() {
         if (layer.kind == glimmer::LayerKind::Raster && layer.pictures.size() > 1)
             layers.emplace_back(layer.id, layer.pictures);
     regenerator->request_layers(std::move(layers), document.locked_frames());
+    // Vector layers are drawn by the renderer at each size they lack (a size just added).
+    const glimmer::LayerStack& stack = document.layers();
+    std::vector<glimmer::VectorJob> drawings;
+    for (const glimmer::Layer& layer : stack.layers()) {
+        if (layer.kind != glimmer::LayerKind::Vector) continue;
+        glimmer::VectorJob job{layer.id, layer.svg, {}};
+        for (int size : stack.sizes())
+            if (!layer.pictures.count(size)) job.sizes.push_back(size);
+        if (!job.sizes.empty()) drawings.push_back(std::move(job));
+    }
+    vector_renderer->request(std::move(drawings));
 }
 
 // View › Appearance: Default, Dark or Mono on the canvas, the strip and the thumbnails; the
@@ -66,6 +77,7 @@ void Glimmerdraw::_show_layers(const glimmer::DocumentChange& change) {
         const glimmer::Appearance shown = document.shown_appearance();
         if (auto* menu = view_menu->findChild<QMenu*>(QStringLiteral("appearance_menu")))
             for (QAction* action : menu->actions()) action->setChecked(action->data().toInt() == int(shown));
+        toolbar->show_appearance(shown);
         // Painting goes on in the active layer, which this appearance may not show.
         if (document.active_layer_hidden_in_shown())
             root->statusBar()->showMessage(QStringLiteral("The active layer does not show in %1.")

@@ -38,13 +38,13 @@ bool Glimmerdraw::_open_layered(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !glimmer::is_layered_data(file.read(kLayeredHeadBytes))) return false;
     file.close();
-    QByteArray data;
-    QString error;
-    if (!glimmer::read_input_file(path, &data, &error)) {
-        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, error)));
+    const glimmer::FileResult<QByteArray> data = glimmer::read_input_file(path);
+    if (!data) {
+        _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed,
+                                           glimmer::name_open_error(path, data.problem().describe())));
         return true;
     }
-    glimmer::LayeredOpen opened = glimmer::open_layered_data(data);
+    glimmer::LayeredOpen opened = glimmer::open_layered_data(*data);
     if (!opened.ok()) {
         _show_problem(
             glimmer::Problem::of(glimmer::Problem::Kind::OpenFailed, glimmer::name_open_error(path, opened.error)));
@@ -68,7 +68,9 @@ bool Glimmerdraw::_open_layered(const QString& path) {
     return true;
 }
 
-bool Glimmerdraw::_save_layered(const QString& path) {
+// The document as the layered files and the flat ones take it: its layers, and each size's
+// lock, entries and hotspot.
+glimmer::LayeredDocument Glimmerdraw::_layered_record() const {
     glimmer::LayeredDocument layered = glimmer::layered_document(document.layers());
     for (glimmer::FrameRecord& frame : layered.frames) {
         frame.locked = document.locked_frames().count(frame.size) > 0;
@@ -79,6 +81,11 @@ bool Glimmerdraw::_save_layered(const QString& path) {
     }
     layered.entries_from =
         document.storage_records().empty() ? glimmer::EntrySource::None : entry_source(document.file_kind());
+    return layered;
+}
+
+bool Glimmerdraw::_save_layered(const QString& path) {
+    const glimmer::LayeredDocument layered = _layered_record();
     QString error;
     if (!glimmer::save_layered_document(path, layered, &error)) {
         _show_problem(glimmer::Problem::of(glimmer::Problem::Kind::SaveFailed, error));

@@ -81,13 +81,12 @@ void PicturePreview::run() {
         }
         Read read{path, {}, {}};
         QByteArray bytes;
-        QString error;
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
             if (QFileInfo(path).size() > kMaxBytes)
                 read.caption = QStringLiteral("Too large for a preview");
-            else if (!read_input_file(path, &bytes, &error, kMaxBytes))
+            else if (FileResult<QByteArray> input = read_input_file(path, kMaxBytes); !input)
                 read.caption = QStringLiteral("No preview");
-            else if (sniff_format(bytes) == ImageFormat::Svg)
+            else if (bytes = std::move(input).value(); sniff_format(bytes) == ImageFormat::Svg)
                 read.caption = QStringLiteral("SVG: no preview");
             else {
                 const DecodedImages decoded = decode_image_data(bytes, IconEntries::ForFrames);

@@ -28,10 +28,9 @@ QIcon icon_from_ico_data(const QByteArray& bytes) {
 
 // The same from a file; a null icon too when it cannot be read (missing, a folder, a FIFO).
 QIcon icon_from_ico_file(const QString& path) {
-    QByteArray bytes;
-    QString unread;  // why is no matter here
-    if (!glimmer::read_input_file(path, &bytes, &unread)) return QIcon();
-    return icon_from_ico_data(bytes);
+    const glimmer::FileResult<QByteArray> bytes = glimmer::read_input_file(path);  // why is no matter here
+    if (!bytes) return QIcon();
+    return icon_from_ico_data(*bytes);
 }
 
 void print_line(const QString& line) {
@@ -81,17 +80,16 @@ void addIcon(QMainWindow* root) {
 
 void Glimmerdraw::_set_window_icon() {
     const QString icon_path = QDir(resource_dir).filePath(QStringLiteral("icon.ico"));
-    QByteArray bytes;
-    QString unread;  // no icon of the user's: the default stays
-    if (!glimmer::read_input_file(icon_path, &bytes, &unread)) return;
-    const QIcon icon = icon_from_ico_data(bytes);
+    const glimmer::FileResult<QByteArray> bytes = glimmer::read_input_file(icon_path);
+    if (!bytes) return;  // no icon of the user's: the default stays
+    const QIcon icon = icon_from_ico_data(*bytes);
     if (!icon.isNull()) {
         root->setWindowIcon(icon);  // this window only; later windows keep the default
         return;
     }
     // Not an icon that can be read: decode whatever image it is with Open's readers and use
     // it at 32 x 32.
-    const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
+    const glimmer::DecodedImages decoded = glimmer::decode_image_data(*bytes);
     if (decoded.images.empty()) return;
     const QImage resized = glimmer::resize_lanczos(decoded.images.front(), 32, 32);
     if (resized.isNull()) return;

@@ -80,18 +80,19 @@ bool print_findings(QTextStream& out, const QString& path, const std::vector<Ico
 
 int fix(const QString& path, const QByteArray& data, const QString& output, QTextStream& out, QTextStream& err) {
     std::vector<QString> dropped;
-    QString error;
-    const QByteArray fixed = fix_ico(data, &dropped, &error);
+    const Result<QByteArray, IcoProblem> made = fix_ico(data, &dropped);
     SentenceList left_out;
     for (const QString& reason : dropped) left_out.add(reason);
     for (const QString& reason : left_out.take())
         err << "glimmerdraw-ico: " << printable_text(path) << ": left out: " << printable_text(reason) << '\n';
-    if (fixed.isEmpty()) {
-        err << "glimmerdraw-ico: " << printable_text(path) << ": " << printable_text(error) << '\n';
+    if (!made) {
+        err << "glimmerdraw-ico: " << printable_text(path) << ": " << printable_text(made.problem().describe()) << '\n';
         return kCliFailure;
     }
-    if (!write_file_atomically(output, fixed, &error, StreamTarget::Refuse)) {
-        err << "glimmerdraw-ico: " << printable_text(output) << ": " << printable_text(error) << '\n';
+    const QByteArray& fixed = *made;
+    if (const FileResult<> written = write_file_atomically(output, fixed, StreamTarget::Refuse); !written) {
+        err << "glimmerdraw-ico: " << printable_text(output) << ": " << printable_text(written.problem().describe())
+            << '\n';
         return kCliFailure;
     }
     return print_findings(out, output, check_ico(fixed)) ? kCliFailure : kCliOk;
@@ -141,7 +142,8 @@ int run_check_command(const QStringList& args, QTextStream& out, QTextStream& er
         QByteArray data;
         QString error;
         ImageFormat format = ImageFormat::Unknown;
-        const bool opened = file.open(path, &error);
+        const FileResult<> opened = file.open(path);
+        if (!opened) error = opened.problem().describe();
         if (opened && !sniff_input(file, &format, &error, &data) && format == ImageFormat::Unknown && !data.isEmpty()) {
             any_error = print_findings(out, path, check_icon_file(data)) || any_error;
             if (options.fix) return kCliFailure;

@@ -544,9 +544,8 @@ int list_icns(InputFile& file, QTextStream& out, QTextStream& err) {
 int list(const QString& path, QTextStream& out, QTextStream& err) {
     // Of an ICO, only the directory and the entries' headers are read: no cap on the file's size.
     InputFile file;
-    QString error;
-    if (!file.open(path, &error, std::numeric_limits<qint64>::max())) {
-        report(err, path, name_open_error(path, error));
+    if (const FileResult<> opened = file.open(path, std::numeric_limits<qint64>::max()); !opened) {
+        report(err, path, name_open_error(path, opened.problem().describe()));
         return kCliFailure;
     }
     if (starts_like_icns(file.device().peek(icns::header::kSize))) return list_icns(file, out, err);

@@ -36,12 +36,12 @@ bool is_picture_input(InputFile& file) {
 }
 
 int list_picture(InputFile& file, QTextStream& out, QTextStream& err) {
-    QByteArray data;
-    QString error;
-    if (!file.read_all(&data, &error)) {
-        err << "glimmerdraw-ico: " << printable_text(name_open_error(file.path(), error)) << '\n';
+    const FileResult<QByteArray> input = file.read_all();
+    if (!input) {
+        err << "glimmerdraw-ico: " << printable_text(name_open_error(file.path(), input.problem().describe())) << '\n';
         return 1;
     }
+    const QByteArray& data = *input;
     const ImageFormat format = sniff_format(data);
     PictureInfo info;
     if (const auto read_info = info_reader(format)) {

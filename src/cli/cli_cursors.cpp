@@ -45,13 +45,12 @@ bool has_suffix(const QString& path, const char* suffix) {
 
 // The cursor in the file at `path`; false with the message said on `err`.
 bool read_cursor(const QString& path, CursorFile* cursor, QTextStream& err) {
-    QByteArray data;
-    QString error;
-    if (!read_input_file(path, &data, &error)) {
-        tell(err, name_open_error(path, error));
+    const FileResult<QByteArray> data = read_input_file(path);
+    if (!data) {
+        tell(err, name_open_error(path, data.problem().describe()));
         return false;
     }
-    Result<CursorFile, CursorProblem> read = read_cursor_file(data);
+    Result<CursorFile, CursorProblem> read = read_cursor_file(*data);
     if (!read) {
         tell(err, name_open_error(path, read.problem().describe()));
         return false;
@@ -79,7 +78,10 @@ QByteArray xcursor_bytes(const AniCursor& cursor, QString* error) {
 
 int write_output(const QString& output, const QByteArray& bytes, const QString& error, QTextStream& err) {
     QString problem = error;
-    if (bytes.isEmpty() || !write_file_atomically(output, bytes, &problem, StreamTarget::WriteThrough)) {
+    if (!bytes.isEmpty())
+        if (const FileResult<> written = write_file_atomically(output, bytes, StreamTarget::WriteThrough); !written)
+            problem = written.problem().describe();
+    if (bytes.isEmpty() || !problem.isEmpty()) {
         tell(err, problem.contains(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(output)))
                       ? problem
                       : QStringLiteral("%1: %2").arg(output, problem));
@@ -109,8 +111,7 @@ std::optional<CursorTarget> parse_cursor_target(const QString& list, QString* pr
 bool is_cursor_conversion(const QString& input, const QString& output) {
     if (has_suffix(output, ".ani") || has_suffix(output, ".xcursor")) return true;
     InputFile file;
-    QString error;
-    if (!file.open(input, &error)) return false;  // the conversion says why
+    if (!file.open(input)) return false;  // the conversion says why
     return is_listed_cursor(file.device().peek(16));
 }
 
@@ -147,12 +148,12 @@ int convert_cursor(const QString& input, const QString& output, QTextStream& err
 }
 
 int list_cursor(const QString& path, QTextStream& out, QTextStream& err) {
-    QByteArray data;
-    QString error;
-    if (!read_input_file(path, &data, &error)) {
-        tell(err, name_open_error(path, error));
+    const FileResult<QByteArray> input = read_input_file(path);
+    if (!input) {
+        tell(err, name_open_error(path, input.problem().describe()));
         return kCliFailure;
     }
+    const QByteArray& data = *input;
     if (sniff_format(data) == ImageFormat::Xcursor) {
         const Result<std::vector<XcursorFrame>, CursorProblem> frames = read_xcursor(data);
         if (!frames) {

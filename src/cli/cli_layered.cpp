@@ -40,8 +40,7 @@ std::optional<Appearance> parse_appearance(const QString& word) {
 
 bool is_layered_input(const QString& path) {
     InputFile file;
-    QString error;
-    return file.open(path, &error) && is_layered_data(file.device().peek(256));
+    return file.open(path) && is_layered_data(file.device().peek(256));
 }
 
 OpenResult open_in_appearance(const QString& input, Appearance appearance, const std::vector<int>& vector_sizes) {

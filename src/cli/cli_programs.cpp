@@ -29,12 +29,12 @@ void warn_problems(QTextStream& err, const QString& path, const ProgramResources
 }
 
 bool read_program(const QString& path, QByteArray* data, QTextStream& err) {
-    InputFile file;
-    QString error;
-    if (!file.open(path, &error) || !file.read_all(data, &error)) {
-        say(err, path, name_open_error(path, error));
+    FileResult<QByteArray> read = read_input_file(path);
+    if (!read) {
+        say(err, path, name_open_error(path, read.problem().describe()));
         return false;
     }
+    *data = std::move(read).value();
     return true;
 }
 
@@ -63,12 +63,12 @@ bool is_program_input(InputFile& file) {
 }
 
 int list_program(InputFile& file, QTextStream& out, QTextStream& err) {
-    QByteArray data;
-    QString error;
-    if (!file.read_all(&data, &error)) {
-        say(err, file.path(), name_open_error(file.path(), error));
+    const FileResult<QByteArray> input = file.read_all();
+    if (!input) {
+        say(err, file.path(), name_open_error(file.path(), input.problem().describe()));
         return kCliFailure;
     }
+    const QByteArray& data = *input;
     const Result<ProgramResources, ProgramProblem> read = read_program_resources(data);
     if (!read) {
         say(err, file.path(), name_open_error(file.path(), read.problem().describe()));
@@ -152,15 +152,14 @@ int run_extract_command(const QStringList& args, QTextStream&, QTextStream& err)
             continue;
         }
         const QByteArray& bytes = *made_file;
-        QString error;
         if (g.missing() > 0)
             say(err, *input,
                 QStringLiteral("warning: %1 lacks %2 of the group's %3 images: the file does not hold them")
                     .arg(names[i])
                     .arg(g.missing())
                     .arg(g.images.size()));
-        if (!write_file_atomically(folder.filePath(names[i]), bytes, &error)) {
-            say(err, folder.filePath(names[i]), error);
+        if (const FileResult<> written = write_file_atomically(folder.filePath(names[i]), bytes); !written) {
+            say(err, folder.filePath(names[i]), written.problem().describe());
             status = kCliFailure;
         }
     }
@@ -171,8 +170,8 @@ OpenResult open_converter_input(const QString& path, const GroupChoice& choice, 
                                 QString* usage) {
     OpenResult result;
     InputFile file;
-    if (!file.open(path, &result.error)) {
-        result.error = name_open_error(path, result.error);
+    if (const FileResult<> opened = file.open(path); !opened) {
+        result.error = name_open_error(path, opened.problem().describe());
         return result;
     }
     if (!is_program_input(file)) {
@@ -182,11 +181,12 @@ OpenResult open_converter_input(const QString& path, const GroupChoice& choice, 
         }
         return open_frames(path, FrameScope::ForSave, vector_sizes);
     }
-    QByteArray data;
-    if (!file.read_all(&data, &result.error)) {
-        result.error = name_open_error(path, result.error);
+    const FileResult<QByteArray> input = file.read_all();
+    if (!input) {
+        result.error = name_open_error(path, input.problem().describe());
         return result;
     }
+    const QByteArray& data = *input;
     const std::shared_ptr<const OpenedProgram> program = open_program(data, false);
     if (!program->resources) {
         result.error = name_open_error(path, program->resources.problem().describe());

@@ -63,10 +63,12 @@ struct Writer {
     // `relative` under the theme, through the atomic writer; the error names the place it goes.
     bool write(const QString& relative, const QByteArray& bytes) {
         const QString path = root + QLatin1Char('/') + relative;
-        QString error;
         if (!QDir().mkpath(QFileInfo(path).path())) return fail(cannot_write(shown(relative), EACCES));
-        if (!write_file_atomically(path, bytes, &error))
-            return fail(CursorProblem::said(Kind::FileFailed, error.replace(path, shown(relative))));
+        if (FileResult<> written = write_file_atomically(path, bytes); !written) {
+            FileProblem problem = written.problem();
+            problem.path = shown(relative);
+            return fail(CursorProblem::said(Kind::FileFailed, problem.describe()));
+        }
         result.files.push_back(relative);
         return true;
     }
@@ -185,16 +187,16 @@ ThemeResult write_staged(Writer& w, const std::map<const CursorRole*, std::vecto
                 w.result.notes.push_back(QStringLiteral("“%1” is left out: “%2” stands for the same role (%3)")
                                              .arg(QFileInfo(candidates[i].path).fileName(),
                                                   QFileInfo(chosen.path).fileName(), QString::fromLatin1(role.name)));
-        QByteArray data;
-        QString error;
         if (QFileInfo(chosen.path).size() > w.input_budget) {
             w.fail(CursorProblem::at(Kind::ThemeInputTooLarge, request.source));
             return w.result;
         }
-        if (!read_input_file(chosen.path, &data, &error, w.input_budget)) {
-            w.fail(CursorProblem::said(Kind::FileFailed, error));
+        FileResult<QByteArray> input = read_input_file(chosen.path, w.input_budget);
+        if (!input) {
+            w.fail(CursorProblem::said(Kind::FileFailed, input.problem().describe()));
             return w.result;
         }
+        const QByteArray data = std::move(input).value();
         w.input_budget -= data.size();
         const Result<CursorFile, CursorProblem> read = read_cursor_file(data);
         if (!read) {

@@ -176,6 +176,13 @@ bool mono_is_derived(const LayerStack& stack) {
     return !stack.draws_mono();
 }
 
+bool flat_file_keeps_all(const LayerStack& stack) {
+    if (stack.count() != 1 || stack.draws_mono()) return false;
+    const Layer& only = stack.at(0);
+    return only.kind == LayerKind::Raster && only.visible && only.opacity == FULL_OPACITY &&
+           only.role == LayerRole::Art && only.appearances == AppearanceSet::standard();
+}
+
 QImage composite(const LayerStack& stack, int size, const CompositeView& view) {
     if (!stack.has_size(size)) return {};
     if (is_derived_mono(stack, view)) {

@@ -62,6 +62,9 @@ bool mono_is_derived(const LayerStack& stack);
 // The composite of the frame of `size` (size × size, Format_RGBA8888); a null image when the
 // stack lacks the size.
 QImage composite(const LayerStack& stack, int size, const CompositeView& view = {});
+// A flat file (one picture per size) keeps all of `stack`: it is one raster art layer, shown,
+// at full opacity, in Default and Dark alone, with no Mono of its own.
+bool flat_file_keeps_all(const LayerStack& stack);
 // The same for `rect` alone, written into `into` (a composite of the same frame, size × size,
 // RGBA8888): the pixels outside `rect` stay as they are. Not for a derived Mono, whose
 // silhouette is cleaned as a whole (composite_rect then makes all of it).

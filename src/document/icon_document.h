@@ -239,8 +239,9 @@ public:
     const QImage& active_layer_image() const;
     // The active layer cannot be painted: it is locked, or a colour or vector layer.
     bool active_layer_unpaintable() const;
-    // The active frame's composite with the active layer's picture replaced by `picture`
-    // (a floating selection over it); `picture` itself for a document of one plain layer.
+    // The active frame's composite in the appearance shown with the active layer's picture
+    // replaced by `picture` (a floating selection over it); `picture` itself for a document of
+    // one plain layer.
     QImage composite_with_active(const QImage& picture) const;
     // A new transparent raster layer over the active one, made active.
     LayerId add_layer(const QString& name = {});
@@ -270,6 +271,10 @@ public:
     // A layered document's raster layer `id` with the pictures that the regeneration made from
     // its master (`made`: size -> picture), as take_regenerated does for the frames.
     bool take_layer_regenerated(LayerId id, qint64 master_key, const FrameMap& made);
+    // A vector layer's renderings (`made`: size -> picture) from the renderer, drawn from `svg`:
+    // taken at each size the layer still lacks while its SVG is still `svg`, and the composites
+    // follow. Like the regeneration, no edit: no undo step, and a saved document stays saved.
+    bool take_layer_rendered(LayerId id, const QByteArray& svg, const FrameMap& made);
     // Saved where the layers are kept: the document and its saved state are as they are.
     void mark_saved_layered(const QString& path);
     // More than one layer, or a layer that is more than one plain picture: Save to an icon

@@ -54,7 +54,7 @@ QImage IconDocument::composite_with_active(const QImage& picture) const {
     if (!now_.layered()) return picture;
     LayerStack shown = now_.layers;
     if (!shown.set_picture(active_layer_, active_frame_, picture)) return active_image();
-    return composite(shown, active_frame_);
+    return composite(shown, active_frame_, {shown_, RoleChoice::PlateAndArt});
 }
 
 void IconDocument::fix_active_layer(DocumentChange::Flags& flags) {
@@ -215,11 +215,7 @@ void IconDocument::replace_from_layers(LayerStack layers, std::set<int> locked, 
 }
 
 bool IconDocument::needs_layers() const {
-    if (!now_.layered()) return false;
-    if (now_.layers.count() > 1 || now_.layers.draws_mono()) return true;
-    const Layer& only = now_.layers.at(0);
-    return only.kind != LayerKind::Raster || !only.visible || only.opacity != FULL_OPACITY ||
-           only.role != LayerRole::Art || only.appearances != AppearanceSet::standard();
+    return now_.layered() && !flat_file_keeps_all(now_.layers);
 }
 
 void IconDocument::mark_saved_layered(const QString& path) {
@@ -255,6 +251,32 @@ bool IconDocument::take_layer_regenerated(LayerId id, qint64 master_key, const F
         areas.push_back({size, changed});
     }
     if (areas.empty()) return true;
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (modified_) {
+        update_modified(flags);
+    } else {
+        saved_.layers = now_.layers;
+        saved_.frames = now_.frames;
+    }
+    notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
+    return true;
+}
+
+bool IconDocument::take_layer_rendered(LayerId id, const QByteArray& svg, const FrameMap& made) {
+    if (stroke_open_) {
+        regenerate_at_settle_ = true;
+        return false;
+    }
+    const Layer* layer = now_.layers.find(id);
+    if (!layer || layer->kind != LayerKind::Vector || layer->svg != svg) return false;
+    std::vector<ChangedArea> areas;
+    for (const auto& [size, image] : made) {
+        if (!now_.layers.picture(id, size).isNull() || !now_.layers.set_picture(id, size, image)) continue;
+        const QRect all(0, 0, size, size);
+        now_.composite_changed(size, all);
+        areas.push_back({size, all});
+    }
+    if (areas.empty()) return false;
     DocumentChange::Flags flags = DocumentChange::Pixels;
     if (modified_) {
         update_modified(flags);

@@ -130,6 +130,12 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// A problem of a staged file, described with the path the user knows it by.
+QString described_at(FileProblem problem, const QString& shown) {
+    problem.path = shown;
+    return problem.describe();
+}
+
 ExportResult failed(const QString& error) {
     ExportResult result;
     result.error = error;
@@ -238,7 +244,8 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
         const ExportFile& file = plan.files.front();
         const QByteArray bytes = maker.bytes(file, &result.error);
         if (bytes.isEmpty()) return failed(cannot_write(file.path, result.error));
-        if (!write_file_atomically(file.path, bytes, &result.error)) return result;
+        if (const FileResult<> written = write_file_atomically(file.path, bytes); !written)
+            return failed(written.problem().describe());
         report(1, file.path);
         result.files.push_back(file.path);
         return result;
@@ -260,8 +267,9 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
         const QByteArray& bytes = made.bytes;
         if (bytes.isEmpty()) return failed(cannot_write(shown, error));
         const QString path = staged + QLatin1Char('/') + file.path;
-        if (!QDir().mkpath(QFileInfo(path).path()) || !write_file_atomically(path, bytes, &error))
-            return failed(error.isEmpty() ? cannot_write(shown, system_error(EACCES)) : error.replace(path, shown));
+        if (!QDir().mkpath(QFileInfo(path).path())) return failed(cannot_write(shown, system_error(EACCES)));
+        if (const FileResult<> written = write_file_atomically(path, bytes); !written)
+            return failed(described_at(written.problem(), shown));
         report(i + 1, file.path);
     }
     if (cancel.stop_requested()) return failed(kExportCancelled);
@@ -276,10 +284,11 @@ ExportResult write_export(const ExportSource& source, const ExportRequest& reque
     for (const ExportFile& file : plan.files)
         set.files.push_back({file.path, stamp_below(staging.set(), file.path).value_or(FileStamp{})});
     {
-        QString error;
         const QString path = staged + QLatin1Char('/') + kExportSetsFile;
-        if (!write_file_atomically(path, export_sets_json(with_set(std::move(sets), std::move(set))), &error))
-            return failed(error.replace(path, destination.path + QLatin1Char('/') + kExportSetsFile));
+        if (const FileResult<> written =
+                write_file_atomically(path, export_sets_json(with_set(std::move(sets), std::move(set))));
+            !written)
+            return failed(described_at(written.problem(), destination.path + QLatin1Char('/') + kExportSetsFile));
     }
 
     // The move: SIGTERM, SIGHUP and SIGINT wait until the set is in place or taken back.

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -28,13 +29,12 @@ QString display(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-bool fail(QString* error, const QString& message) {
-    *error = message;
-    return false;
+FileProblem cannot_write(const QString& path, QString reason) {
+    return {FileProblem::Kind::CannotWrite, path, std::move(reason)};
 }
 
-bool cannot_write(QString* error, const QString& path, const QString& reason) {
-    return fail(error, QStringLiteral("Cannot write “%1”: %2.").arg(display(path), reason));
+QString not_regular() {
+    return QCoreApplication::translate("glimmer::FileIo", "it is not a regular file");
 }
 
 int open_retrying(const char* name, int flags, mode_t mode = 0) {
@@ -185,15 +185,14 @@ bool take_over_attributes(int fd, const struct stat& old, int* error_number) {
 
 // Writes into an existing FIFO or device by its name: such a target has no content to keep
 // and cannot be renamed over.
-bool write_to_named_stream(const QString& path, const QByteArray& data, QString* error) {
+FileResult<> write_to_named_stream(const QString& path, const QByteArray& data) {
     const int fd = open_retrying(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return cannot_write(error, path, system_text(errno));
-    QString reason;
-    const bool written = write_to_descriptor(fd, data, &reason);
+    if (fd < 0) return cannot_write(path, system_text(errno));
+    const FileResult<> written = write_to_descriptor(fd, data);
     const bool closed = close_checked(fd);
-    if (!written) return cannot_write(error, path, reason);
-    if (!closed) return cannot_write(error, path, system_text(errno));
-    return true;
+    if (!written) return cannot_write(path, written.problem().reason);
+    if (!closed) return cannot_write(path, system_text(errno));
+    return {};
 }
 
 // A big buffer about to be filled: asks for 2 MiB pages on its aligned inside, where the
@@ -211,43 +210,40 @@ void back_with_large_pages(QByteArray& buffer) {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-bool InputFile::open(const QString& path, QString* error, qint64 max_bytes) {
+FileResult<> InputFile::open(const QString& path, qint64 max_bytes) {
+    using Kind = FileProblem::Kind;
     path_ = path;
-    if (path.isEmpty()) return fail(error, QStringLiteral("No file was named."));
+    if (path.isEmpty()) return FileProblem{Kind::NoFileNamed};
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     const int fd = open_retrying(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(error, QStringLiteral("Cannot open “%1”: %2.").arg(display(path), system_text(errno)));
+    if (fd < 0) return FileProblem{Kind::CannotOpen, path, system_text(errno)};
     struct stat st;
-    QString problem;
+    std::optional<FileProblem> problem;
     if (::fstat(fd, &st) != 0)
-        problem = QStringLiteral("Cannot open “%1”: %2.").arg(display(path), system_text(errno));
+        problem = FileProblem{Kind::CannotOpen, path, system_text(errno)};
     else if (S_ISDIR(st.st_mode))
-        problem = QStringLiteral("“%1” is a folder, not a file.").arg(display(path));
+        problem = FileProblem{Kind::Folder, path};
     else if (!S_ISREG(st.st_mode))
         // A device or a pipe could deliver data without end.
-        problem = QStringLiteral("“%1” is not a regular file.").arg(display(path));
+        problem = FileProblem{Kind::NotRegular, path};
     else if (st.st_size > max_bytes)
-        problem = QStringLiteral("The file is too large to open (%1 bytes).").arg(qint64(st.st_size));
-    if (problem.isEmpty()) {
+        problem = FileProblem{Kind::TooLarge, path, {}, qint64(st.st_size)};
+    if (!problem) {
         // Reading a regular file never blocks; the flag only matters for what was refused.
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        if (file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-        problem = QStringLiteral("Cannot open “%1”: %2.").arg(display(path), file_.errorString());
+        if (file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
+        problem = FileProblem{Kind::CannotOpen, path, file_.errorString()};
     }
     ::close(fd);
-    return fail(error, problem);
+    return *std::move(problem);
 }
 
-bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
+FileResult<QByteArray> InputFile::read_all(qint64 max_bytes) {
     QFile& file = file_;
-    const auto read_failed = [&] {
-        return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file.errorString()));
-    };
+    const auto read_failed = [&] { return FileProblem{FileProblem::Kind::CannotRead, path_, file.errorString()}; };
     if (!file.seek(0)) return read_failed();
-    const auto too_large = [&] {
-        return fail(error, QStringLiteral("The file is too large to open (more than %1 bytes).").arg(max_bytes));
-    };
+    const auto too_large = [&] { return FileProblem{FileProblem::Kind::GrewTooLarge, path_, {}, max_bytes}; };
     QByteArray bytes;
     bytes.resize(std::min(std::max<qint64>(file.size(), 0), max_bytes));
     back_with_large_pages(bytes);
@@ -270,29 +266,54 @@ bool InputFile::read_all(QByteArray* data, QString* error, qint64 max_bytes) {
         got += n;
     }
     bytes.resize(got);
-    *data = std::move(bytes);
-    return true;
+    return bytes;
 }
 
-bool InputFile::read_head(QByteArray* data, qint64 length, QString* error) {
-    if (!file_.seek(0))
-        return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+FileResult<QByteArray> InputFile::read_head(qint64 length) {
+    const auto read_failed = [&] { return FileProblem{FileProblem::Kind::CannotRead, path_, file_.errorString()}; };
+    if (!file_.seek(0)) return read_failed();
     QByteArray bytes(std::max<qint64>(0, std::min(length, std::max<qint64>(file_.size(), 0))), Qt::Uninitialized);
     qint64 got = 0;
     while (got < bytes.size()) {
         const qint64 n = file_.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0) return fail(error, QStringLiteral("Cannot read “%1”: %2.").arg(display(path_), file_.errorString()));
+        if (n < 0) return read_failed();
         if (n == 0) break;
         got += n;
     }
     bytes.truncate(got);
-    *data = std::move(bytes);
-    return true;
+    return bytes;
 }
 
-bool read_input_file(const QString& path, QByteArray* data, QString* error, qint64 max_bytes) {
+FileResult<QByteArray> read_input_file(const QString& path, qint64 max_bytes) {
     InputFile file;
-    return file.open(path, error, max_bytes) && file.read_all(data, error, max_bytes);
+    if (FileResult<> opened = file.open(path, max_bytes); !opened) return opened.problem();
+    return file.read_all(max_bytes);
+}
+
+QString FileProblem::describe() const {
+    switch (kind) {
+        case Kind::NoFileNamed:
+            return QCoreApplication::translate("glimmer::FileIo", "No file was named.");
+        case Kind::CannotOpen:
+            return QCoreApplication::translate("glimmer::FileIo", "Cannot open “%1”: %2.").arg(display(path), reason);
+        case Kind::Folder:
+            return QCoreApplication::translate("glimmer::FileIo", "“%1” is a folder, not a file.").arg(display(path));
+        case Kind::NotRegular:
+            return QCoreApplication::translate("glimmer::FileIo", "“%1” is not a regular file.").arg(display(path));
+        case Kind::TooLarge:
+            return QCoreApplication::translate("glimmer::FileIo", "The file is too large to open (%1 bytes).")
+                .arg(bytes);
+        case Kind::GrewTooLarge:
+            return QCoreApplication::translate("glimmer::FileIo", "The file is too large to open (more than %1 bytes).")
+                .arg(bytes);
+        case Kind::CannotRead:
+            return QCoreApplication::translate("glimmer::FileIo", "Cannot read “%1”: %2.").arg(display(path), reason);
+        case Kind::CannotWrite:
+            return QCoreApplication::translate("glimmer::FileIo", "Cannot write “%1”: %2.").arg(display(path), reason);
+        case Kind::StreamFailed:
+            return reason;
+    }
+    return reason;
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
@@ -325,7 +346,7 @@ void ignore_file_size_signal() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-bool write_to_descriptor(int fd, const QByteArray& data, QString* error) {
+FileResult<> write_to_descriptor(int fd, const QByteArray& data) {
     const char* p = data.constData();
     qint64 left = data.size();
     while (left > 0) {
@@ -337,70 +358,69 @@ bool write_to_descriptor(int fd, const QByteArray& data, QString* error) {
                 struct pollfd waiting = {fd, POLLOUT, 0};
                 if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
             }
-            return fail(error, system_text(errno));
+            return FileProblem{FileProblem::Kind::StreamFailed, {}, system_text(errno)};
         }
         p += n;
         left -= n;
     }
-    return true;
+    return {};
 }
 
-bool write_file_atomically(const QString& path, const QByteArray& data, QString* error, StreamTarget streams) {
-    if (path.isEmpty()) return fail(error, QStringLiteral("No file was named."));
-    const QString not_regular = QStringLiteral("it is not a regular file");
+FileResult<> write_file_atomically(const QString& path, const QByteArray& data, StreamTarget streams) {
+    if (path.isEmpty()) return FileProblem{FileProblem::Kind::NoFileNamed};
 
     if (const std::optional<int> fd = stream_descriptor(path)) {
-        if (streams == StreamTarget::Refuse) return cannot_write(error, path, not_regular);
-        if (::fcntl(*fd, F_GETFD) == -1) return cannot_write(error, path, system_text(errno));
-        QString reason;
-        return write_to_descriptor(*fd, data, &reason) || cannot_write(error, path, reason);
+        if (streams == StreamTarget::Refuse) return cannot_write(path, not_regular());
+        if (::fcntl(*fd, F_GETFD) == -1) return cannot_write(path, system_text(errno));
+        if (FileResult<> written = write_to_descriptor(*fd, data); !written)
+            return cannot_write(path, written.problem().reason);
+        return {};
     }
 
     // Through symbolic links, dangling ones too: the links stay, the file they lead to is written.
     QByteArray target = QFile::encodeName(path);
-    if (const int e = follow_links(&target)) return cannot_write(error, path, system_text(e));
+    if (const int e = follow_links(&target)) return cannot_write(path, system_text(e));
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT) return cannot_write(error, path, system_text(errno));
+    if (!exists && errno != ENOENT) return cannot_write(path, system_text(errno));
     if (exists) {
-        if (S_ISDIR(old.st_mode)) return cannot_write(error, path, system_text(EISDIR));
+        if (S_ISDIR(old.st_mode)) return cannot_write(path, system_text(EISDIR));
         if (!S_ISREG(old.st_mode)) {
-            if (streams == StreamTarget::Refuse) return cannot_write(error, path, not_regular);
-            return write_to_named_stream(path, data, error);
+            if (streams == StreamTarget::Refuse) return cannot_write(path, not_regular());
+            return write_to_named_stream(path, data);
         }
         // A file that may not be written is not replaced either, although its folder would allow it.
-        if (::access(target.constData(), W_OK) != 0) return cannot_write(error, path, system_text(errno));
+        if (::access(target.constData(), W_OK) != 0) return cannot_write(path, system_text(errno));
     }
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray base = target.mid(slash + 1);
     TemporaryFile temporary;
-    if (const int e = temporary.create(folder, base)) return cannot_write(error, path, system_text(e));
+    if (const int e = temporary.create(folder, base)) return cannot_write(path, system_text(e));
     int error_number = 0;
     if (exists && !take_over_attributes(temporary.fd(), old, &error_number))
-        return cannot_write(error, path, system_text(error_number));
-    QString reason;
-    if (!write_to_descriptor(temporary.fd(), data, &reason)) return cannot_write(error, path, reason);
+        return cannot_write(path, system_text(error_number));
+    if (FileResult<> written = write_to_descriptor(temporary.fd(), data); !written)
+        return cannot_write(path, written.problem().reason);
     // Every byte on the disk before the name changes: a disk that fills up while the cache is
     // written back reports it here, while the old file is still in place.
-    if (::fdatasync(temporary.fd()) != 0) return cannot_write(error, path, system_text(errno));
+    if (::fdatasync(temporary.fd()) != 0) return cannot_write(path, system_text(errno));
     if (!exists && temporary.unnamed()) {
         // A new file takes its name with all of its content at once, without a temporary name.
         const int e = temporary.link_as(target);
         if (e == 0) {
-            if (const int c = temporary.close()) return cannot_write(error, path, system_text(c));
-            return true;
+            if (const int c = temporary.close()) return cannot_write(path, system_text(c));
+            return {};
         }
         // Created by someone else meanwhile: replaced like any existing file.
-        if (e != EEXIST) return cannot_write(error, path, system_text(e));
+        if (e != EEXIST) return cannot_write(path, system_text(e));
     }
-    if (const int e = temporary.give_name()) return cannot_write(error, path, system_text(e));
-    if (const int e = temporary.close()) return cannot_write(error, path, system_text(e));
-    if (::rename(temporary.name().constData(), target.constData()) != 0)
-        return cannot_write(error, path, system_text(errno));
+    if (const int e = temporary.give_name()) return cannot_write(path, system_text(e));
+    if (const int e = temporary.close()) return cannot_write(path, system_text(e));
+    if (::rename(temporary.name().constData(), target.constData()) != 0) return cannot_write(path, system_text(errno));
     temporary.release();
-    return true;
+    return {};
 }
 
 }  // namespace glimmer

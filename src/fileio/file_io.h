@@ -4,16 +4,45 @@
 // through these functions, so that they all refuse the same inputs with the same words and
 // never leave a damaged file behind.
 //
-// A failure's description goes to `error`, which every caller passes (never null).
-// Messages name the path in curly quotes (“path”) and end with the system's own description
-// of the failure (strerror), e.g. "Cannot write “a.ico”: No space left on device.".
+// Each returns a Result whose FileProblem's describe() is the sentence the user reads: it
+// names the path in curly quotes (“path”) and ends with the system's own description of the
+// failure (strerror), e.g. "Cannot write “a.ico”: No space left on device.".
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <optional>
 
+#include "result/result.h"
+
 namespace glimmer {
+
+// Why a file was not read or written, with the facts its sentence needs.
+struct FileProblem {
+    enum class Kind {
+        NoFileNamed,   // the path is empty
+        CannotOpen,    // path, reason: the system's description
+        Folder,        // path: a folder where a file was to be read
+        NotRegular,    // path: a FIFO, a device or a socket where a file was to be read
+        TooLarge,      // bytes: the size of a file refused before it is read
+        GrewTooLarge,  // bytes: the most that may be read, which the file went beyond
+        CannotRead,    // path, reason
+        CannotWrite,   // path, reason
+        StreamFailed,  // reason: a write to an open descriptor failed
+    };
+
+    Kind kind;
+    QString path;
+    QString reason;
+    qint64 bytes = 0;
+
+    // The sentence the user reads, e.g. "Cannot open “a.ico”: Permission denied.".
+    QString describe() const;
+    bool operator==(const FileProblem&) const = default;
+};
+
+template <class T = void>
+using FileResult = Result<T, FileProblem>;
 
 // ---- Reading -----------------------------------------------------------------------------------
 
@@ -33,7 +62,7 @@ inline constexpr qint64 MAX_WHOLE_READ_BYTES = 256LL * 1024 * 1024;
 // which the path could be swapped for something else.
 class InputFile {
 public:
-    bool open(const QString& path, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+    FileResult<> open(const QString& path, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
 
     // The open file (read only, seekable); its size() is the file's size when it was opened.
     QFile& device() { return file_; }
@@ -41,9 +70,9 @@ public:
 
     // The whole content from the start, read to the file's end, which may lie beyond the
     // size it had when opened (a file still being written) but never beyond `max_bytes`.
-    bool read_all(QByteArray* data, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+    FileResult<QByteArray> read_all(qint64 max_bytes = MAX_INPUT_FILE_BYTES);
     // The first `length` bytes (fewer when the file is shorter), without reading further.
-    bool read_head(QByteArray* data, qint64 length, QString* error);
+    FileResult<QByteArray> read_head(qint64 length);
 
 private:
     QString path_;
@@ -51,7 +80,7 @@ private:
 };
 
 // The whole content of the regular file at `path`: InputFile's open() and read_all().
-bool read_input_file(const QString& path, QByteArray* data, QString* error, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
+FileResult<QByteArray> read_input_file(const QString& path, qint64 max_bytes = MAX_INPUT_FILE_BYTES);
 
 // ---- Writing -----------------------------------------------------------------------------------
 
@@ -72,7 +101,7 @@ std::optional<int> stream_descriptor(const QString& path);
 // The data goes into a new temporary file in the same folder, written unbuffered, each write
 // checked, then flushed to the disk and checked again, and only then renamed over `path`: on
 // any failure (a full disk, a file size limit, a folder that cannot be written) the file that
-// was at `path` stays exactly as it was, no temporary file is left and `error` holds the
+// was at `path` stays exactly as it was, no temporary file is left and the problem holds the
 // system's description ("File too large", "No space left on device"). A replaced file keeps
 // its permissions, and its owner and group where the process may set them. A symbolic link
 // at `path` stays a link: the file it leads to is replaced, or created where the link dangles.
@@ -82,8 +111,8 @@ std::optional<int> stream_descriptor(const QString& path);
 // A stream name (stream_descriptor) or an existing path that is neither a regular file nor a
 // folder (a FIFO, a device) is written directly when `streams` is WriteThrough and refused
 // otherwise.
-bool write_file_atomically(const QString& path, const QByteArray& data, QString* error,
-                           StreamTarget streams = StreamTarget::Refuse);
+FileResult<> write_file_atomically(const QString& path, const QByteArray& data,
+                                   StreamTarget streams = StreamTarget::Refuse);
 
 // Whether write_file_atomically may write into a temporary file without a name (O_TMPFILE, on
 // by default). Tests turn it off to take the named temporary file that file systems refusing
@@ -96,7 +125,7 @@ void allow_unnamed_temporary_files(bool allowed);
 void ignore_file_size_signal();
 
 // Writes all of `data` to the open descriptor `fd`, in order, retrying after interruptions
-// and short writes. On failure `error` holds the system's description.
-bool write_to_descriptor(int fd, const QByteArray& data, QString* error);
+// and short writes. On failure the problem (StreamFailed) holds the system's description.
+FileResult<> write_to_descriptor(int fd, const QByteArray& data);
 
 }  // namespace glimmer

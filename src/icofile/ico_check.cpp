@@ -300,13 +300,10 @@ std::vector<IcoFinding> check_ico(const QByteArray& data, const IcoContents* rea
     return Checker(data, contents).run();
 }
 
-QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QString* error) {
+Result<QByteArray, IcoProblem> fix_ico(const QByteArray& data, std::vector<QString>* dropped) {
     const ByteView file(data);
     const Result<Directory, IcoProblem> read = ico::read_directory(file);
-    if (!read) {
-        *error = read.problem().describe();
-        return {};
-    }
+    if (!read) return read.problem();
     const Directory& dir = *read;
     const int count = int(dir.entries.size());
     const bool cursor = dir.type == ico::kTypeCursor;
@@ -332,10 +329,7 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
         uses[e.index] = fate[e.index] == Fate::Kept ? EntryUse::Keep : EntryUse::Skip;
     }
     const IcoContents contents = read_ico(data, uses);
-    if (!contents.ok()) {
-        *error = contents.problem->describe();
-        return {};
-    }
+    if (!contents.ok()) return *contents.problem;
     std::vector<IcoPayload> entries;
     for (const DirEntry& e : dir.entries) {
         const IcoEntry& entry = contents.entries[e.index];
@@ -365,16 +359,8 @@ QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QStrin
         }
         entries.push_back(std::move(out));
     }
-    if (entries.empty()) {
-        *error = QStringLiteral("No image of the file can be read.");
-        return {};
-    }
-    Result<QByteArray, IcoProblem> fixed = encode_ico_file(entries, cursor);
-    if (!fixed) {
-        *error = fixed.problem().describe();
-        return {};
-    }
-    return std::move(*fixed);
+    if (entries.empty()) return IcoProblem::of(IcoProblem::Kind::NoImageReadable);
+    return encode_ico_file(entries, cursor);
 }
 
 }  // namespace glimmer

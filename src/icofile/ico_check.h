@@ -37,8 +37,8 @@ std::vector<IcoFinding> check_ico(const QByteArray& data, const IcoContents* rea
 // as PNG, a 16-bit bitmap at 32 bits), without the images that repeat an earlier one, laid
 // out anew by our writer; a cursor keeps its hotspots, moved inside their images. `dropped`
 // receives a sentence for each image left out otherwise. The work is linear in the file's
-// size: the reader's budgets hold for the file as a whole. Empty, with `error` set, when the
-// directory cannot be read or no image can.
-QByteArray fix_ico(const QByteArray& data, std::vector<QString>* dropped, QString* error);
+// size: the reader's budgets hold for the file as a whole. A problem when the directory cannot
+// be read or no image can.
+Result<QByteArray, IcoProblem> fix_ico(const QByteArray& data, std::vector<QString>* dropped);
 
 }  // namespace glimmer

@@ -1,5 +1,7 @@
 #include "icofile/ico_directory.h"
 
+#include <QCoreApplication>
+
 #include "codecs/bitmap_format.h"
 #include "codecs/decode_problem.h"
 #include "codecs/ico_format.h"
@@ -28,6 +30,8 @@ QString IcoProblem::describe() const {
             return QStringLiteral("An icon file holds at most 65535 images, not %1.").arg(number);
         case Kind::EntryEmpty:
             return QStringLiteral("Image %1 has no data to write.").arg(number);
+        case Kind::NoImageReadable:
+            return QCoreApplication::translate("glimmer::IcoCheck", "No image of the file can be read.");
         case Kind::TooLargeToWrite:
             return QStringLiteral("The icon file would take more than %1 MB: it is not written.")
                 .arg(MAX_ICON_FILE_BYTES / (1024 * 1024));

@@ -20,6 +20,7 @@ struct IcoProblem {
         TooManyToWrite,      // `number` entries, more than a directory holds
         EntryEmpty,          // entry `number` (from 1) to write has no bytes
         TooLargeToWrite,     // the file would take more than MAX_ICON_FILE_BYTES
+        NoImageReadable,     // fixing: not one image of the file can be read
     };
     Kind kind = Kind::NotIcon;
     ImageFormat format = ImageFormat::Unknown;

@@ -210,7 +210,11 @@ bool write_glimmer_document(const QString& path, const LayeredDocument& document
                             StreamTarget streams) {
     const QByteArray bytes = encode_glimmer_document(document, error);
     if (bytes.isEmpty()) return false;
-    return write_file_atomically(path, bytes, error, streams);
+    if (const FileResult<> written = write_file_atomically(path, bytes, streams); !written) {
+        *error = written.problem().describe();
+        return false;
+    }
+    return true;
 }
 
 // ---- Reading --------------------------------------------------------------------------------------

@@ -388,7 +388,11 @@ bool write_openraster(const QString& path, const LayerStack& stack, int size, Ap
                       StreamTarget streams) {
     const QByteArray bytes = encode_openraster(stack, size, appearance, error);
     if (bytes.isEmpty()) return false;
-    return write_file_atomically(path, bytes, error, streams);
+    if (const FileResult<> written = write_file_atomically(path, bytes, streams); !written) {
+        *error = written.problem().describe();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace glimmer

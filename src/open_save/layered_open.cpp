@@ -101,18 +101,17 @@ LayeredOpen open_layered(const QString& path, const std::vector<int>& vector_siz
     LayeredOpen result;
     {
         InputFile file;
-        QString error;
-        if (!file.open(path, &error)) {
-            result.error = name_open_error(path, error);
+        if (const FileResult<> opened = file.open(path); !opened) {
+            result.error = name_open_error(path, opened.problem().describe());
             return result;
         }
         if (is_layered_data(file.device().peek(256))) {
-            QByteArray data;
-            if (!file.read_all(&data, &error)) {
-                result.error = name_open_error(path, error);
+            const FileResult<QByteArray> data = file.read_all();
+            if (!data) {
+                result.error = name_open_error(path, data.problem().describe());
                 return result;
             }
-            result = open_layered_data(data, cancel);
+            result = open_layered_data(*data, cancel);
             if (!result.ok() && result.error != kOpenCancelled) result.error = name_open_error(path, result.error);
             return result;
         }
@@ -140,12 +139,7 @@ FlatDocument flatten_document(const LayeredDocument& document, Appearance appear
 
 QString flat_save_leaves_out(const LayeredDocument& document) {
     const LayerStack& stack = document.layers;
-    if (stack.count() == 1) {
-        const Layer& only = stack.at(0);
-        if (only.kind == LayerKind::Raster && only.visible && only.opacity == FULL_OPACITY &&
-            only.appearances == AppearanceSet::standard())
-            return {};
-    }
+    if (flat_file_keeps_all(stack)) return {};
     QStringList lost;
     if (stack.count() > 1) lost << QStringLiteral("the layers");
     bool dark = false;

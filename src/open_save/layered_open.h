@@ -73,8 +73,7 @@ FlatDocument flatten_document(const LayeredDocument& document, Appearance appear
 
 // What saving `document` in a flat file (ICO, CUR, ICNS, PNG) leaves out, in a sentence for the
 // status bar ("The layers and the Dark and Mono appearances are not kept: ..."); empty when the
-// flat file keeps everything (a stack of one raster art layer that shows in Default and Dark
-// at full opacity, with no Mono of its own).
+// flat file keeps everything (flat_file_keeps_all).
 QString flat_save_leaves_out(const LayeredDocument& document);
 
 // Writes `document` as a .glimmer file (encode_glimmer_document) through the atomic writer: on

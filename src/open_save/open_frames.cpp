@@ -354,11 +354,20 @@ bool sniff_input(InputFile& file, ImageFormat* format, QString* error, QByteArra
     constexpr qint64 kHeadBytes = 64 * 1024;
     QByteArray own;
     QByteArray& head = first_bytes ? *first_bytes : own;
-    if (!file.read_head(&head, kHeadBytes, error)) return false;
+    const auto read_head = [&](qint64 length) {
+        FileResult<QByteArray> read = file.read_head(length);
+        if (!read) {
+            *error = read.problem().describe();
+            return false;
+        }
+        head = std::move(read).value();
+        return true;
+    };
+    if (!read_head(kHeadBytes)) return false;
     *format = sniff_format(head);
     // An SVG's root element may come after a long prolog: as far as an SVG file may go.
     if (*format == ImageFormat::Unknown && file.device().size() > head.size() && could_start_svg(head)) {
-        if (!file.read_head(&head, MAX_SVG_FILE_BYTES + 1, error)) return false;
+        if (!read_head(MAX_SVG_FILE_BYTES + 1)) return false;
         *format = sniff_format(head);
     }
     if (*format != ImageFormat::Unknown || head.isEmpty()) return true;  // an empty file is said so later
@@ -368,7 +377,15 @@ bool sniff_input(InputFile& file, ImageFormat* format, QString* error, QByteArra
 
 bool read_input(InputFile& file, ImageFormat format, QByteArray* data, QString* error) {
     // An SVG larger than its cap is refused in its own words once its first bytes beyond the cap are in.
-    if (format == ImageFormat::Svg) return file.read_head(data, MAX_SVG_FILE_BYTES + 1, error);
+    const auto taken = [&](FileResult<QByteArray> read) {
+        if (!read) {
+            *error = read.problem().describe();
+            return false;
+        }
+        *data = std::move(read).value();
+        return true;
+    };
+    if (format == ImageFormat::Svg) return taken(file.read_head(MAX_SVG_FILE_BYTES + 1));
     const qint64 size = file.device().size();
     if (size > MAX_WHOLE_READ_BYTES) {
         *error = QStringLiteral(
@@ -378,7 +395,7 @@ bool read_input(InputFile& file, ImageFormat format, QByteArray* data, QString* 
                      .arg(MAX_WHOLE_READ_BYTES / (1024 * 1024));
         return false;
     }
-    return file.read_all(data, error, MAX_WHOLE_READ_BYTES);
+    return taken(file.read_all(MAX_WHOLE_READ_BYTES));
 }
 
 namespace {
@@ -387,7 +404,11 @@ OpenResult read_frames(const QString& path, FrameScope scope, const std::vector<
     OpenResult result;
     InputFile file;
     ImageFormat format = ImageFormat::Unknown;
-    if (!file.open(path, &result.error) || !sniff_input(file, &format, &result.error)) return result;
+    if (const FileResult<> opened = file.open(path); !opened) {
+        result.error = opened.problem().describe();
+        return result;
+    }
+    if (!sniff_input(file, &format, &result.error)) return result;
     // A PNG is decoded straight from the file; should that fail, the whole data is read and
     // decoded again below, so that the message names the fault as it always does.
     // (An animated PNG is read whole, as its frames: its first bytes tell.)

@@ -103,7 +103,12 @@ bool is_cursor_name(const QString& path) {
 bool write_ico_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams,
                     const IconFileOptions& options) {
     const QByteArray bytes = encode_icon_file(frames, options, error);
-    return !bytes.isEmpty() && write_file_atomically(path, bytes, error, streams);
+    if (bytes.isEmpty()) return false;
+    if (const FileResult<> written = write_file_atomically(path, bytes, streams); !written) {
+        *error = written.problem().describe();
+        return false;
+    }
+    return true;
 }
 
 bool write_icns_file(const QString& path, const FrameMap& frames, QString* error, StreamTarget streams) {
@@ -120,7 +125,11 @@ bool write_icns_file(const QString& path, const FrameMap& frames, QString* error
             "them.");
         return false;
     }
-    return write_file_atomically(path, bytes, error, streams);
+    if (const FileResult<> written = write_file_atomically(path, bytes, streams); !written) {
+        *error = written.problem().describe();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace glimmer

@@ -2,13 +2,16 @@
 // pictures with lettered placeholders in place of anything that cannot be read.
 #include "panels/tool_bar.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "open_save/open_save.h"
 #include "panels/panel_util.h"
@@ -53,9 +56,11 @@ QPixmap generate_placeholder_icon(int size, const QString& label) {
 }
 
 QPixmap load_icon_safe(const QString& path, int size, const QString& label) {
-    QByteArray bytes;
-    QString unread;  // a picture that cannot be read gets the label instead
-    if (size > 0 && glimmer::read_input_file(path, &bytes, &unread)) {
+    // A picture that cannot be read gets the label instead.
+    const glimmer::FileResult<QByteArray> read =
+        size > 0 ? glimmer::read_input_file(path) : glimmer::FileResult<QByteArray>(QByteArray());
+    if (size > 0 && read) {
+        const QByteArray& bytes = *read;
         // Open's readers: no other image plug-in sees the data.
         const glimmer::DecodedImages decoded = glimmer::decode_image_data(bytes);
         if (!decoded.images.empty()) {
@@ -111,12 +116,45 @@ ToolBar::ToolBar(const QString& resource_dir) {
     QObject::connect(shape_fill_box, &QCheckBox::toggled, [this](bool on) {
         if (on_fill_shapes) on_fill_shapes(on);
     });
-    layout->addWidget(shape_fill_box);
+    // "Fill shapes" over the appearance switch: the window's first width has room for one of them.
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(0);
+    options->addWidget(shape_fill_box);
+    layout->addLayout(options);
     layout->addStretch(1);
+
+    appearance_button = new QToolButton;
+    appearance_button->setObjectName(QStringLiteral("appearance_switch"));
+    appearance_button->setFocusPolicy(Qt::NoFocus);
+    appearance_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    appearance_button->setPopupMode(QToolButton::InstantPopup);
+    appearance_button->setToolTip(
+        QCoreApplication::translate("Glimmerdraw", "The appearance shown: Default, Dark or Mono"));
+    auto* menu = new QMenu(appearance_button);
+    auto* group = new QActionGroup(menu);
+    for (const AppearanceInfo& info : APPEARANCES) {
+        QAction* action = menu->addAction(QString::fromLatin1(info.label));
+        action->setCheckable(true);
+        group->addAction(action);
+        appearance_actions[info.appearance] = action;
+        QObject::connect(action, &QAction::triggered, [this, a = info.appearance] {
+            if (on_appearance) on_appearance(a);
+        });
+    }
+    appearance_button->setMenu(menu);
+    appearance_button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    options->addWidget(appearance_button, 0, Qt::AlignLeft);
+    show_appearance(Appearance::Default);
 }
 
 void ToolBar::show_tool(const QString& id) {
     for (const auto& [tool, button] : tool_buttons) button->setChecked(tool == id);
+}
+
+void ToolBar::show_appearance(Appearance appearance) {
+    for (const auto& [a, action] : appearance_actions) action->setChecked(a == appearance);
+    appearance_button->setText(QString::fromLatin1(appearance_info(appearance).label));
 }
 
 }  // namespace glimmer

@@ -159,12 +159,13 @@ std::optional<QByteArray> Context::read(const QString& path) {
         return std::nullopt;
     }
     QByteArray data;
-    QString why;
     if (memory_) {
         data = memory_->at(path);
-    } else if (!read_input_file(shown(path), &data, &why, limits_.file_bytes)) {
-        error(path, why);
+    } else if (FileResult<QByteArray> read = read_input_file(shown(path), limits_.file_bytes); !read) {
+        error(path, read.problem().describe());
         return std::nullopt;
+    } else {
+        data = std::move(read).value();
     }
     bytes_read_ += data.size();
     return data;

@@ -86,8 +86,8 @@ void make_folders(const QString& folder) {
 }
 
 void write_resource_file(const QString& path, const QByteArray& data) {
-    QString error;
-    if (!write_file_atomically(path, data, &error)) throw ResourceError(error);
+    if (const FileResult<> written = write_file_atomically(path, data); !written)
+        throw ResourceError(written.problem().describe());
 }
 
 }  // namespace glimmer

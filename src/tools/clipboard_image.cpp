@@ -166,7 +166,7 @@ PastedPicture picture_to_paste(const ClipboardContent& content, PasteShape shape
         ImageFormat format = ImageFormat::Unknown;
         QByteArray data;
         QString unreadable;
-        if (file.open(content.file, &unreadable) && sniff_input(file, &format, &unreadable) &&
+        if (file.open(content.file) && sniff_input(file, &format, &unreadable) &&
             read_input(file, format, &data, &unreadable)) {
             PastedPicture p = decode_for_paste(data, shape, crop, cancel, budget);
             if (!p.image.isNull()) return p;

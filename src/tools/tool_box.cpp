@@ -120,8 +120,14 @@ bool Tool::key(ToolContext&, ToolKey) {
 
 // What the frame shows: every layer, with the floating pixels over the active one.
 QImage Tool::shown(const ToolContext& ctx) const {
-    // Another appearance shows its own composite (floating pixels land in the active layer).
-    if (ctx.document.shown_appearance() != Appearance::Default) return ctx.document.shown_image();
+    // Another appearance shows its own composite, with the floating pixels in the active layer,
+    // or over the composite where that layer does not show in it.
+    if (ctx.document.shown_appearance() != Appearance::Default) {
+        if (!ctx.selection.floating || ctx.frame().isNull()) return ctx.document.shown_image();
+        if (!ctx.document.is_layered() || ctx.document.active_layer_hidden_in_shown())
+            return with_floating(ctx.document.shown_image(), *ctx.selection.floating);
+        return ctx.document.composite_with_active(with_floating(ctx.frame(), *ctx.selection.floating));
+    }
     if (!ctx.document.is_layered()) {
         const QImage& frame = ctx.frame();
         return ctx.selection.floating ? with_floating(frame, *ctx.selection.floating) : frame;

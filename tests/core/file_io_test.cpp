@@ -33,16 +33,33 @@ protected:
     QTemporaryDir dir;
 };
 
+// Passes when `result` holds its value; else fails with the problem's sentence.
+template <class T>
+::testing::AssertionResult io_succeeded(const FileResult<T>& result) {
+    if (result) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result.problem().describe().toStdString();
+}
+
+// The sentence of the problem that `result` must hold.
+template <class T>
+QString io_problem(const FileResult<T>& result) {
+    if (result) {
+        ADD_FAILURE() << "succeeded where it should have failed";
+        return {};
+    }
+    return result.problem().describe();
+}
+
 TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
     const QByteArray content("\0\1\2 icon bytes", 15);
     ASSERT_TRUE(write_file(path("icon.ico"), content));
-    QByteArray data;
-    QString error;
-    ASSERT_TRUE(read_input_file(path("icon.ico"), &data, &error)) << error.toStdString();
-    EXPECT_EQ(data, content);
+    FileResult<QByteArray> read = read_input_file(path("icon.ico"));
+    ASSERT_TRUE(io_succeeded(read));
+    EXPECT_EQ(*read, content);
     ASSERT_TRUE(write_file(path("empty"), {}));
-    ASSERT_TRUE(read_input_file(path("empty"), &data, &error));
-    EXPECT_TRUE(data.isEmpty());
+    read = read_input_file(path("empty"));
+    ASSERT_TRUE(io_succeeded(read));
+    EXPECT_TRUE(read->isEmpty());
 
     // A FIFO with no writer: a blocking open would wait here for ever.
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.ico")).constData(), 0600), 0);
@@ -51,36 +68,40 @@ TEST_F(FileIo, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
         QString path;
         qint64 max_bytes;
         QString message;
+        FileProblem::Kind kind;
     };
     const Case cases[] = {
-        {path("fifo.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is not a regular file.").arg(path("fifo.ico"))},
-        {"/dev/zero", MAX_INPUT_FILE_BYTES, "“/dev/zero” is not a regular file."},
+        {path("fifo.ico"), MAX_INPUT_FILE_BYTES, QStringLiteral("“%1” is not a regular file.").arg(path("fifo.ico")),
+         FileProblem::Kind::NotRegular},
+        {"/dev/zero", MAX_INPUT_FILE_BYTES, "“/dev/zero” is not a regular file.", FileProblem::Kind::NotRegular},
         {path("folder.ico"), MAX_INPUT_FILE_BYTES,
-         QStringLiteral("“%1” is a folder, not a file.").arg(path("folder.ico"))},
+         QStringLiteral("“%1” is a folder, not a file.").arg(path("folder.ico")), FileProblem::Kind::Folder},
         {path("missing.ico"), MAX_INPUT_FILE_BYTES,
-         QStringLiteral("Cannot open “%1”: No such file or directory.").arg(path("missing.ico"))},
+         QStringLiteral("Cannot open “%1”: No such file or directory.").arg(path("missing.ico")),
+         FileProblem::Kind::CannotOpen},
         {path("icon.ico/x"), MAX_INPUT_FILE_BYTES,
-         QStringLiteral("Cannot open “%1”: Not a directory.").arg(path("icon.ico/x"))},
-        {path("icon.ico"), 14, "The file is too large to open (15 bytes)."},
-        {QString(), MAX_INPUT_FILE_BYTES, "No file was named."},
+         QStringLiteral("Cannot open “%1”: Not a directory.").arg(path("icon.ico/x")), FileProblem::Kind::CannotOpen},
+        {path("icon.ico"), 14, "The file is too large to open (15 bytes).", FileProblem::Kind::TooLarge},
+        {QString(), MAX_INPUT_FILE_BYTES, "No file was named.", FileProblem::Kind::NoFileNamed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        data = "untouched";
-        EXPECT_FALSE(read_input_file(c.path, &data, &error, c.max_bytes));
-        EXPECT_EQ(error, c.message);
-        EXPECT_EQ(data, "untouched");
+        const FileResult<QByteArray> refused = read_input_file(c.path, c.max_bytes);
+        EXPECT_EQ(io_problem(refused), c.message);
+        if (!refused) {
+            EXPECT_EQ(refused.problem().kind, c.kind);
+        }
     }
     // Exactly at the cap is allowed.
-    ASSERT_TRUE(read_input_file(path("icon.ico"), &data, &error, 15));
-    EXPECT_EQ(data, content);
+    read = read_input_file(path("icon.ico"), 15);
+    ASSERT_TRUE(io_succeeded(read));
+    EXPECT_EQ(*read, content);
 }
 
 TEST_F(FileIo, AnOpenedFileGivesItsSizeAndReadsFromAnyOffset) {
     ASSERT_TRUE(write_file(path("a.bin"), "0123456789"));
     InputFile file;
-    QString error;
-    ASSERT_TRUE(file.open(path("a.bin"), &error)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(file.open(path("a.bin"))));
     EXPECT_EQ(file.path(), path("a.bin"));
     EXPECT_EQ(file.device().size(), 10);
     ASSERT_TRUE(file.device().seek(7));
@@ -91,11 +112,17 @@ TEST_F(FileIo, AnOpenedFileGivesItsSizeAndReadsFromAnyOffset) {
         ASSERT_TRUE(more.open(QIODevice::Append));
         more.write("abc");
     }
-    QByteArray data;
-    ASSERT_TRUE(file.read_all(&data, &error));
-    EXPECT_EQ(data, "0123456789abc");
-    EXPECT_FALSE(file.read_all(&data, &error, 12));
-    EXPECT_EQ(error, "The file is too large to open (more than 12 bytes).");
+    const FileResult<QByteArray> data = file.read_all();
+    ASSERT_TRUE(io_succeeded(data));
+    EXPECT_EQ(*data, "0123456789abc");
+    EXPECT_EQ(io_problem(file.read_all(12)), "The file is too large to open (more than 12 bytes).");
+    // The head alone, and the whole of a file shorter than the head asked for.
+    const FileResult<QByteArray> head = file.read_head(4);
+    ASSERT_TRUE(io_succeeded(head));
+    EXPECT_EQ(*head, "0123");
+    const FileResult<QByteArray> whole = file.read_head(100);
+    ASSERT_TRUE(io_succeeded(whole));
+    EXPECT_EQ(*whole, "0123456789abc");
 }
 
 TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -108,18 +135,17 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     // A full disk: every size, the small ones included, must fail before the rename.
     for (const int size : {1, 200, 4096, 20000, 100000}) {
         SCOPED_TRACE(size);
-        bool written;
+        std::optional<FileResult<>> written;
         {
             ScopedFileSizeLimit limit(100);
-            written = write_file_atomically(target, QByteArray(size, 'n'), &error);
+            written.emplace(write_file_atomically(target, QByteArray(size, 'n')));
         }
         if (size <= 100) {
-            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_TRUE(io_succeeded(*written));
             ASSERT_TRUE(write_file(target, old));
             continue;
         }
-        EXPECT_FALSE(written);
-        EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: File too large.").arg(target));
+        EXPECT_EQ(io_problem(*written), QStringLiteral("Cannot write “%1”: File too large.").arg(target));
         EXPECT_EQ(read_all(target), old);
         EXPECT_EQ(listing(), (QStringList{"folder.ico", "icon.ico"}));
     }
@@ -138,7 +164,7 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_FALSE(write_file_atomically(c.path, "data", &error));
+        error = io_problem(write_file_atomically(c.path, "data"));
         EXPECT_EQ(error, c.message);
     }
     EXPECT_EQ(listing(), (QStringList{"folder.ico", "icon.ico"}));
@@ -158,8 +184,7 @@ TEST_F(FileIo, AReplacedFileKeepsModeOwnerGroupAndItsLink) {
     struct stat before;
     ASSERT_EQ(stat(name.constData(), &before), 0);
 
-    QString error;
-    ASSERT_TRUE(write_file_atomically(target, "new", &error)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(write_file_atomically(target, "new")));
     EXPECT_EQ(read_all(target), "new");
     struct stat after;
     ASSERT_EQ(stat(name.constData(), &after), 0);
@@ -173,13 +198,13 @@ TEST_F(FileIo, AReplacedFileKeepsModeOwnerGroupAndItsLink) {
 
     // Through a symbolic link: the link stays, the file it names gets the data.
     ASSERT_TRUE(QFile::link(target, path("link.ico")));
-    ASSERT_TRUE(write_file_atomically(path("link.ico"), "through the link", &error)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(write_file_atomically(path("link.ico"), "through the link")));
     EXPECT_EQ(QFileInfo(path("link.ico")).symLinkTarget(), target);
     EXPECT_EQ(read_all(target), "through the link");
 
     // A new file gets what the umask leaves of 0666, as any new file would.
     const mode_t mask = umask(022);
-    ASSERT_TRUE(write_file_atomically(path("new.ico"), "x", &error));
+    ASSERT_TRUE(io_succeeded(write_file_atomically(path("new.ico"), "x")));
     umask(mask);
     struct stat created;
     ASSERT_EQ(stat(QFile::encodeName(path("new.ico")).constData(), &created), 0);
@@ -208,13 +233,12 @@ TEST_F(FileIo, ADanglingLinkIsWrittenThroughAndStaysALink) {
                 ASSERT_EQ(
                     symlink(QFile::encodeName(destination).constData(), QFile::encodeName(path(link)).constData()), 0);
             const QString first = path(c.links.front().first);
-            QString error;
-            ASSERT_TRUE(write_file_atomically(first, "through", &error)) << error.toStdString();
+            ASSERT_TRUE(io_succeeded(write_file_atomically(first, "through")));
             EXPECT_EQ(read_all(path(c.written)), "through");
             for (const auto& [link, destination] : c.links)
                 EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link.toStdString();
             // Once the file is there, the next write replaces it through the same links.
-            ASSERT_TRUE(write_file_atomically(first, "again", &error)) << error.toStdString();
+            ASSERT_TRUE(io_succeeded(write_file_atomically(first, "again")));
             EXPECT_EQ(read_all(path(c.written)), "again");
             for (const auto& [link, destination] : c.links) QFile::remove(path(link));
             QFile::remove(path(c.written));
@@ -228,7 +252,7 @@ TEST_F(FileIo, ADanglingLinkIsWrittenThroughAndStaysALink) {
     ASSERT_EQ(symlink("loop2", QFile::encodeName(path("loop1")).constData()), 0);
     ASSERT_EQ(symlink("loop1", QFile::encodeName(path("loop2")).constData()), 0);
     QString error;
-    EXPECT_FALSE(write_file_atomically(path("loop1"), "x", &error));
+    error = io_problem(write_file_atomically(path("loop1"), "x"));
     EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: Too many levels of symbolic links.").arg(path("loop1")));
     EXPECT_EQ(listing(), (QStringList{"loop1", "loop2", "sub"}));
 }
@@ -239,11 +263,11 @@ TEST_F(FileIo, TheNamedTemporaryFileIsRemovedOnEveryPath) {
     allow_unnamed_temporary_files(false);
     const QString target = path("icon.ico");
     QString error;
-    ASSERT_TRUE(write_file_atomically(target, "first", &error)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(write_file_atomically(target, "first")));
     EXPECT_EQ(read_all(target), "first");
     struct stat before;
     ASSERT_EQ(stat(QFile::encodeName(target).constData(), &before), 0);
-    ASSERT_TRUE(write_file_atomically(target, "second", &error)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(write_file_atomically(target, "second")));
     struct stat after;
     ASSERT_EQ(stat(QFile::encodeName(target).constData(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
@@ -251,7 +275,7 @@ TEST_F(FileIo, TheNamedTemporaryFileIsRemovedOnEveryPath) {
     EXPECT_EQ(listing(), QStringList{"icon.ico"});
     {
         ScopedFileSizeLimit limit(100);
-        EXPECT_FALSE(write_file_atomically(target, QByteArray(5000, 'n'), &error));
+        error = io_problem(write_file_atomically(target, QByteArray(5000, 'n')));
     }
     EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: File too large.").arg(target));
     EXPECT_EQ(read_all(target), "second");
@@ -259,7 +283,7 @@ TEST_F(FileIo, TheNamedTemporaryFileIsRemovedOnEveryPath) {
     // A folder that may not be written: the temporary file cannot even be made.
     if (geteuid() != 0) {
         ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-        EXPECT_FALSE(write_file_atomically(target, "third", &error));
+        error = io_problem(write_file_atomically(target, "third"));
         EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: Permission denied.").arg(target));
         chmod(QFile::encodeName(dir.path()).constData(), 0755);
     }
@@ -297,9 +321,9 @@ TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {
     ASSERT_EQ(fstat(fd, &before), 0);
     QString error;
     for (const QString& name : {QStringLiteral("/proc/self/fd/%1").arg(fd), QStringLiteral("/dev/fd/%1").arg(fd)}) {
-        EXPECT_FALSE(write_file_atomically(name, "refused", &error));
+        error = io_problem(write_file_atomically(name, "refused"));
         EXPECT_EQ(error, QStringLiteral("Cannot write “%1”: it is not a regular file.").arg(name));
-        ASSERT_TRUE(write_file_atomically(name, "one;", &error, StreamTarget::WriteThrough)) << error.toStdString();
+        ASSERT_TRUE(io_succeeded(write_file_atomically(name, "one;", StreamTarget::WriteThrough)));
     }
     ::close(fd);
     EXPECT_EQ(read_all(log), "earlier output\none;one;");
@@ -309,11 +333,11 @@ TEST_F(FileIo, AStreamIsWrittenThroughItsDescriptorInOrderNeverReplaced) {
     EXPECT_EQ(listing(), QStringList{"app.bin"});
 
     // A descriptor that is not open and a device that is full report the system's words.
-    EXPECT_FALSE(write_file_atomically("/dev/fd/999999", "x", &error, StreamTarget::WriteThrough));
+    error = io_problem(write_file_atomically("/dev/fd/999999", "x", StreamTarget::WriteThrough));
     EXPECT_EQ(error, "Cannot write “/dev/fd/999999”: Bad file descriptor.");
-    EXPECT_FALSE(write_file_atomically("/dev/full", "x", &error, StreamTarget::WriteThrough));
+    error = io_problem(write_file_atomically("/dev/full", "x", StreamTarget::WriteThrough));
     EXPECT_EQ(error, "Cannot write “/dev/full”: No space left on device.");
-    ASSERT_TRUE(write_file_atomically("/dev/null", "x", &error, StreamTarget::WriteThrough)) << error.toStdString();
+    ASSERT_TRUE(io_succeeded(write_file_atomically("/dev/null", "x", StreamTarget::WriteThrough)));
 }
 
 }  // namespace

@@ -165,13 +165,14 @@ TEST(IcoCheck, FixedFilesHaveNoErrorAndKeepThePixels) {
     for (const Case& c : broken_files()) {
         SCOPED_TRACE(c.name);
         std::vector<QString> dropped;
-        QString error;
-        const QByteArray fixed = fix_ico(c.file, &dropped, &error);
-        if (fixed.isEmpty()) {
+        const Result<QByteArray, IcoProblem> made = fix_ico(c.file, &dropped);
+        if (!made) {
             EXPECT_EQ(QLatin1String(c.name), QLatin1String("not an icon"));
-            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(made.problem().kind, IcoProblem::Kind::NotIcon);
+            EXPECT_FALSE(made.problem().describe().isEmpty());
             continue;
         }
+        const QByteArray& fixed = *made;
         EXPECT_FALSE(any_error(check_ico(fixed))) << listed(check_ico(fixed)).toStdString();
         EXPECT_EQ(dropped.size(), QLatin1String(c.name) == QLatin1String("unreadable") ? 1u : 0u);
     }
@@ -179,8 +180,7 @@ TEST(IcoCheck, FixedFilesHaveNoErrorAndKeepThePixels) {
     // as the picture it is; a repeated image goes.
     const QImage big = patterned(256, 256, 20, true);
     std::vector<QString> dropped;
-    QString error;
-    QByteArray fixed = fix_ico(make_ico({bitmap(big, 8)}), &dropped, &error);
+    QByteArray fixed = fix_ico(make_ico({bitmap(big, 8)}), &dropped).value();
     std::vector<DirectoryEntry> dir = read_ico_directory(fixed);
     ASSERT_EQ(dir.size(), 1u);
     EXPECT_TRUE(dir[0].png);
@@ -192,7 +192,7 @@ TEST(IcoCheck, FixedFilesHaveNoErrorAndKeepThePixels) {
     BitmapOptions single;
     single.height_field = 32;
     const QImage opaque = patterned(32, 32, 9, false, 3);
-    fixed = fix_ico(make_ico({bitmap(opaque, 32, single), bitmap(opaque), bitmap(opaque)}), &dropped, &error);
+    fixed = fix_ico(make_ico({bitmap(opaque, 32, single), bitmap(opaque), bitmap(opaque)}), &dropped).value();
     dir = read_ico_directory(fixed);
     ASSERT_EQ(dir.size(), 1u);
     decoded = decode_image_data(fixed);
@@ -207,9 +207,9 @@ TEST(IcoCheck, FixKeepsACursorsHotspotsAndPalettes) {
     const QByteArray cursor = make_ico({e}, 2);
     EXPECT_EQ(listed(check_ico(cursor)), QString());
     std::vector<QString> dropped;
-    QString error;
-    const QByteArray fixed = fix_ico(cursor, &dropped, &error);
-    ASSERT_FALSE(fixed.isEmpty()) << error.toStdString();
+    const Result<QByteArray, IcoProblem> made = fix_ico(cursor, &dropped);
+    ASSERT_TRUE(made) << made.problem().describe().toStdString();
+    const QByteArray& fixed = *made;
     EXPECT_EQ(get_le16(fixed, 2), 2u);
     EXPECT_EQ(get_le16(fixed, 6 + 4), 5u);
     EXPECT_EQ(get_le16(fixed, 6 + 6), 7u);

@@ -7,6 +7,8 @@
 
 #include "document/composite.h"
 #include "document/icon_document.h"
+#include "layerfile/layered_document.h"
+#include "open_save/layered_open.h"
 #include "open_save/open_save.h"
 
 using namespace glimmer;
@@ -183,6 +185,36 @@ TEST(LayerDocument, OpacityAndVisibilityShowInTheFrames) {
     EXPECT_EQ(at(doc.active_image(), 0, 0), kRed);
     EXPECT_EQ(at(doc.active_image(), 1, 1), Rgba{});
     EXPECT_TRUE(doc.needs_layers());
+}
+
+// The editor's Save and the converter agree on what a flat file keeps: the document asks for its
+// layers to be kept exactly where the converter's sentence says what is left out.
+TEST(LayerDocument, AFlatFileKeepsOnePlainLayerAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(IconDocument&, LayerId)> change;
+        bool needs_layers;
+    };
+    const Case cases[] = {
+        {"one plain layer", [](IconDocument& d, LayerId id) { d.set_layer_locked(id, true); }, false},
+        {"half opacity", [](IconDocument& d, LayerId id) { d.set_layer_opacity(id, FULL_OPACITY / 2); }, true},
+        {"hidden", [](IconDocument& d, LayerId id) { d.set_layer_visible(id, false); }, true},
+        {"a plate", [](IconDocument& d, LayerId id) { d.set_layer_role(id, LayerRole::Plate); }, true},
+        {"Default alone", [](IconDocument& d, LayerId id) { d.set_layer_appearances(id, {Appearance::Default}); },
+         true},
+        {"Mono alone", [](IconDocument& d, LayerId id) { d.set_layer_appearances(id, {Appearance::Mono}); }, true},
+        {"two layers", [](IconDocument& d, LayerId) { d.add_layer(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IconDocument doc;
+        paint(doc, 256, {{0, 0}}, kRed);
+        c.change(doc, doc.active_layer());
+        EXPECT_EQ(doc.needs_layers(), c.needs_layers);
+        const QString sentence = flat_save_leaves_out(layered_document(doc.layers()));
+        EXPECT_EQ(sentence.isEmpty(), !c.needs_layers) << sentence.toStdString();
+        if (c.needs_layers) EXPECT_TRUE(sentence.endsWith("flattened.")) << sentence.toStdString();
+    }
 }
 
 TEST(LayerDocument, AFrameAddedOrRemovedIsEveryLayers) {

@@ -7,16 +7,22 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "document/composite.h"
 #include "editor_fixture.h"
 #include "fileio/file_io.h"
 #include "layerfile/openraster.h"
+#include "layerfile/vector_layers.h"
+#include "open_save/layered_open.h"
 #include "open_save/open_save.h"
 #include "panels/layers_panel.h"
+#include "panels/tool_bar.h"
 #include "support/files.h"
 #include "support/ico_builder.h"
+#include "support/layered_fixtures.h"
 #include "support/patterns.h"
+#include "svg/svg_render.h"
 
 using namespace glimmer;
 using namespace glimmer::testing;
@@ -173,8 +179,8 @@ TEST_F(LayersPanelTest, AGlimmerdrawDocumentKeepsTheLayersAndAnIconFileFlattensT
     const QString flat = home.filePath("art.ico");
     script.save_paths = {flat};
     EXPECT_FALSE(editor->save_as_icon());
-    EXPECT_TRUE(root->statusBar()->currentMessage().contains("flattened"))
-        << root->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(root->statusBar()->currentMessage(),
+              "Saved “art.ico”. The layers are not kept: the file holds the Default appearance, flattened.");
     EXPECT_TRUE(editor->document.is_modified());
     EXPECT_EQ(editor->document.file_path(), kept);
     DecodedImages icon = decode_image_data(read_all(flat));
@@ -316,6 +322,106 @@ TEST_F(AppearanceTest, PaintingInDarkPaintsTheActiveLayerAndTheRoleAndAppearance
     editor->undo();
     EXPECT_EQ(editor->document.layers().settings().mono_threshold, AppearanceSettings::DEFAULT_MONO_THRESHOLD);
     EXPECT_EQ(shown(5, 5), outside);
+}
+
+// The tool bar's switch, the View menu and the panel's switch show one appearance, each
+// following whichever chose it.
+TEST_F(AppearanceTest, TheToolBarSwitchKeepsInStepWithTheMenuAndThePanel) {
+    ToolBar* bar = editor->toolbar;
+    ASSERT_NE(bar->appearance_button, nullptr);
+    QMenu* view = editor->view_menu->findChild<QMenu*>("appearance_menu");
+    ASSERT_NE(view, nullptr);
+    auto agree = [&](Appearance a, const char* label) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(editor->document.shown_appearance(), a);
+        EXPECT_EQ(bar->appearance_button->text(), label);
+        for (const auto& [each, action] : bar->appearance_actions) EXPECT_EQ(action->isChecked(), each == a);
+        EXPECT_TRUE(menu_action(view, label)->isChecked());
+        EXPECT_EQ(panel()->appearance_box->currentIndex(), int(a));
+    };
+    agree(Appearance::Default, "Default");
+    const size_t steps = editor->document.undo_stack().size();
+
+    bar->appearance_actions.at(Appearance::Dark)->trigger();
+    agree(Appearance::Dark, "Dark");
+    QTest::keyClick(panel()->appearance_box, Qt::Key_Down);
+    agree(Appearance::Mono, "Mono");
+    EXPECT_EQ(shown(0, 0), qRgb(0, 0, 0));  // the canvas shows the silhouette
+    menu_action(view, "Default")->trigger();
+    agree(Appearance::Default, "Default");
+    EXPECT_EQ(shown(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(editor->document.undo_stack().size(), steps);
+}
+
+// Pixels that float over the art show where they float in every appearance: in the active
+// layer of Dark's composite, and in Mono's silhouette.
+TEST_F(AppearanceTest, AFloatingSelectionShowsInDarkAndMono) {
+    QTest::mouseClick(panel()->list->viewport(), Qt::LeftButton, {},
+                      panel()->list->visualItemRect(panel()->list->item(0)).center());
+    ASSERT_NE(editor->document.active_layer(), plate);
+    editor->document.show_appearance(Appearance::Dark);
+    editor->_set_tool("select");
+    press(at(0, 0));
+    drag(at(1, 1));
+    release(at(1, 1));
+    press(at(0, 0));
+    drag(at(3, 3));
+    release(at(3, 3));
+    ASSERT_TRUE(editor->tools.context().selection.floating);
+    EXPECT_EQ(shown(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(shown(0, 0), qRgb(255, 255, 255));  // the hole shows the plate
+
+    editor->document.show_appearance(Appearance::Mono);
+    ASSERT_TRUE(editor->tools.context().selection.floating);
+    EXPECT_EQ(shown(3, 3), qRgb(0, 0, 0));
+    EXPECT_NE(shown(0, 0), qRgb(0, 0, 0));
+
+    // The frame itself is unchanged while the pixels float.
+    EXPECT_EQ(editor->document.frames().at(256).pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(editor->document.frames().at(256).pixel(3, 3), qRgba(255, 255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// A size added to a document of vector layers has each vector layer drawn at it by the
+// renderer, off the GUI thread, and the frame is their composite; a drawing that comes back
+// for a size drawn already, or of another SVG, is dropped.
+TEST_F(LayersPanelTest, ASizeAddedHasTheVectorLayersDrawnAtIt) {
+    LayerStack stack = fixtures::vector_logo_stack();
+    QString error;
+    ASSERT_TRUE(render_vector_layers(stack, &error)) << error.toStdString();
+    const QString path = home.filePath("vector.glimmer");
+    ASSERT_TRUE(save_layered_document(path, layered_document(stack), &error)) << error.toStdString();
+    open_and_wait(path);
+    ASSERT_TRUE(script.errors.empty()) << script.errors[0].second.toStdString();
+    const LayerId art = editor->document.layers().at(1).id;
+    ASSERT_EQ(editor->document.layers().find(art)->kind, LayerKind::Vector);
+    EXPECT_FALSE(editor->document.is_modified());
+
+    editor->add_frame(48);
+    editor->wait_for_regeneration();
+    const LayerStack after = editor->document.layers();
+    const Result<SvgFrames, SvgProblem> drawn = render_svg(fixtures::kLogoArtSvg, {48});
+    ASSERT_TRUE(drawn.ok()) << drawn.problem().describe().toStdString();
+    EXPECT_EQ(after.picture(art, 48), drawn->at(48));
+    EXPECT_TRUE(after.unrendered(48).empty());
+    EXPECT_EQ(editor->document.frames().at(48), composite(after, 48));
+    EXPECT_EQ(editor->document.frames().at(48).pixel(24, 24), qRgba(0xe0, 0x60, 0x20, 0xff));
+
+    QImage other(48, 48, QImage::Format_RGBA8888);
+    other.fill(Qt::green);
+    EXPECT_FALSE(editor->document.take_layer_rendered(art, fixtures::kLogoArtSvg, {{48, other}}));
+    EXPECT_FALSE(editor->document.take_layer_rendered(art, "<svg/>", {{48, other}}));
+    EXPECT_EQ(editor->document.layers().picture(art, 48), drawn->at(48));
+
+    // Undo takes the size away with its drawings; Redo brings it back drawn.
+    editor->undo();
+    EXPECT_FALSE(editor->document.frames().count(48));
+    editor->redo();
+    editor->wait_for_regeneration();
+    EXPECT_EQ(editor->document.layers().picture(art, 48), drawn->at(48));
 }
 
 }  // namespace
