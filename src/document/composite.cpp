@@ -110,11 +110,28 @@ void composite_over(QImage& dst, const QImage& src, int opacity, const QRect& ar
     const QRect rect = clipped(clipped(area, dst), src);
     opacity = std::clamp(opacity, 0, FULL_OPACITY);
     if (rect.isEmpty() || opacity == 0) return;
+    const int width = rect.width();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const uchar* s = src.constScanLine(y) + 4 * rect.left();
         uchar* d = dst.scanLine(y) + 4 * rect.left();
-        for (int x = 0; x < rect.width(); ++x, s += 4, d += 4)
-            over_pixel(d, s, std::uint32_t(s[3]) * std::uint32_t(opacity));
+        if (opacity != FULL_OPACITY) {
+            for (int x = 0; x < width; ++x, s += 4, d += 4)
+                over_pixel(d, s, std::uint32_t(s[3]) * std::uint32_t(opacity));
+            continue;
+        }
+        // At full opacity a clear pixel leaves the backdrop and an opaque one replaces it whole:
+        // runs of either are skipped or copied at once, the rest blended one by one.
+        int x = 0;
+        while (x < width) {
+            while (x < width && s[4 * x + 3] == 0) ++x;
+            const int opaque = x;
+            while (x < width && s[4 * x + 3] == 255) ++x;
+            if (x > opaque) std::memcpy(d + 4 * opaque, s + 4 * opaque, size_t(x - opaque) * 4);
+            while (x < width && s[4 * x + 3] != 0 && s[4 * x + 3] != 255) {
+                over_pixel(d + 4 * x, s + 4 * x, std::uint32_t(s[4 * x + 3]) * std::uint32_t(FULL_OPACITY));
+                ++x;
+            }
+        }
     }
 }
 

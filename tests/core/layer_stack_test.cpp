@@ -244,9 +244,16 @@ TEST(Composite, OverIsExactWithOpacityOnKnownPixels) {
 
 TEST(Composite, OverRoundsTheExactResultOnEveryPixel) {
     // Against the formula in floating point: every channel is the exact value rounded to the
-    // nearest (within half a step, ties either way), for random pixels and opacities.
+    // nearest (within half a step, ties either way), for random pixels and opacities. The pixels
+    // above come in runs of clear, opaque and partly clear ones, of lengths that differ by row.
     const QImage below = fixtures::random_rgba(64, 64, 11);
-    const QImage above = fixtures::random_rgba(64, 64, 12);
+    QImage above = fixtures::random_rgba(64, 64, 12);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int run = x / (1 + y % 7) % 3;
+            if (run < 2) above.scanLine(y)[4 * x + 3] = run == 0 ? 0 : 255;
+        }
+    }
     for (int opacity : {255, 200, 128, 37, 1}) {
         QImage dst = below.copy();
         composite_over(dst, above, opacity, dst.rect());
