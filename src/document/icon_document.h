@@ -301,6 +301,8 @@ private:
     // set_pixels and edit_pixels on a layered document: the active layer's picture.
     void set_layer_pixels(int size, std::span<const PixelPos> pixels, Rgba color);
     int edit_layer_pixels(int size, const std::function<int(QImage& frame)>& edit);
+    // The layers' pictures made by regeneration or the renderer, in `areas`, reported as no edit.
+    void report_made_pictures(const std::vector<ChangedArea>& areas);
     // The active layer is one of the stack (its top when it is gone).
     void fix_active_layer(DocumentChange::Flags& flags);
 

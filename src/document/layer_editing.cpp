@@ -230,6 +230,19 @@ void IconDocument::mark_saved_layered(const QString& path) {
     notify({flags});
 }
 
+void IconDocument::report_made_pictures(const std::vector<ChangedArea>& areas) {
+    // Pictures made for the layers are no edit: a saved document takes them into its saved
+    // state, a modified one may become the saved state again.
+    DocumentChange::Flags flags = DocumentChange::Pixels;
+    if (modified_) {
+        update_modified(flags);
+    } else {
+        saved_.layers = now_.layers;
+        saved_.frames = now_.frames;
+    }
+    notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
+}
+
 bool IconDocument::take_layer_regenerated(LayerId id, qint64 master_key, const FrameMap& made) {
     if (stroke_open_) {
         regenerate_at_settle_ = true;
@@ -252,14 +265,7 @@ bool IconDocument::take_layer_regenerated(LayerId id, qint64 master_key, const F
         areas.push_back({size, changed});
     }
     if (areas.empty()) return true;
-    DocumentChange::Flags flags = DocumentChange::Pixels;
-    if (modified_) {
-        update_modified(flags);
-    } else {
-        saved_.layers = now_.layers;
-        saved_.frames = now_.frames;
-    }
-    notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
+    report_made_pictures(areas);
     return true;
 }
 
@@ -278,14 +284,7 @@ bool IconDocument::take_layer_rendered(LayerId id, const QByteArray& svg, const 
         areas.push_back({size, all});
     }
     if (areas.empty()) return false;
-    DocumentChange::Flags flags = DocumentChange::Pixels;
-    if (modified_) {
-        update_modified(flags);
-    } else {
-        saved_.layers = now_.layers;
-        saved_.frames = now_.frames;
-    }
-    notify({flags, areas.size() == 1 ? areas.front().size : 0, {}, areas});
+    report_made_pictures(areas);
     return true;
 }
 

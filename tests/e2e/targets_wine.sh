@@ -14,18 +14,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-for tool in wine x86_64-w64-mingw32-gcc; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test installs it)"; exit 77; }
-done
-work="$(mktemp -d)"
-export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$src/tests/e2e/lib/wine.sh"
 
 x86_64-w64-mingw32-gcc -municode -O1 -o probe.exe "$src/tests/support/wine_icon_probe.c" -luser32 -lgdi32
 "$build/layered_logo" logo.glimmer
